@@ -1,0 +1,144 @@
+// The stepper against an unchecked loop of the same statements with the state in local variables.
+
+#include "circuit_parameters.h"
+#include "period_stepper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+rlc::CircuitParameters DefaultCircuit()
+{
+    return rlc::ReadCircuitParameters({"10", "25", "1e-5", "0.1", "159", "1000", "10"});
+}
+
+double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vector<double>& iserie)
+{
+    const int N = p.N;
+    const int H1 = static_cast<int>(std::nearbyint(N / 2.0));
+    const int H2 = static_cast<int>(std::nearbyint(N / 2.0 + 1.0));
+    iserie.assign(N + 2, 0.0);
+    double i = 0.0, vc = 0.0;   // state at the sample being stepped
+    double iAt = 0.0, vcAt = 0.0; // state at the last sample stepped, which the copies take
+    for (int k = 0; k < 100 * p.NP; ++k) {
+        for (int j = 1; j <= H1; ++j) {
+            iAt = i;
+            vcAt = vc;
+            const double vl = (p.E - vc) - p.R * i;
+            const double vcNext = (dt * i) / p.C + vc;
+            i = (dt * vl) / p.L + i;
+            vc = vcNext;
+            iserie[j + 1] = i;
+        }
+        i = iAt;
+        vc = vcAt;
+        iserie[H2] = i;
+        for (int j = H2; j <= N; ++j) {
+            iAt = i;
+            vcAt = vc;
+            const double vl = (0.0 - vc) - p.R * i;
+            const double vcNext = (dt * i) / p.C + vc;
+            i = (dt * vl) / p.L + i;
+            vc = vcNext;
+            iserie[j + 1] = i;
+        }
+        i = iAt;
+        vc = vcAt;
+        iserie[1] = i;
+    }
+    double peak = iserie[1];
+    for (int j = 1; j <= N; ++j)
+        peak = std::abs(iserie[j]) >= peak ? std::abs(iserie[j]) : peak;
+    return peak;
+}
+
+void BM_ReferenceLoop(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = DefaultCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    std::vector<double> iserie;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie));
+    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+}
+
+void BM_RunSteadyState(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = DefaultCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
+    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+}
+
+void BM_RunSteadyStateWithProgress(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = DefaultCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    const rlc::ProgressCallback progress = [](double, std::int64_t) { return true; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers, progress));
+    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+}
+
+BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunSteadyStateWithProgress)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Prints each benchmark's median time over the reference loop's, after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median")
+                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto reference = m_medians.find("BM_ReferenceLoop");
+        if (reference == m_medians.end())
+            return;
+        for (const auto& [name, time] : m_medians)
+            if (name != reference->first)
+                std::printf("ratio %s / BM_ReferenceLoop = %.3f\n", name.c_str(), time / reference->second);
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    {
+        // The reference only counts if it computes what the stepper computes.
+        const rlc::CircuitParameters p = DefaultCircuit();
+        const double dt = rlc::ComputeTimeStep(p);
+        std::vector<double> iserie;
+        rlc::SampleBuffers buffers;
+        const double reference = ReferenceSteadyState(p, dt, iserie);
+        const double stepper = rlc::RunSteadyState(p, dt, buffers);
+        if (reference != stepper) {
+            std::fprintf(stderr, "reference peak %.17g differs from the stepper's %.17g\n", reference, stepper);
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "circuit_parameters.h"
+
+#include "checked_math.h"
+#include "fault.h"
+#include "number_text.h"
+
+#include <cmath>
+#include <string>
+
+namespace rlc {
+
+namespace {
+
+std::int32_t ReadInteger(const std::string& text, std::string_view field)
+{
+    const double value = ParseNumber(text, field);
+    if (auto r = detail::TryRoundToLong(value))
+        return *r;
+    throw Fault(FaultKind::Overflow, "nel campo " + std::string(field) + ": \"" + text +
+                                         "\" non è un intero a 32 bit (da -2147483648 a 2147483647).");
+}
+
+} // namespace
+
+CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)
+{
+    CircuitParameters p;
+    p.E = ParseNumber(texts.E, "E");
+    p.R = ParseNumber(texts.R, "R");
+    p.C = ParseNumber(texts.C, "C");
+    p.L = ParseNumber(texts.L, "L");
+    p.f = ParseNumber(texts.f, "f");
+    p.N = ReadInteger(texts.N, "N");
+    p.NP = ReadInteger(texts.NP, "NP");
+    return p;
+}
+
+double ComputeTimeStep(const CircuitParameters& p)
+{
+    const auto where = [&p](std::string_view hint) {
+        return [&p, hint] {
+            return std::string("nel calcolo di dt = (1/f)/N.") + std::string(hint) +
+                   " (f = " + detail::ShortText(p.f) + ", N = " + std::to_string(p.N) + ")";
+        };
+    };
+    const double period = detail::Quotient(1.0, p.f, where(p.f == 0.0 ? " Il campo f vale 0." : ""));
+    return detail::Quotient(period, static_cast<double>(p.N), where(p.N == 0 ? " Il campo N vale 0." : ""));
+}
+
+ResonanceFigures ComputeResonance(const CircuitParameters& p)
+{
+    const std::string values = " (L = " + detail::ShortText(p.L) + ", C = " + detail::ShortText(p.C) + ")";
+    const double lc = detail::Finite(p.L * p.C, [&] {
+        return "nel calcolo di fris: il prodotto L × C supera l'intervallo dei numeri double." + values;
+    });
+    if (lc < 0.0)
+        throw Fault(FaultKind::InvalidArgument,
+                    "nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × C è negativo." +
+                        values);
+    const double denominator = std::sqrt(lc) * kTwoPi;
+    ResonanceFigures r;
+    r.fris = detail::Quotient(1.0, denominator, [&] {
+        return "nel calcolo di fris = 1/(2π·√(L·C)): L × C vale 0." + values;
+    });
+    const auto qWhere = [&] {
+        return "nel calcolo di Qris = 2π·fris·L/R." + std::string(p.R == 0.0 ? " Il campo R vale 0." : "") +
+               " (fris = " + detail::ShortText(r.fris) + ", L = " + detail::ShortText(p.L) +
+               ", R = " + detail::ShortText(p.R) + ")";
+    };
+    const double q = detail::Finite(detail::Finite(r.fris * kTwoPi, qWhere) * p.L, qWhere);
+    r.Qris = detail::Quotient(q, p.R, qWhere);
+    return r;
+}
+
+} // namespace rlc

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rlc {
+
+/// The seven values the user types: source level, circuit, square-wave frequency, samples and periods.
+struct CircuitParameters {
+    double E = 0.0;  // V, high level of the square wave
+    double R = 0.0;  // ohm
+    double C = 0.0;  // F
+    double L = 0.0;  // H
+    double f = 0.0;  // Hz
+    std::int32_t N = 0;  // samples per period
+    std::int32_t NP = 0; // periods shown
+};
+
+/// The texts of the seven fields: Text1, Text2, Text3, Text6, Text7, Text4 and Text8.
+struct ParameterTexts {
+    std::string E, R, C, L, f, N, NP;
+};
+
+/// Resonance frequency and quality factor at resonance.
+struct ResonanceFigures {
+    double fris = 0.0; // Hz
+    double Qris = 0.0;
+};
+
+/// The constant both resonance formulas use, a little below 2π.
+inline constexpr double kTwoPi = 6.28318530717958;
+
+/// Reads E, R, C, L, f, then N and NP (rounded to integers), raising a Fault that names the field.
+CircuitParameters ReadCircuitParameters(const ParameterTexts& texts);
+
+/// Returns dt = (1 / f) / N.
+double ComputeTimeStep(const CircuitParameters& parameters);
+
+/// Returns fris = 1 / (sqrt(L × C) × 2π) and Qris = fris × 2π × L / R.
+ResonanceFigures ComputeResonance(const CircuitParameters& parameters);
+
+} // namespace rlc

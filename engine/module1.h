@@ -1,0 +1,17 @@
+#pragma once
+
+#include "circuit_parameters.h"
+#include "period_stepper.h"
+
+namespace rlc {
+
+/// The simulation state every command overwrites and the plot's read-out reads.
+struct Module1 {
+    CircuitParameters parameters;
+    double dt = 0.0;
+    ResonanceFigures resonance;
+    SampleBuffers buffers;
+    double iseriePicco = 0.0;
+};
+
+} // namespace rlc

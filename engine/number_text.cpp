@@ -1,0 +1,237 @@
+#include "number_text.h"
+
+#include "checked_math.h"
+#include "fault.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace rlc {
+
+namespace {
+
+constexpr std::int64_t kExponentCap = 1'000'000'000; // far past any double, yet safe to add to
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    constexpr std::string_view kNbsp = "\xC2\xA0";
+    for (;;) {
+        if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.front()) != std::string_view::npos)
+            s.remove_prefix(1);
+        else if (s.starts_with(kNbsp))
+            s.remove_prefix(kNbsp.size());
+        else if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.back()) != std::string_view::npos)
+            s.remove_suffix(1);
+        else if (s.ends_with(kNbsp))
+            s.remove_suffix(kNbsp.size());
+        else
+            return s;
+    }
+}
+
+std::string Subject(std::string_view field, std::string_view text)
+{
+    std::string s = field.empty() ? std::string() : "nel campo " + std::string(field);
+    if (TrimBlanks(text).empty())
+        return s + (field.empty() ? "" : ": ") + "il testo è vuoto. Scrivere un numero, per esempio 10 o 0.1.";
+    return s + ": \"" + std::string(text) + "\"";
+}
+
+[[noreturn]] void RaiseInvalid(std::string_view field, std::string_view text)
+{
+    std::string where = Subject(field, text);
+    if (TrimBlanks(text).empty())
+        throw Fault(FaultKind::InvalidNumber, where);
+    if (text.find(',') != std::string_view::npos)
+        where += " contiene una virgola: usare il punto come separatore decimale (per esempio 0.1, non 0,1).";
+    else
+        where += " non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7.";
+    throw Fault(FaultKind::InvalidNumber, where);
+}
+
+// Matches an SI prefix at the start of `s`: its length in bytes and its power of ten.
+struct Prefix {
+    std::size_t length = 0;
+    int exponent = 0;
+};
+
+std::optional<Prefix> MatchPrefix(std::string_view s, std::string_view field, std::string_view text)
+{
+    if (s.empty())
+        return std::nullopt;
+    if (s.size() >= 3 && (s[0] == 'm' || s[0] == 'M') && (s[1] == 'e' || s[1] == 'E') && (s[2] == 'g' || s[2] == 'G'))
+        return Prefix{3, 6};
+    if (s[0] == 'M')
+        throw Fault(FaultKind::InvalidNumber,
+                    Subject(field, text) + ": il prefisso M è ambiguo. Scrivere m per milli (1e-3) o meg per mega (1e6).");
+    if (s.starts_with("\xC2\xB5") || s.starts_with("\xCE\xBC"))
+        return Prefix{2, -6};
+    switch (s[0]) {
+    case 'p': return Prefix{1, -12};
+    case 'n': return Prefix{1, -9};
+    case 'u': return Prefix{1, -6};
+    case 'm': return Prefix{1, -3};
+    case 'k':
+    case 'K': return Prefix{1, 3};
+    case 'G': return Prefix{1, 9};
+    default: return std::nullopt;
+    }
+}
+
+std::string_view TakeDigits(std::string_view& s)
+{
+    std::size_t n = 0;
+    while (n < s.size() && IsDigit(s[n]))
+        ++n;
+    std::string_view digits = s.substr(0, n);
+    s.remove_prefix(n);
+    return digits;
+}
+
+// Decimal exponent of the leading significant digit, used to tell overflow from underflow.
+std::int64_t LeadingMagnitude(std::string_view whole, std::string_view fraction, std::int64_t exponent)
+{
+    std::size_t first = whole.find_first_not_of('0');
+    if (first != std::string_view::npos)
+        return static_cast<std::int64_t>(whole.size() - first) - 1 + exponent;
+    first = fraction.find_first_not_of('0');
+    return -static_cast<std::int64_t>(first) - 1 + exponent;
+}
+
+} // namespace
+
+double ParseNumber(std::string_view text, std::string_view field)
+{
+    std::string_view s = TrimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    std::string_view whole = TakeDigits(s);
+    std::string_view fraction;
+    bool hasPoint = false;
+    if (!s.empty() && s[0] == '.') {
+        hasPoint = true;
+        s.remove_prefix(1);
+        fraction = TakeDigits(s);
+    }
+    if (whole.empty() && fraction.empty())
+        RaiseInvalid(field, text);
+
+    std::int64_t exponent = 0;
+    bool hasExponent = false;
+    if (!s.empty() && (s[0] == 'e' || s[0] == 'E')) {
+        std::string_view rest = s.substr(1);
+        bool negativeExponent = false;
+        if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+            negativeExponent = rest[0] == '-';
+            rest.remove_prefix(1);
+        }
+        std::string_view digits = TakeDigits(rest);
+        if (digits.empty())
+            RaiseInvalid(field, text);
+        for (char c : digits)
+            exponent = std::min(kExponentCap, exponent * 10 + (c - '0'));
+        if (negativeExponent)
+            exponent = -exponent;
+        hasExponent = true;
+        s = rest;
+    }
+
+    std::size_t blanks = 0;
+    while (blanks < s.size() && (s[blanks] == ' ' || s[blanks] == '\t'))
+        ++blanks;
+    if (auto prefix = MatchPrefix(s.substr(blanks), field, text)) {
+        s.remove_prefix(blanks + prefix->length);
+        exponent += prefix->exponent;
+        // The resistor-code form writes the prefix where the point would be: 4k7.
+        if (!s.empty() && IsDigit(s[0])) {
+            if (blanks != 0 || hasPoint || hasExponent || whole.empty())
+                RaiseInvalid(field, text);
+            fraction = TakeDigits(s);
+        }
+    }
+    if (!s.empty())
+        RaiseInvalid(field, text);
+
+    std::string canonical;
+    canonical.reserve(whole.size() + fraction.size() + 16);
+    if (negative)
+        canonical.push_back('-');
+    canonical.append(whole.empty() ? std::string_view("0") : whole);
+    canonical.push_back('.');
+    canonical.append(fraction.empty() ? std::string_view("0") : fraction);
+    canonical.push_back('e');
+    canonical.append(std::to_string(exponent));
+
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        if (LeadingMagnitude(whole, fraction, exponent) > 0)
+            throw Fault(FaultKind::Overflow,
+                        Subject(field, text) + " supera il massimo numero rappresentabile (circa 1.8E+308).");
+        return negative ? -0.0 : 0.0; // underflow is not a fault
+    }
+    if (ec != std::errc() || end != canonical.data() + canonical.size())
+        RaiseInvalid(field, text);
+    return value;
+}
+
+namespace detail {
+
+std::optional<std::int32_t> TryRoundToLong(double value) noexcept
+{
+    const double r = std::nearbyint(value); // the default rounding mode sends halves to even
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
+std::string ShortText(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+} // namespace detail
+
+std::int32_t RoundToLong(double value)
+{
+    if (auto r = detail::TryRoundToLong(value))
+        return *r;
+    throw Fault(FaultKind::Overflow, "nella conversione a intero: " + detail::ShortText(value) +
+                                         " è fuori dall'intervallo da -2147483648 a 2147483647.");
+}
+
+std::string FormatNumber(double value, std::string_view pattern)
+{
+    std::chars_format format = std::chars_format::scientific;
+    int precision = 2;
+    if (pattern == "0.0000E+00")
+        precision = 4;
+    else if (pattern == "0.00")
+        format = std::chars_format::fixed;
+    else if (pattern != "0.00E+00")
+        throw Fault(FaultKind::InvalidArgument, "in FormatNumber: formato \"" + std::string(pattern) + "\" sconosciuto.");
+
+    std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    std::string text(buffer.data(), result.ptr);
+    for (char& c : text)
+        if (c == 'e')
+            c = 'E';
+    // A value shown as zero reads as zero, whatever its sign.
+    if (text.starts_with('-') && text.substr(0, text.find('E')).find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+} // namespace rlc

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "circuit_parameters.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rlc {
+
+/// The four sample buffers of one period, each indexed 0 to N + 1.
+class SampleBuffers {
+public:
+    SampleBuffers() = default;
+
+    /// Releases the old buffers and allocates four new ones of N + 2 zeros, raising a Fault if that cannot be done.
+    void Reallocate(std::int32_t N);
+
+    /// Returns the number of elements in each buffer.
+    std::size_t size() const noexcept { return m_iserie.size(); }
+
+    /// Returns the source voltage of each sample.
+    std::span<const double> e() const noexcept { return m_e; }
+    /// Returns the series current of each sample.
+    std::span<const double> iserie() const noexcept { return m_iserie; }
+    /// Returns the capacitor voltage of each sample.
+    std::span<const double> vC() const noexcept { return m_vC; }
+    /// Returns the inductor voltage of each sample.
+    std::span<const double> vL() const noexcept { return m_vL; }
+
+    /// Returns the source voltages for writing.
+    std::span<double> e() noexcept { return m_e; }
+    /// Returns the series currents for writing.
+    std::span<double> iserie() noexcept { return m_iserie; }
+    /// Returns the capacitor voltages for writing.
+    std::span<double> vC() noexcept { return m_vC; }
+    /// Returns the inductor voltages for writing.
+    std::span<double> vL() noexcept { return m_vL; }
+
+private:
+    std::vector<double> m_e, m_iserie, m_vC, m_vL;
+};
+
+/// Raised out of a run whose progress callback asked it to stop.
+class Cancelled : public std::exception {
+public:
+    /// Returns a short description, for logs of tests.
+    const char* what() const noexcept override { return "simulazione annullata"; }
+};
+
+/// Told the periods done (with a fraction for the one under way) and the periods in all; returns false to stop.
+using ProgressCallback = std::function<bool(double periodsDone, std::int64_t periodsTotal)>;
+
+/// Called after period k of a transient run with that period's peak current.
+using PeriodDoneCallback = std::function<void(std::int32_t k, double iseriePicco)>;
+
+/// Advances the buffers by one period of the square wave from the state at sample 1; `period` only labels faults.
+void SimulatePeriod(const CircuitParameters& parameters, double dt, SampleBuffers& buffers, std::int64_t period = 0);
+
+/// Returns the largest magnitude of the series current over samples 1 to N.
+double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N);
+
+/// Restarts from rest, simulates 100 × NP periods and returns the peak current of the last one.
+double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                      const ProgressCallback& progress = {});
+
+/// Restarts from rest and simulates NP periods, calling `onPeriodDone` after each; returns the last peak, if any period ran.
+std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                   const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress = {});
+
+} // namespace rlc

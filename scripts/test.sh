@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test; in CI warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RLC_TEST_DEPS=1 scripts/install-deps.sh
+preset=release
+[[ "${CI:-}" == true ]] && preset=ci
+cmake --preset "$preset" -DRLC_BUILD_TESTS=ON -DRLC_BUILD_BENCH=ON
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -1,0 +1,138 @@
+#include "circuit_parameters.h"
+#include "engine_test_support.h"
+#include "number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using rlc::CircuitParameters;
+using rlc::FaultKind;
+using rlc::ParameterTexts;
+using rlc::testing_support::DefaultTexts;
+using rlc::testing_support::ExpectFault;
+
+TEST(ReadCircuitParameters, ReadsTheDefaultTexts)
+{
+    const CircuitParameters p = rlc::ReadCircuitParameters(DefaultTexts());
+    EXPECT_EQ(p.E, 10.0);
+    EXPECT_EQ(p.R, 25.0);
+    EXPECT_EQ(p.C, 1e-5);
+    EXPECT_EQ(p.L, 0.1);
+    EXPECT_EQ(p.f, 159.0);
+    EXPECT_EQ(p.N, 1000);
+    EXPECT_EQ(p.NP, 10);
+}
+
+TEST(ReadCircuitParameters, RoundsNAndNPHalvesToEven)
+{
+    ParameterTexts texts = DefaultTexts();
+    texts.N = "10.5";
+    texts.NP = "11.5";
+    const CircuitParameters p = rlc::ReadCircuitParameters(texts);
+    EXPECT_EQ(p.N, 10);
+    EXPECT_EQ(p.NP, 12);
+}
+
+TEST(ReadCircuitParameters, FaultNamesTheFieldAndItsText)
+{
+    const auto withText = [](std::string ParameterTexts::*field, std::string text) {
+        ParameterTexts texts = DefaultTexts();
+        texts.*field = std::move(text);
+        return [texts] { rlc::ReadCircuitParameters(texts); };
+    };
+    ExpectFault(withText(&ParameterTexts::E, "dieci"), FaultKind::InvalidNumber, "Numero non valido nel campo E: \"dieci\"");
+    ExpectFault(withText(&ParameterTexts::L, "0,1"), FaultKind::InvalidNumber, "Numero non valido nel campo L: \"0,1\"",
+                "usare il punto");
+    ExpectFault(withText(&ParameterTexts::f, "1e999"), FaultKind::Overflow, "Overflow nel campo f: \"1e999\"");
+    ExpectFault(withText(&ParameterTexts::N, "3e9"), FaultKind::Overflow, "Overflow nel campo N: \"3e9\"", "32 bit");
+    ExpectFault(withText(&ParameterTexts::NP, "2147483647.5"), FaultKind::Overflow, "Overflow nel campo NP");
+}
+
+TEST(ReadCircuitParameters, ReadsTheFieldsInOrder)
+{
+    ParameterTexts texts = DefaultTexts();
+    texts.N = "x";
+    texts.f = "y";
+    ExpectFault([&] { rlc::ReadCircuitParameters(texts); }, FaultKind::InvalidNumber, "Numero non valido nel campo f");
+}
+
+TEST(ComputeTimeStep, IsOneOverFOverN)
+{
+    const CircuitParameters p = rlc::ReadCircuitParameters(DefaultTexts());
+    EXPECT_EQ(rlc::ComputeTimeStep(p), (1.0 / 159.0) / 1000.0);
+}
+
+TEST(ComputeTimeStep, Faults)
+{
+    CircuitParameters p = rlc::ReadCircuitParameters(DefaultTexts());
+    p.f = 0.0;
+    ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::DivisionByZero,
+                "Divisione per zero nel calcolo di dt = (1/f)/N.", "Il campo f vale 0.");
+    p.f = 159.0;
+    p.N = 0;
+    ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::DivisionByZero,
+                "Divisione per zero nel calcolo di dt = (1/f)/N.", "Il campo N vale 0.");
+    p.N = 1000;
+    p.f = 1e-310;
+    ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::Overflow, "Overflow nel calcolo di dt = (1/f)/N.");
+}
+
+TEST(ComputeResonance, DefaultsDriveTheCircuitAtResonance)
+{
+    const CircuitParameters p = rlc::ReadCircuitParameters(DefaultTexts());
+    const rlc::ResonanceFigures r = rlc::ComputeResonance(p);
+    EXPECT_EQ(r.fris, 1.0 / (std::sqrt(0.1 * 1e-5) * 6.28318530717958));
+    EXPECT_EQ(r.Qris, r.fris * 6.28318530717958 * 0.1 / 25.0);
+    EXPECT_NEAR(r.fris, 1000.0 / 6.28318530717958, 1e-9);
+    EXPECT_EQ(rlc::FormatNumber(r.fris, "0.0000E+00"), "1.5915E+02");
+    EXPECT_EQ(rlc::FormatNumber(r.Qris, "0.00E+00"), "4.00E+00");
+}
+
+TEST(ComputeResonance, NegativeValuesWithPositiveProductPass)
+{
+    const CircuitParameters p{-10.0, -25.0, -1e-5, -0.1, 159.0, 1000, 10};
+    const rlc::ResonanceFigures r = rlc::ComputeResonance(p);
+    EXPECT_GT(r.fris, 0.0);
+    EXPECT_GT(r.Qris, 0.0);
+}
+
+struct ResonanceFaultCase {
+    const char* name;
+    double R, C, L;
+    FaultKind kind;
+    const char* prefix;
+};
+
+void PrintTo(const ResonanceFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ComputeResonanceFaults : public testing::TestWithParam<ResonanceFaultCase> {};
+
+TEST_P(ComputeResonanceFaults, NameTheQuantity)
+{
+    const auto& c = GetParam();
+    const CircuitParameters p{10.0, c.R, c.C, c.L, 159.0, 1000, 10};
+    ExpectFault([&] { rlc::ComputeResonance(p); }, c.kind, c.prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ComputeResonanceFaults,
+    testing::Values(
+        ResonanceFaultCase{"ProductBeyondDouble", 25, 1e200, 1e200, FaultKind::Overflow, "Overflow nel calcolo di fris"},
+        ResonanceFaultCase{"NegativeProduct", 25, 1e-5, -0.1, FaultKind::InvalidArgument,
+                           "Argomento non valido nel calcolo di fris"},
+        ResonanceFaultCase{"ZeroCapacitance", 25, 0, 0.1, FaultKind::DivisionByZero,
+                           "Divisione per zero nel calcolo di fris"},
+        ResonanceFaultCase{"ProductUnderflows", 25, 1e-200, 1e-200, FaultKind::DivisionByZero,
+                           "Divisione per zero nel calcolo di fris"},
+        ResonanceFaultCase{"ZeroResistance", 0, 1e-5, 0.1, FaultKind::DivisionByZero,
+                           "Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0."},
+        ResonanceFaultCase{"QrisBeyondDouble", 1e-308, 1e-10, 1e10, FaultKind::Overflow,
+                           "Overflow nel calcolo di Qris"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

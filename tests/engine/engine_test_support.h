@@ -1,0 +1,34 @@
+#pragma once
+
+#include "circuit_parameters.h"
+#include "fault.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace rlc::testing_support {
+
+/// The texts the main window's fields hold when it opens.
+inline ParameterTexts DefaultTexts()
+{
+    return {"10", "25", "1e-5", "0.1", "159", "1000", "10"};
+}
+
+/// Runs `action`, expecting a Fault of `kind` whose message starts with `prefix` and contains `part`.
+inline void ExpectFault(const std::function<void()>& action, FaultKind kind, const std::string& prefix,
+                        const std::string& part = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "no fault, expected: " << prefix;
+    } catch (const Fault& fault) {
+        const std::string message = fault.what();
+        EXPECT_EQ(fault.kind(), kind) << message;
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+        EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+}
+
+} // namespace rlc::testing_support
