@@ -3,6 +3,8 @@
 #include "circuit_parameters.h"
 #include "period_stepper.h"
 
+#include <vector>
+
 namespace rlc {
 
 /// The simulation state every command overwrites and the plot's read-out reads.
@@ -12,6 +14,7 @@ struct Module1 {
     ResonanceFigures resonance;
     SampleBuffers buffers;
     double iseriePicco = 0.0;
+    std::vector<double> periodPeaks; // each drawn period's own peak after a transient graph, empty otherwise
 };
 
 } // namespace rlc

@@ -1,0 +1,190 @@
+// Arbitrary bytes as the text of one field and as the seven fields of the main window.
+
+#include "circuit_parameters.h"
+#include "fault.h"
+#include "number_text.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+void CheckFault(const rlc::Fault& fault)
+{
+    const std::string_view message = fault.what();
+    Require(!message.empty());
+    Require(message.starts_with(rlc::FaultKindName(fault.kind())));
+}
+
+struct Outcome {
+    std::optional<double> value;
+    rlc::FaultKind kind = rlc::FaultKind::InvalidNumber;
+    std::string message;
+};
+
+Outcome Parse(std::string_view text, std::string_view field)
+{
+    try {
+        const double value = rlc::ParseNumber(text, field);
+        Require(std::isfinite(value));
+        return {value, rlc::FaultKind::InvalidNumber, {}};
+    } catch (const rlc::Fault& fault) {
+        CheckFault(fault);
+        // A text is refused for what it says, never for an arithmetic reason.
+        Require(fault.kind() == rlc::FaultKind::InvalidNumber || fault.kind() == rlc::FaultKind::Overflow);
+        if (!field.empty())
+            Require(std::string_view(fault.what())
+                        .starts_with(std::string(rlc::FaultKindName(fault.kind())) + " nel campo " + std::string(field) + ":"));
+        return {std::nullopt, fault.kind(), fault.what()};
+    }
+}
+
+void CheckRounding(double value)
+{
+    const std::optional<std::int32_t> tried = rlc::detail::TryRoundToLong(value);
+    try {
+        const std::int32_t rounded = rlc::RoundToLong(value);
+        Require(tried && *tried == rounded);
+        Require(std::abs(static_cast<double>(rounded) - value) <= 0.5);
+    } catch (const rlc::Fault& fault) {
+        CheckFault(fault);
+        Require(!tried && fault.kind() == rlc::FaultKind::Overflow);
+    }
+}
+
+// The smallest magnitude whose two-digit scientific text, 1.80E+308, reads back past the largest double.
+constexpr double kRoundsPastMax = 1.795e308;
+
+void CheckFormat(double value, std::string_view pattern, int decimals, bool scientific)
+{
+    std::string text;
+    try {
+        text = rlc::FormatNumber(value, pattern);
+    } catch (const rlc::Fault&) {
+        Require(false); // every pattern here is one the engine knows
+    }
+    Require(!text.empty());
+    Require(text.find('.') != std::string::npos);
+    Require(text.find_first_of("e,") == std::string::npos);
+    Require((text.find('E') != std::string::npos) == scientific);
+
+    double back = 0.0;
+    try {
+        back = rlc::ParseNumber(text);
+    } catch (const rlc::Fault& fault) {
+        CheckFault(fault);
+        Require(scientific && fault.kind() == rlc::FaultKind::Overflow && std::abs(value) >= kRoundsPastMax);
+        return;
+    }
+    Require(std::isfinite(back));
+    const double half = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
+    const double reading = std::abs(value) * 0x1p-52 + std::numeric_limits<double>::denorm_min();
+    const double allowed = (scientific ? half * std::abs(value) : half) + reading;
+    Require(std::abs(back - value) <= allowed);
+    if (back != 0.0)
+        Require(std::signbit(back) == std::signbit(value));
+    else
+        Require(!text.starts_with('-'));
+}
+
+void CheckValue(double value)
+{
+    CheckFormat(value, "0.00E+00", 2, true);
+    CheckFormat(value, "0.0000E+00", 4, true);
+    CheckFormat(value, "0.00", 2, false);
+    CheckRounding(value);
+}
+
+void CheckSingleText(std::string_view text)
+{
+    const Outcome bare = Parse(text, {});
+    const Outcome named = Parse(text, "E");
+    // The field's name only changes the message.
+    Require(bare.value.has_value() == named.value.has_value());
+    if (bare.value) {
+        Require(SameBits(*bare.value, *named.value));
+        CheckValue(*bare.value);
+    } else {
+        Require(bare.kind == named.kind);
+    }
+}
+
+constexpr std::array<std::string_view, 7> kFields{"E", "R", "C", "L", "f", "N", "NP"};
+constexpr std::array<std::string_view, 7> kDefaultTexts{"10", "25", "1e-5", "0.1", "159", "1000", "10"};
+constexpr char kSeparator = '\n';
+
+void CheckSevenTexts(std::string_view input)
+{
+    // Fields the input does not reach keep the window's opening texts; the last one takes the rest, separators too.
+    std::array<std::string_view, 7> pieces = kDefaultTexts;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::size_t end = i + 1 < pieces.size() ? input.find(kSeparator) : std::string_view::npos;
+        pieces[i] = input.substr(0, end);
+        if (end == std::string_view::npos)
+            break;
+        input.remove_prefix(end + 1);
+    }
+    rlc::ParameterTexts texts{std::string(pieces[0]), std::string(pieces[1]), std::string(pieces[2]),
+                              std::string(pieces[3]), std::string(pieces[4]), std::string(pieces[5]),
+                              std::string(pieces[6])};
+
+    // What each field gives on its own, and so the first one the whole read must stop at.
+    std::array<Outcome, 7> alone;
+    std::optional<std::size_t> firstBad;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        alone[i] = Parse(pieces[i], kFields[i]);
+        const bool integer = i >= 5;
+        const bool good = alone[i].value && (!integer || rlc::detail::TryRoundToLong(*alone[i].value));
+        if (!good && !firstBad)
+            firstBad = i;
+    }
+
+    try {
+        const rlc::CircuitParameters p = rlc::ReadCircuitParameters(texts);
+        Require(!firstBad);
+        const std::array<double, 5> reals{p.E, p.R, p.C, p.L, p.f};
+        for (std::size_t i = 0; i < reals.size(); ++i)
+            Require(SameBits(reals[i], *alone[i].value));
+        Require(p.N == *rlc::detail::TryRoundToLong(*alone[5].value));
+        Require(p.NP == *rlc::detail::TryRoundToLong(*alone[6].value));
+    } catch (const rlc::Fault& fault) {
+        CheckFault(fault);
+        Require(firstBad.has_value());
+        const Outcome& expected = alone[*firstBad];
+        if (expected.value) {
+            // Read, but no 32-bit integer.
+            Require(fault.kind() == rlc::FaultKind::Overflow);
+            Require(std::string_view(fault.what())
+                        .starts_with(std::string(rlc::FaultKindName(fault.kind())) + " nel campo " +
+                                     std::string(kFields[*firstBad]) + ":"));
+        } else {
+            Require(fault.kind() == expected.kind);
+            Require(fault.what() == expected.message);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    CheckSingleText(input);
+    CheckSevenTexts(input);
+    return 0;
+}

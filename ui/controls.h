@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+namespace rlc {
+
+class Fault;
+
+/// Converts a length in twips (1/1440 inch) to logical pixels, 15 twips to a pixel.
+constexpr int Twips(int twips) { return (twips + 7) / 15; }
+
+/// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
+QFont ControlFont();
+
+/// Returns the red-diamond icon both windows show.
+QIcon WindowIcon();
+
+/// Shows a fault to the user; replaceable so that tests can record it instead of opening a box.
+using FaultReporter = std::function<void(QWidget* parent, const QString& message)>;
+
+/// Sets the reporter used by ReportFault and returns the previous one; an empty one restores the message box.
+FaultReporter SetFaultReporter(FaultReporter reporter);
+
+/// Reports a fault of a command, in a critical message box titled "Circuito RLC serie" unless replaced.
+void ReportFault(QWidget* parent, const Fault& fault);
+
+/// A push button whose caption wraps over centred lines when it is wider than the button.
+class WrappingButton : public QPushButton {
+    Q_OBJECT
+public:
+    /// Makes a button with `caption`.
+    explicit WrappingButton(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// A static picture in a sunken 3-D border, drawn unscaled from the top-left corner.
+class PictureBox : public QFrame {
+    Q_OBJECT
+public:
+    /// Makes a picture box showing the SVG or image resource at `path`.
+    explicit PictureBox(const QString& path, QWidget* parent = nullptr);
+
+    /// Returns the path of the picture shown.
+    const QString& path() const { return m_path; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_path;
+    QPixmap m_pixmap;
+};
+
+} // namespace rlc
