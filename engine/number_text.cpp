@@ -39,7 +39,7 @@ std::string Subject(std::string_view field, std::string_view text)
 {
     std::string s = field.empty() ? std::string() : "nel campo " + std::string(field);
     if (TrimBlanks(text).empty())
-        return s + (field.empty() ? "" : ": ") + "il testo è vuoto. Scrivere un numero, per esempio 10 o 0.1.";
+        return s + ": il testo è vuoto. Scrivere un numero, per esempio 10 o 0.1.";
     return s + ": \"" + std::string(text) + "\"";
 }
 

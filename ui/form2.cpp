@@ -169,7 +169,7 @@ Form2* Form2::Instance() { return CurrentWindow(); }
 
 void Form2::DrawPlotFrame(const QString& caption)
 {
-    const PlotGeometry geometry = m_picture1->geometry();
+    const PlotGeometry geometry = m_picture1->plotGeometry();
     m_picture1->Paint([&](QPainter& painter) {
         DrawVerticalTicks(painter, geometry);
         DrawTimeTicks(painter, geometry);
@@ -181,7 +181,7 @@ void Form2::DrawPlotFrame(const QString& caption)
 void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const CircuitParameters& parameters,
                             double peak)
 {
-    const QPolygonF points = SlotPolyline(buffers.iserie(), parameters.N, parameters.NP, k, peak, m_picture1->geometry());
+    const QPolygonF points = SlotPolyline(buffers.iserie(), parameters.N, parameters.NP, k, peak, m_picture1->plotGeometry());
     m_picture1->Paint([&](QPainter& painter) { DrawSlot(painter, points); });
 }
 

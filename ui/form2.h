@@ -24,7 +24,7 @@ public:
     PlotArea(QSize outerSize, QWidget* parent = nullptr);
 
     /// Returns the geometry the drawing maps plot units onto.
-    PlotGeometry geometry() const { return m_geometry; }
+    PlotGeometry plotGeometry() const { return m_geometry; }
 
     /// Returns the retained drawing.
     const QImage& image() const { return m_image; }

@@ -1,0 +1,326 @@
+#include "form1.h"
+#include "form2.h"
+#include "module1.h"
+#include "number_text.h"
+#include "trace.h"
+#include "window_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::ProcessDeferredDeletes;
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000;
+
+rlc::ParameterTexts Texts(std::initializer_list<std::pair<std::string rlc::ParameterTexts::*, const char*>> changes = {})
+{
+    rlc::ParameterTexts texts{"10", "25", "1e-5", "0.1", "159", "1000", "10"};
+    for (const auto& [field, text] : changes)
+        texts.*field = text;
+    return texts;
+}
+
+bool IsRed(const QImage& image, int x, int y) { return image.pixel(x, y) == kRed; }
+
+// The rows a slot's red pixels reach, leaving out the zero axis.
+std::pair<int, int> RedRowSpan(const QImage& image, int fromColumn, int toColumn, int axisRow)
+{
+    int top = image.height(), bottom = -1;
+    for (int x = fromColumn; x < toColumn; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (y != axisRow && IsRed(image, x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {top, bottom};
+}
+
+} // namespace
+
+class Form2Test : public QObject {
+    Q_OBJECT
+
+private:
+    rlc::Module1 m_state;
+
+    rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+    QImage Image() { return Plot()->plotArea()->image(); }
+    // Unantialiased lines fill the pixel whose span holds the coordinate.
+    int Row(double userY) { return int(std::floor(rlc::UserToPixel({0.0, userY}, Plot()->plotArea()->plotGeometry()).y())); }
+    int Column(double userX) { return int(std::floor(rlc::UserToPixel({userX, 0.0}, Plot()->plotArea()->plotGeometry()).x())); }
+
+    void ClosePlot()
+    {
+        if (Plot())
+            Plot()->close();
+        ProcessDeferredDeletes();
+    }
+
+private slots:
+    void init() { m_state = rlc::Module1{}; }
+    void cleanup() { ClosePlot(); }
+
+    void window()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        rlc::Form2* plot = Plot();
+        QVERIFY(plot);
+        QVERIFY(plot->isVisible());
+        QVERIFY(!plot->parentWidget());
+        QCOMPARE(plot->windowTitle(), QStringLiteral("Corrente in funzione del tempo"));
+        QCOMPARE(plot->size(), QSize(1090, 639));
+        QCOMPARE(plot->plotArea()->objectName(), QStringLiteral("Picture1"));
+        QCOMPARE(plot->plotArea()->geometry(), QRect(16, 8, 981, 589));
+        auto* exit = plot->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(exit);
+        QCOMPARE(exit->text(), QStringLiteral("Esci"));
+        QCOMPARE(exit->geometry(), QRect(1015, 196, 57, 29));
+        auto* caption = plot->findChild<QLabel*>(QStringLiteral("Label1"));
+        QCOMPARE(caption->text(), QStringLiteral("Forme d'onda a regime"));
+        QCOMPARE(caption->geometry().topLeft(), QPoint(427, 609));
+        QCOMPARE(plot->focusWidget(), plot->plotArea());
+        for (const QString& text : {QStringLiteral("Forme d'onda con transitorio iniziale"), QStringLiteral("Label1")})
+            QVERIFY(QFontMetrics(caption->font()).horizontalAdvance(text) <= caption->width());
+    }
+
+    void freshWindowCaption()
+    {
+        rlc::Form2* plot = rlc::Form2::Load(m_state);
+        QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
+        QCOMPARE(rlc::Form2::Load(m_state), plot);
+    }
+
+    void frame()
+    {
+        rlc::Form2* plot = rlc::Form2::Load(m_state);
+        plot->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
+        const QImage image = Image();
+        const QRgb tick = plot->plotArea()->palette().color(QPalette::ButtonText).rgb();
+        const QRgb background = qRgb(255, 255, 192);
+
+        int leftTicks = 0;
+        for (int y = 0; y < image.height(); ++y)
+            leftTicks += image.pixel(0, y) == tick && (y == 0 || image.pixel(0, y - 1) != tick);
+        QCOMPARE(leftTicks, 20);
+        QCOMPARE(image.pixel(0, Row(100)), tick);
+        QCOMPARE(image.pixel(0, Row(5)), tick);
+        QCOMPARE(image.pixel(0, image.height() - 1) == tick, true); // the bottom row holds the time ticks
+        QVERIFY(image.pixel(3, Row(50) - 5) == background);
+
+        const int bottom = image.height() - 1;
+        int timeTicks = 0;
+        for (int x = 0; x < image.width(); ++x)
+            timeTicks += image.pixel(x, bottom - 1) == tick && (x == 0 || image.pixel(x - 1, bottom - 1) != tick);
+        QCOMPARE(timeTicks, 5);
+
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(IsRed(image, x, Row(50)), qPrintable(QString::number(x)));
+        QCOMPARE(Row(50), (image.height() - 1) / 2);
+    }
+
+    void steadyStateReachesThePeakInEverySlot()
+    {
+        FaultRecorder faults;
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        QVERIFY(faults.messages().isEmpty());
+        const QImage image = Image();
+        for (int k = 0; k < 10; ++k) {
+            const auto [top, bottom] = RedRowSpan(image, Column(10.0 * k) + 1, Column(10.0 * (k + 1)), Row(50));
+            QVERIFY2(top == Row(90) || bottom == Row(10), qPrintable(QString::number(k)));
+            QVERIFY(top >= Row(90) && bottom <= Row(10));
+        }
+    }
+
+    void transientScalesEachSlotByItsOwnPeak()
+    {
+        FaultRecorder faults;
+        rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(m_state.periodPeaks.size(), std::size_t{10});
+        QVERIFY(m_state.periodPeaks.front() < m_state.periodPeaks.back());
+        QCOMPARE(m_state.iseriePicco, m_state.periodPeaks.back());
+        const QImage image = Image();
+        for (int k = 0; k < 10; ++k) {
+            const auto [top, bottom] = RedRowSpan(image, Column(10.0 * k) + 1, Column(10.0 * (k + 1)), Row(50));
+            QVERIFY2(top == Row(90) || bottom == Row(10), qPrintable(QString::number(k)));
+        }
+        QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Forme d'onda con transitorio iniziale"));
+    }
+
+    void secondCommandDrawsOverTheFirst()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        const QImage steady = Image();
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        QCOMPARE(Image(), steady); // the same trace again changes nothing
+        rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        const QImage both = Image();
+        bool added = false;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x) {
+                if (IsRed(steady, x, y))
+                    QVERIFY(IsRed(both, x, y));
+                added = added || (IsRed(both, x, y) && !IsRed(steady, x, y));
+            }
+        QVERIFY(added);
+    }
+
+    void exitGivesAFreshBlankWindow()
+    {
+        rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        QTest::mouseClick(Plot()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        ProcessDeferredDeletes();
+        QVERIFY(!Plot());
+
+        rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::E, "0"}}), nullptr);
+        const QImage afterClose = Image();
+        ClosePlot();
+        rlc::Form2::Load(m_state)->DrawPlotFrame(QStringLiteral("x"));
+        QCOMPARE(afterClose, Image()); // only the frame and the flat trace on the axis
+    }
+
+    void zeroPeakDrawsAFlatTrace_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("E zero") << "E" << "0";
+        QTest::newRow("N one") << "N" << "1";
+        QTest::newRow("N two") << "N" << "2";
+    }
+
+    void zeroPeakDrawsAFlatTrace()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        FaultRecorder faults;
+        rlc::ParameterTexts texts = Texts();
+        (field == "E" ? texts.E : texts.N) = text.toStdString();
+        rlc::PlotSteadyState(m_state, texts, nullptr);
+        rlc::PlotWithTransient(m_state, texts, nullptr);
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        const QImage image = Image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY(!IsRed(image, x, y) || y == Row(50));
+        QCOMPARE(Plot()->HoverReadout(50.0F, 90.0F), QStringLiteral("t= 31446.54usec ; iserie(t) = 0.00A"));
+    }
+
+    void readout_data()
+    {
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("y");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left edge on the axis") << 0.0F << 50.0F << "t= 0.00usec ; iserie(t) = 0.00A";
+        QTest::newRow("right edge is NP periods") << 100.0F << 50.0F << "t= 62893.08usec ; iserie(t) = 0.00A";
+        QTest::newRow("peak height above the axis") << 10.0F << 90.0F << "t= 6289.31usec ; iserie(t) = 0.26A";
+        QTest::newRow("below the axis is negative") << 10.0F << 10.0F << "t= 6289.31usec ; iserie(t) = -0.26A";
+        QTest::newRow("half way up") << 25.0F << 70.0F << "t= 15723.27usec ; iserie(t) = 0.13A";
+        QTest::newRow("just below the axis rounds to zero") << 0.0F << 49.99F << "t= 0.00usec ; iserie(t) = 0.00A";
+    }
+
+    void readout()
+    {
+        QFETCH(float, x);
+        QFETCH(float, y);
+        QFETCH(QString, expected);
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        QCOMPARE(Plot()->HoverReadout(x, y), expected);
+    }
+
+    void readoutFollowsTheSlotUnderThePointer()
+    {
+        rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        for (int k = 0; k < 10; ++k) {
+            const QString text = Plot()->HoverReadout(10.0F * k + 5.0F, 90.0F);
+            const QString current = QString::fromStdString(rlc::FormatNumber(m_state.periodPeaks[k], "0.00"));
+            QVERIFY2(text.endsWith(QStringLiteral("iserie(t) = ") + current + QStringLiteral("A")), qPrintable(text));
+        }
+        QVERIFY(Plot()->HoverReadout(5.0F, 90.0F) != Plot()->HoverReadout(95.0F, 90.0F));
+    }
+
+    void readoutFollowsALaterCompute()
+    {
+        rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        rlc::Form1 form(m_state);
+        form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("20"));
+        form.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(QStringLiteral("5"));
+        form.ComputeValues();
+        QCOMPARE(Plot()->HoverReadout(100.0F, 90.0F), QStringLiteral("t= 31446.54usec ; iserie(t) = 0.52A"));
+        QCOMPARE(Plot()->HoverReadout(5.0F, 90.0F).section(';', 1), QStringLiteral(" iserie(t) = 0.52A"));
+    }
+
+    void readoutOutOfRangeIsEmpty()
+    {
+        FaultRecorder faults;
+        rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::f, "1e-302"}, {&rlc::ParameterTexts::N, "1"}}),
+                             nullptr);
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(m_state.parameters.f, 1e-302);
+        QVERIFY(Plot()->HoverReadout(1.0F, 50.0F).endsWith(QStringLiteral("usec ; iserie(t) = 0.00A"))); // about 1e307 us
+        QCOMPARE(Plot()->HoverReadout(100.0F, 50.0F), QString()); // the time passes the double range
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void hoverSetsTheTooltip()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        rlc::PlotArea* area = Plot()->plotArea();
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(0, Row(50)));
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
+    }
+
+    void transientFaultKeepsTheSlotsDrawn()
+    {
+        FaultRecorder faults;
+        rlc::PlotWithTransient(m_state, Texts({{&rlc::ParameterTexts::N, "3"}, {&rlc::ParameterTexts::NP, "1000"}}),
+                               nullptr);
+        QCOMPARE(faults.messages().size(), 1);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("periodo (\\d+)")).match(faults.messages().front());
+        QVERIFY2(match.hasMatch(), qPrintable(faults.messages().front()));
+        const int k = match.captured(1).toInt();
+        QVERIFY(k > 1 && k <= 1000);
+        QCOMPARE(m_state.periodPeaks.size(), std::size_t(k - 1));
+        QCOMPARE(m_state.parameters.NP, 1000);
+        QCOMPARE(m_state.iseriePicco, m_state.periodPeaks.back());
+
+        rlc::CircuitParameters drawn = m_state.parameters;
+        drawn.NP = k - 1;
+        rlc::SampleBuffers expected;
+        rlc::RunTransient(drawn, m_state.dt, expected, {});
+        QVERIFY(std::equal(expected.iserie().begin(), expected.iserie().end(), m_state.buffers.iserie().begin(),
+                           m_state.buffers.iserie().end()));
+        const QImage image = Image();
+        int red = 0;
+        for (int x = 0; x < Column(100.0 * (k - 1) / 1000); ++x)
+            red += IsRed(image, x, Row(50) - 1) || IsRed(image, x, Row(50) + 1);
+        QVERIFY(red > 0);
+    }
+
+    void faultBeforeAnyPeriodLeavesTheStateAndTheFrame()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        const double peak = m_state.iseriePicco;
+        FaultRecorder faults;
+        rlc::PlotWithTransient(m_state, Texts({{&rlc::ParameterTexts::C, "0"}}), nullptr);
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY(faults.messages().front().startsWith(QStringLiteral("Operazione non valida nel periodo 1, campione 1")));
+        QCOMPARE(m_state.iseriePicco, peak);
+        QVERIFY(m_state.periodPeaks.empty());
+        QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Forme d'onda con transitorio iniziale"));
+    }
+};
+
+QTEST_MAIN(Form2Test)
+#include "form2_test.moc"
