@@ -19,7 +19,7 @@ namespace {
 constexpr int kClientWidth = 16350;  // twips
 constexpr int kClientHeight = 9585;  // twips
 constexpr QRect kPicture1(240, 120, 14715, 8835);
-constexpr QRect kLabel1(6405, 9135, 3345, 225); // 600 twips wider than first drawn so both captions fit
+constexpr QRect kLabel1(6405, 9135, 2880, 225); // 135 twips wider than first drawn, so the longer caption fits
 constexpr QRect kCommand1(15225, 2940, 855, 435);
 constexpr QColor kPlotBackground(255, 255, 192);
 constexpr QColor kRed(255, 0, 0);
