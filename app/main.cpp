@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Circuito RLC serie"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.CircuitoRLC"));
     QApplication::setWindowIcon(rlc::WindowIcon());
 
     rlc::Module1 state;

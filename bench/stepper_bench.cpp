@@ -3,11 +3,12 @@
 #include "circuit_parameters.h"
 #include "period_stepper.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -93,32 +94,6 @@ BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RunSteadyStateWithProgress)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Prints each benchmark's median time over the reference loop's, after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto reference = m_medians.find("BM_ReferenceLoop");
-        if (reference == m_medians.end())
-            return;
-        for (const auto& [name, time] : m_medians)
-            if (name != reference->first)
-                std::printf("ratio %s / BM_ReferenceLoop = %.3f\n", name.c_str(), time / reference->second);
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +112,8 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    rlc::bench::RatioReporter reporter(
+        {{"BM_RunSteadyState", "BM_ReferenceLoop"}, {"BM_RunSteadyStateWithProgress", "BM_ReferenceLoop"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -47,7 +47,6 @@ public:
                                                     m_geometry.devicePixelRatio));
     }
 
-    double Current(std::int64_t j) const { return m_iserie[static_cast<std::size_t>(j)]; }
 
 private:
     std::span<const double> m_iserie;
@@ -58,6 +57,51 @@ private:
     std::int32_t m_k;
     PlotGeometry m_geometry;
 };
+
+constexpr std::int64_t kBlock = 64; // samples scanned before the running extremes are compared
+
+// The lowest and highest current of v[from..to], in four independent chains so the scan runs at the load rate.
+std::pair<double, double> BlockExtremes(const double* v, std::int64_t from, std::int64_t to)
+{
+    double lo[4] = {v[from], v[from], v[from], v[from]};
+    double hi[4] = {v[from], v[from], v[from], v[from]};
+    std::int64_t j = from;
+    for (; j + 3 <= to; j += 4)
+        for (int c = 0; c < 4; ++c) {
+            lo[c] = v[j + c] < lo[c] ? v[j + c] : lo[c];
+            hi[c] = v[j + c] > hi[c] ? v[j + c] : hi[c];
+        }
+    for (; j <= to; ++j) {
+        lo[0] = v[j] < lo[0] ? v[j] : lo[0];
+        hi[0] = v[j] > hi[0] ? v[j] : hi[0];
+    }
+    return {std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]})};
+}
+
+// The first samples holding the lowest and the highest current in [start, end].
+std::pair<std::int64_t, std::int64_t> Extremes(std::span<const double> iserie, std::int64_t start, std::int64_t end)
+{
+    const double* const v = iserie.data();
+    double lowest = v[start], highest = v[start];
+    std::int64_t lowBlock = start, highBlock = start;
+    for (std::int64_t from = start; from <= end; from += kBlock) {
+        const auto [lo, hi] = BlockExtremes(v, from, std::min(end, from + kBlock - 1));
+        if (lo < lowest) {
+            lowest = lo;
+            lowBlock = from;
+        }
+        if (hi > highest) {
+            highest = hi;
+            highBlock = from;
+        }
+    }
+    std::int64_t low = lowBlock, high = highBlock;
+    while (v[low] != lowest)
+        ++low;
+    while (v[high] != highest)
+        ++high;
+    return {low, high};
+}
 
 } // namespace
 
@@ -90,26 +134,17 @@ QPolygonF SlotPolyline(std::span<const double> iserie, std::int32_t N, std::int3
         return points;
     }
 
-    // Each column's samples form one run: find its end from a linear guess, then settle it on the exact columns.
+    // Each column's samples form one run; its end is found by bisection, the columns growing with the sample index.
     points.reserve(static_cast<qsizetype>(4 * columns));
-    const double samplesPerColumn = static_cast<double>(last) / static_cast<double>(columns);
     for (std::int64_t start = 1; start <= last;) {
         const std::int64_t column = slot.Column(start);
-        std::int64_t end = std::clamp<std::int64_t>(
-            start + static_cast<std::int64_t>(samplesPerColumn) - 1, start, last);
-        while (end > start && slot.Column(end) > column)
-            --end;
-        while (end < last && slot.Column(end + 1) == column)
-            ++end;
-        std::int64_t low = start, high = start;
-        for (std::int64_t j = start + 1; j <= end; ++j) {
-            const double i = slot.Current(j);
-            if (i < slot.Current(low))
-                low = j;
-            if (i > slot.Current(high))
-                high = j;
+        std::int64_t end = start, beyond = last + 1;
+        while (beyond - end > 1) {
+            const std::int64_t middle = end + (beyond - end) / 2;
+            (slot.Column(middle) == column ? end : beyond) = middle;
         }
-        std::int64_t picks[] = {start, std::min(low, high), std::max(low, high), end};
+        const auto [low, high] = Extremes(iserie, start, end);
+        const std::int64_t picks[] = {start, std::min(low, high), std::max(low, high), end};
         std::int64_t previous = 0;
         for (std::int64_t j : picks)
             if (j != previous) {
