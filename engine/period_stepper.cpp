@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace rlc {
 
@@ -185,7 +187,34 @@ private:
     std::int64_t m_budget = kStepsPerPoll;
 };
 
+// MemAvailable of /proc/meminfo: what the kernel can hand out without swapping, cache included.
+std::optional<std::uint64_t> SystemAvailableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kib = 0;
+    while (meminfo >> key >> kib) {
+        if (key == "MemAvailable:")
+            return kib * 1024;
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+AvailableMemoryProbe& MemoryProbe()
+{
+    static AvailableMemoryProbe probe;
+    return probe;
+}
+
+std::string Mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
+
 } // namespace
+
+AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
+{
+    return std::exchange(MemoryProbe(), std::move(probe));
+}
 
 void SampleBuffers::Reallocate(std::int32_t N)
 {
@@ -197,17 +226,25 @@ void SampleBuffers::Reallocate(std::int32_t N)
                     "nel ridimensionamento dei vettori dei campioni: gli indici da 0 a N + 1 = " + std::to_string(N + 1) +
                         " non formano un intervallo (N = " + std::to_string(N) + ").");
     const std::size_t count = static_cast<std::size_t>(N) + 2;
+    const std::uint64_t bytes = 4 * count * sizeof(double);
+    const auto tooLarge = [&](std::string available) {
+        return Fault(FaultKind::OutOfMemory, "per i vettori dei campioni: servono " + Mebibytes(bytes) + available +
+                                                 " (N = " + std::to_string(N) + "). Ridurre N.");
+    };
+    // The old buffers go back to the system first, so they count as available.
+    const std::uint64_t released = 4 * size() * sizeof(double);
     for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
         std::vector<double>().swap(*buffer);
+    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
+    if (available && bytes > *available + released)
+        throw tooLarge(", ne sono disponibili " + Mebibytes(*available + released));
     try {
         for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
             buffer->assign(count, 0.0);
     } catch (const std::bad_alloc&) {
         for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
             std::vector<double>().swap(*buffer);
-        throw Fault(FaultKind::OutOfMemory, "per i vettori dei campioni: servono " +
-                                                std::to_string(4 * count * sizeof(double) / (1024 * 1024)) +
-                                                " MiB (N = " + std::to_string(N) + ").");
+        throw tooLarge("");
     }
 }
 

@@ -45,6 +45,12 @@ private:
     std::vector<double> m_e, m_iserie, m_vC, m_vL;
 };
 
+/// Tells the bytes of memory the machine can still give, or nothing where it cannot tell.
+using AvailableMemoryProbe = std::function<std::optional<std::uint64_t>()>;
+
+/// Replaces the probe the buffers consult before they grow and returns the previous one; an empty one restores the system's.
+AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe);
+
 /// Raised out of a run whose progress callback asked it to stop.
 class Cancelled : public std::exception {
 public:

@@ -9,6 +9,8 @@
 #include <QStylePainter>
 #include <QSvgRenderer>
 
+#include <utility>
+
 namespace rlc {
 
 namespace {

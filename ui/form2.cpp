@@ -236,9 +236,12 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
     if (!done)
         return;
     state = std::move(work);
-    RunCommand(parent, [&](const ProgressCallback&) {
-        for (std::int32_t k = 1; k <= state.parameters.NP; ++k)
+    RunCommand(parent, [&](const ProgressCallback& progress) {
+        for (std::int32_t k = 1; k <= state.parameters.NP; ++k) {
             window->DrawPeriodTrace(k, state.buffers, state.parameters, state.iseriePicco);
+            if (!progress(k, state.parameters.NP))
+                throw Cancelled();
+        }
     });
 }
 

@@ -328,3 +328,53 @@ TEST(Progress, ReachesInsideALongPeriod)
 }
 
 } // namespace
+
+namespace {
+
+// Pretends the machine has `bytes` of memory free, for as long as it lives.
+class AvailableMemory {
+public:
+    explicit AvailableMemory(std::optional<std::uint64_t> bytes)
+        : m_previous(rlc::SetAvailableMemoryProbe([bytes] { return bytes; }))
+    {
+    }
+    ~AvailableMemory() { rlc::SetAvailableMemoryProbe(m_previous); }
+    AvailableMemory(const AvailableMemory&) = delete;
+    AvailableMemory& operator=(const AvailableMemory&) = delete;
+
+private:
+    rlc::AvailableMemoryProbe m_previous;
+};
+
+TEST(MemoryGuard, BuffersLargerThanTheFreeMemoryAreRefused)
+{
+    const AvailableMemory free(std::uint64_t{32} << 20);
+    SampleBuffers b;
+    b.Reallocate(1000);
+    ExpectFault([&] { b.Reallocate(2'000'000); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per i vettori dei campioni: servono 62 MiB, ne sono disponibili 33 MiB (N = 2000000).");
+    EXPECT_EQ(b.size(), 0u); // nothing half-made is left
+    b.Reallocate(1'000'000); // 31 MiB fits
+    EXPECT_EQ(b.size(), 1'000'002u);
+    b.Reallocate(1'040'000); // fits only because the old buffers are given back first
+    EXPECT_EQ(b.size(), 1'040'002u);
+}
+
+TEST(MemoryGuard, ARunStopsBeforeTheFirstPeriod)
+{
+    const AvailableMemory free(std::uint64_t{1} << 20);
+    CircuitParameters p = DefaultsWithN(100'000);
+    SampleBuffers b;
+    ExpectFault([&] { rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per i vettori dei campioni: servono 4 MiB");
+}
+
+TEST(MemoryGuard, UnknownFreeMemoryLetsTheAllocationDecide)
+{
+    const AvailableMemory unknown(std::nullopt);
+    SampleBuffers b;
+    b.Reallocate(10);
+    EXPECT_EQ(b.size(), 12u);
+}
+
+} // namespace

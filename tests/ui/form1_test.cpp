@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using rlc::testing_support::FaultRecorder;
@@ -250,6 +252,61 @@ private slots:
                            state.buffers.iserie().end()));
         QVERIFY(form.isVisible());
         QCOMPARE(Control<QLineEdit>(form, qPrintable(field))->text(), text);
+    }
+
+    void cancelStopsALongRunAndChangesNothing()
+    {
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        form.show();
+        FaultRecorder faults;
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        const QString peak = LabelText(form, "Label12");
+
+        Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("100000")); // 1e10 steps: minutes of work
+        QPointer<QProgressDialog> seen;
+        QString label, button;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible()) {
+                    seen = dialog;
+                    label = dialog->findChild<QLabel*>()->text();
+                    button = dialog->findChild<QPushButton*>()->text();
+                    QVERIFY(QApplication::activeModalWidget() == dialog || dialog->isModal());
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+        });
+        poll.start(20);
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        poll.stop();
+
+        QVERIFY(seen);
+        QCOMPARE(label, QStringLiteral("Simulazione in corso..."));
+        QCOMPARE(button, QStringLiteral("Annulla"));
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(LabelText(form, "Label12"), peak);
+        QCOMPARE(state.parameters.NP, 10);
+        QCOMPARE(state.buffers.size(), std::size_t{1002});
+        rlc::testing_support::ProcessDeferredDeletes();
+        QVERIFY(!seen);
+    }
+
+    void buffersThatDoNotFitAreAFault()
+    {
+        const rlc::AvailableMemoryProbe previous =
+            rlc::SetAvailableMemoryProbe([] { return std::optional<std::uint64_t>(std::uint64_t{64} << 20); });
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        FaultRecorder faults;
+        Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("4meg"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        rlc::SetAvailableMemoryProbe(previous);
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY2(faults.messages().front().startsWith(
+                     QStringLiteral("Memoria insufficiente per i vettori dei campioni: servono 123 MiB")),
+                 qPrintable(faults.messages().front()));
+        QVERIFY(LabelText(form, "Label12").isEmpty());
     }
 };
 
