@@ -11,6 +11,10 @@ if [[ "${RLC_TEST_DEPS:-0}" == 1 ]]; then
     packages+=(xvfb xauth imagemagick desktop-file-utils appstream dpkg-dev file)
 fi
 
+if [[ "${RLC_FUZZ_DEPS:-0}" == 1 ]]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

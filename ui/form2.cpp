@@ -251,6 +251,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
     window->DrawPlotFrame(QString::fromUtf8(kTransientCaption));
     Module1 work;
     work.resonance = state.resonance;
+    work.iseriePicco = state.iseriePicco; // a run of no period finds no peak and keeps the last one
     const CommandResult result = RunCommand(parent, [&](const ProgressCallback& progress) {
         work.parameters = ReadCircuitParameters(texts);
         work.dt = ComputeTimeStep(work.parameters);
