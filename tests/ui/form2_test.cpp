@@ -92,6 +92,28 @@ private slots:
             QVERIFY(QFontMetrics(caption->font()).horizontalAdvance(text) <= caption->width());
     }
 
+    void programEndsWhenTheLastWindowCloses()
+    {
+        const auto visibleWindows = [] {
+            int count = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                count += widget->isVisible();
+            return count;
+        };
+        rlc::Form1 form(m_state);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        QVERIFY(Plot() && Plot()->isVisible());
+        QVERIFY(!Plot()->parentWidget());
+        form.close();
+        QCOMPARE(visibleWindows(), 1); // the plot window stays open on its own
+        QTest::mouseClick(Plot()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        ProcessDeferredDeletes();
+        QVERIFY(!Plot());
+        QCOMPARE(visibleWindows(), 0); // so the event loop, which quits on the last window, ends the program
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+    }
+
     void freshWindowCaption()
     {
         rlc::Form2* plot = rlc::Form2::Load(m_state);
