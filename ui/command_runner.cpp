@@ -76,6 +76,12 @@ private:
 
 } // namespace
 
+void ReadCommandParameters(Module1& work, const ParameterTexts& texts)
+{
+    work.parameters = ReadCircuitParameters(texts);
+    work.dt = ComputeTimeStep(work.parameters);
+}
+
 CommandResult RunCommand(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
 {
     ProgressWatch watch(parent);

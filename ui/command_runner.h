@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit_parameters.h"
+#include "module1.h"
 #include "period_stepper.h"
 
 #include <functional>
@@ -7,6 +9,9 @@
 class QWidget;
 
 namespace rlc {
+
+/// Starts a command's own state from the last one: the fields read into it and dt computed, the rest still to do.
+void ReadCommandParameters(Module1& work, const ParameterTexts& texts);
 
 /// How a command's work ended.
 enum class CommandResult { Finished, Faulted, Cancelled };

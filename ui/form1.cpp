@@ -174,8 +174,7 @@ void Form1::ComputeValues()
     work.resonance = m_state.resonance;
     const ParameterTexts texts = Texts();
     const bool done = RunCommand(this, [&](const ProgressCallback& progress) {
-        work.parameters = ReadCircuitParameters(texts);
-        work.dt = ComputeTimeStep(work.parameters);
+        ReadCommandParameters(work, texts);
         work.resonance = ComputeResonance(work.parameters);
         work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
     }) == CommandResult::Finished;

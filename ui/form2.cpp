@@ -119,7 +119,7 @@ void PlotArea::mouseMoveEvent(QMouseEvent* event)
 }
 
 Form2::Form2(const Module1& state)
-    : m_state(state)
+    : m_state(&state)
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -161,6 +161,7 @@ Form2* Form2::Load(const Module1& state)
     QPointer<Form2>& window = CurrentWindow();
     if (!window)
         window = new Form2(state);
+    window->m_state = &state;
     window->show();
     return window;
 }
@@ -187,17 +188,17 @@ void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const 
 
 QString Form2::HoverReadout(float x, float y) const
 {
-    const CircuitParameters& p = m_state.parameters;
+    const CircuitParameters& p = m_state->parameters;
     const double t = static_cast<double>(x) / 100.0 * p.NP * 1e6 / p.f;
     double peak = 0.0;
-    const std::vector<double>& slotPeaks = m_state.periodPeaks;
+    const std::vector<double>& slotPeaks = m_state->periodPeaks;
     if (!slotPeaks.empty()) {
         // Each transient slot was drawn with its own peak, so its heights convert with that one.
         const double slot = std::floor(static_cast<double>(x) / 100.0 * p.NP);
         const auto index = static_cast<std::size_t>(std::clamp(slot, 0.0, static_cast<double>(slotPeaks.size() - 1)));
         peak = slotPeaks[index];
     } else {
-        const SampleBuffers& b = m_state.buffers;
+        const SampleBuffers& b = m_state->buffers;
         if (p.N < 1 || b.size() < static_cast<std::size_t>(p.N) + 2)
             return {};
         peak = FindPeakCurrent(b, p.N);
@@ -229,8 +230,7 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
     Module1 work;
     work.resonance = state.resonance;
     const bool done = RunCommand(parent, [&](const ProgressCallback& progress) {
-        work.parameters = ReadCircuitParameters(texts);
-        work.dt = ComputeTimeStep(work.parameters);
+        ReadCommandParameters(work, texts);
         work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
     }) == CommandResult::Finished;
     if (!done)
@@ -253,8 +253,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
     work.resonance = state.resonance;
     work.iseriePicco = state.iseriePicco; // a run of no period finds no peak and keeps the last one
     const CommandResult result = RunCommand(parent, [&](const ProgressCallback& progress) {
-        work.parameters = ReadCircuitParameters(texts);
-        work.dt = ComputeTimeStep(work.parameters);
+        ReadCommandParameters(work, texts);
         RunTransient(
             work.parameters, work.dt, work.buffers,
             [&](std::int32_t k, double peak) {

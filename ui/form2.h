@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QPainter;
@@ -49,7 +50,7 @@ private:
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    /// Returns the open plot window, loading and showing a fresh one if there is none.
+    /// Returns the open plot window, loading and showing a fresh one if there is none; its read-out follows `state`.
     static Form2* Load(const Module1& state);
 
     /// Returns the open plot window, or null.
@@ -76,7 +77,7 @@ public:
 private:
     explicit Form2(const Module1& state);
 
-    const Module1& m_state;
+    const Module1* m_state;
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
 };
