@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+
+#include <clocale>
 #include <QTest>
 
 using rlc::testing_support::FaultRecorder;
@@ -34,6 +36,15 @@ private slots:
         if (rlc::Form2* plot = rlc::Form2::Instance())
             plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
+    }
+
+    void runsInTheLocaleAsked()
+    {
+        // QApplication takes the locale from the environment; a run asked for Italian must really get it.
+        const QByteArray asked = qgetenv("LC_ALL");
+        if (asked.isEmpty())
+            QSKIP("no locale asked for");
+        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), asked);
     }
 
     void window()
