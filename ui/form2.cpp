@@ -163,6 +163,8 @@ Form2* Form2::Load(const Module1& state)
         window = new Form2(state);
     window->m_state = &state;
     window->show();
+    window->raise(); // a graph command shows its window even when the main window covers it
+    window->activateWindow();
     return window;
 }
 
