@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Circuito RLC serie"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.CircuitoRLC"));
     QApplication::setWindowIcon(rlc::WindowIcon());
+    rlc::InstallItalianQtTranslations();
 
     rlc::Module1 state;
     rlc::Form1 form1(state);

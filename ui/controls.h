@@ -19,6 +19,9 @@ constexpr int Twips(int twips) { return (twips + 7) / 15; }
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();
 
+/// Loads Qt's own Italian texts (context menus, standard buttons), so the whole interface speaks Italian; false if missing.
+bool InstallItalianQtTranslations();
+
 /// Returns the red-diamond icon both windows show.
 QIcon WindowIcon();
 

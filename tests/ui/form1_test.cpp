@@ -47,6 +47,12 @@ private slots:
         QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), asked);
     }
 
+    void qtsOwnTextsAreItalian()
+    {
+        QVERIFY(rlc::InstallItalianQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
+    }
+
     void window()
     {
         rlc::Module1 state;
