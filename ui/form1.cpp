@@ -21,7 +21,7 @@ constexpr int kClientHeight = 8565; // twips
 enum class Kind { Label, Result, TextBox, Button, Picture };
 
 // One control as the window lays it out: geometry in twips, tab index, caption, text or picture.
-struct ControlSpec {
+struct ControlLayout {
     Kind kind;
     const char* name;
     int left, top, width, height;
@@ -29,7 +29,7 @@ struct ControlSpec {
     const char* text;
 };
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     {Kind::Label, "Label23", 315, 105, 13350, 645, 33,
      "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 % di ampiezza E. "
      "Se la frequenza dell'onda quadra è prossima a quella di risonanza la corrente nel circuito risulta con buona "
@@ -75,18 +75,18 @@ constexpr ControlSpec kControls[] = {
     {Kind::Button, "Command2", 1470, 6510, 1905, 750, 6, "grafico di \"iserie\" a regime"},
 };
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* MakeControl(const ControlLayout& control, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(control.text);
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (control.kind) {
     case Kind::Label:
     case Kind::Result: {
         auto* label = new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
-        if (spec.kind == Kind::Result) {
+        if (control.kind == Kind::Result) {
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
             label->setLineWidth(1);
             label->setAutoFillBackground(true);
@@ -111,9 +111,9 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
         widget = new PictureBox(text, parent);
         break;
     }
-    widget->setObjectName(QString::fromLatin1(spec.name));
+    widget->setObjectName(QString::fromLatin1(control.name));
     widget->setFont(ControlFont());
-    widget->setGeometry(Twips(spec.left), Twips(spec.top), Twips(spec.width), Twips(spec.height));
+    widget->setGeometry(Twips(control.left), Twips(control.top), Twips(control.width), Twips(control.height));
     return widget;
 }
 
@@ -132,10 +132,10 @@ Form1::Form1(Module1& state, QWidget* parent)
     setPalette(palette);
 
     std::vector<std::pair<int, QWidget*>> tabStops;
-    for (const ControlSpec& spec : kControls) {
-        QWidget* widget = MakeControl(spec, this);
+    for (const ControlLayout& control : kControls) {
+        QWidget* widget = MakeControl(control, this);
         if (widget->focusPolicy() & Qt::TabFocus)
-            tabStops.emplace_back(spec.tabIndex, widget);
+            tabStops.emplace_back(control.tabIndex, widget);
     }
     std::sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 1; k < tabStops.size(); ++k)
