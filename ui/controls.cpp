@@ -56,6 +56,13 @@ bool InstallItalianQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
+void MakeSunkenPicture(QFrame& frame)
+{
+    frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame.setLineWidth(2);
+    frame.setFocusPolicy(Qt::StrongFocus);
+}
+
 QIcon WindowIcon()
 {
     QIcon icon;
@@ -112,9 +119,7 @@ void WrappingButton::paintEvent(QPaintEvent*)
 PictureBox::PictureBox(const QString& path, QWidget* parent)
     : QFrame(parent), m_path(path)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-    setFocusPolicy(Qt::StrongFocus);
+    MakeSunkenPicture(*this);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 }

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,15 @@ class Fault;
 
 /// Converts a length in twips (1/1440 inch) to logical pixels, 15 twips to a pixel.
 constexpr int Twips(int twips) { return (twips + 7) / 15; }
+
+/// Converts a rectangle in twips (left, top, width, height) to logical pixels.
+constexpr QRect Twips(const QRect& twips)
+{
+    return {Twips(twips.left()), Twips(twips.top()), Twips(twips.width()), Twips(twips.height())};
+}
+
+/// Gives a picture or plot area its sunken 3-D border and lets it take the focus, as both windows' pictures do.
+void MakeSunkenPicture(QFrame& frame);
 
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();

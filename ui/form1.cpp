@@ -113,7 +113,7 @@ QWidget* MakeControl(const ControlLayout& control, QWidget* parent)
     }
     widget->setObjectName(QString::fromLatin1(control.name));
     widget->setFont(ControlFont());
-    widget->setGeometry(Twips(control.left), Twips(control.top), Twips(control.width), Twips(control.height));
+    widget->setGeometry(Twips(QRect(control.left, control.top, control.width, control.height)));
     return widget;
 }
 

@@ -41,11 +41,6 @@ QPointer<Form2>& CurrentWindow()
     return window;
 }
 
-QRect FromTwips(const QRect& twips)
-{
-    return {Twips(twips.left()), Twips(twips.top()), Twips(twips.width()), Twips(twips.height())};
-}
-
 void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, QPointF from, QPointF to)
 {
     painter.drawLine(UserToPixel(from, geometry), UserToPixel(to, geometry));
@@ -80,9 +75,7 @@ void DrawSlot(QPainter& painter, const QPolygonF& points)
 PlotArea::PlotArea(QSize outerSize, QWidget* parent)
     : QFrame(parent)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-    setFocusPolicy(Qt::StrongFocus);
+    MakeSunkenPicture(*this);
     setMouseTracking(true);
     resize(outerSize);
     const qreal ratio = devicePixelRatioF();
@@ -131,7 +124,7 @@ Form2::Form2(const Module1& state)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    const QRect picture = FromTwips(kPicture1);
+    const QRect picture = Twips(kPicture1);
     m_picture1 = new PlotArea(picture.size(), this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->move(picture.topLeft());
@@ -139,14 +132,14 @@ Form2::Form2(const Module1& state)
 
     m_label1 = new QLabel(QStringLiteral("Label1"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(FromTwips(kLabel1));
+    m_label1->setGeometry(Twips(kLabel1));
     m_label1->setFont(ControlFont());
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label1->setWordWrap(true);
 
     auto* command1 = new WrappingButton(QStringLiteral("Esci"), this);
     command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(FromTwips(kCommand1));
+    command1->setGeometry(Twips(kCommand1));
     command1->setFont(ControlFont());
 
     setTabOrder(m_picture1, command1);

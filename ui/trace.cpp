@@ -47,7 +47,6 @@ public:
                                                     m_geometry.devicePixelRatio));
     }
 
-
 private:
     std::span<const double> m_iserie;
     std::int32_t m_N;
