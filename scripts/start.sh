@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset release -DRLC_BUILD_TESTS=OFF -DRLC_BUILD_BENCH=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build --preset release --target rlc_circuit
 exec build/release/app/rlc_circuit "$@"

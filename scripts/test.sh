@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 RLC_TEST_DEPS=1 scripts/install-deps.sh
 preset=release
 [[ "${CI:-}" == true ]] && preset=ci
-cmake --preset "$preset" -DRLC_BUILD_TESTS=ON -DRLC_BUILD_BENCH=ON
+cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"
