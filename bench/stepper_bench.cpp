@@ -16,7 +16,7 @@ namespace {
 
 rlc::CircuitParameters DefaultCircuit()
 {
-    return rlc::ReadCircuitParameters({"10", "25", "1e-5", "0.1", "159", "1000", "10"});
+    return rlc::ReadCircuitParameters(rlc::DefaultTexts());
 }
 
 double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vector<double>& iserie)

@@ -22,17 +22,23 @@ std::int32_t ReadInteger(const std::string& text, std::string_view field)
 
 } // namespace
 
+ParameterTexts DefaultTexts()
+{
+    return {.E = "10", .R = "25", .C = "1e-5", .L = "0.1", .f = "159", .N = "1000", .NP = "10"};
+}
+
 CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)
 {
-    CircuitParameters p;
-    p.E = ParseNumber(texts.E, "E");
-    p.R = ParseNumber(texts.R, "R");
-    p.C = ParseNumber(texts.C, "C");
-    p.L = ParseNumber(texts.L, "L");
-    p.f = ParseNumber(texts.f, "f");
-    p.N = ReadInteger(texts.N, "N");
-    p.NP = ReadInteger(texts.NP, "NP");
-    return p;
+    // Designated initialisers are evaluated in order, so the fields are read, and fault, in this order.
+    return {
+        .E = ParseNumber(texts.E, "E"),
+        .R = ParseNumber(texts.R, "R"),
+        .C = ParseNumber(texts.C, "C"),
+        .L = ParseNumber(texts.L, "L"),
+        .f = ParseNumber(texts.f, "f"),
+        .N = ReadInteger(texts.N, "N"),
+        .NP = ReadInteger(texts.NP, "NP"),
+    };
 }
 
 double ComputeTimeStep(const CircuitParameters& p)

@@ -14,17 +14,26 @@ struct CircuitParameters {
     double f = 0.0;  // Hz
     std::int32_t N = 0;  // samples per period
     std::int32_t NP = 0; // periods shown
+
+    bool operator==(const CircuitParameters&) const = default;
 };
 
 /// The texts of the seven fields: Text1, Text2, Text3, Text6, Text7, Text4 and Text8.
 struct ParameterTexts {
     std::string E, R, C, L, f, N, NP;
+
+    bool operator==(const ParameterTexts&) const = default;
 };
+
+/// Returns the texts the seven fields hold when the main window opens.
+ParameterTexts DefaultTexts();
 
 /// Resonance frequency and quality factor at resonance.
 struct ResonanceFigures {
     double fris = 0.0; // Hz
     double Qris = 0.0;
+
+    bool operator==(const ResonanceFigures&) const = default;
 };
 
 /// The constant both resonance formulas use, a little below 2π.

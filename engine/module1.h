@@ -3,18 +3,15 @@
 #include "circuit_parameters.h"
 #include "period_stepper.h"
 
-#include <vector>
-
 namespace rlc {
 
-/// The simulation state every command overwrites and the plot's read-out reads.
+/// The simulation state every command overwrites; the plot window keeps what it drew apart from it.
 struct Module1 {
     CircuitParameters parameters;
     double dt = 0.0;
     ResonanceFigures resonance;
     SampleBuffers buffers;
     double iseriePicco = 0.0;
-    std::vector<double> periodPeaks; // each drawn period's own peak after a transient graph, empty otherwise
 };
 
 } // namespace rlc

@@ -186,12 +186,12 @@ double ParseNumber(std::string_view text, std::string_view field)
 
 namespace detail {
 
-std::optional<std::int32_t> TryRoundToLong(double value) noexcept
+std::optional<Long> TryRoundToLong(double value) noexcept
 {
     const double r = std::nearbyint(value); // the default rounding mode sends halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         return std::nullopt;
-    return static_cast<std::int32_t>(r);
+    return static_cast<Long>(r);
 }
 
 std::string ShortText(double value)
@@ -203,7 +203,7 @@ std::string ShortText(double value)
 
 } // namespace detail
 
-std::int32_t RoundToLong(double value)
+Long RoundToLong(double value)
 {
     if (auto r = detail::TryRoundToLong(value))
         return *r;
@@ -211,19 +211,14 @@ std::int32_t RoundToLong(double value)
                                          " è fuori dall'intervallo da -2147483648 a 2147483647.");
 }
 
-std::string FormatNumber(double value, std::string_view pattern)
+std::string FormatNumber(double value, NumberFormat format)
 {
-    std::chars_format format = std::chars_format::scientific;
-    int precision = 2;
-    if (pattern == "0.0000E+00")
-        precision = 4;
-    else if (pattern == "0.00")
-        format = std::chars_format::fixed;
-    else if (pattern != "0.00E+00")
-        throw Fault(FaultKind::InvalidArgument, "in FormatNumber: formato \"" + std::string(pattern) + "\" sconosciuto.");
+    const std::chars_format notation =
+        format == NumberFormat::Fixed2 ? std::chars_format::fixed : std::chars_format::scientific;
+    const int precision = format == NumberFormat::Scientific4 ? 4 : 2;
 
     std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, notation, precision);
     std::string text(buffer.data(), result.ptr);
     for (char& c : text)
         if (c == 'e')

@@ -70,13 +70,13 @@ void CheckRounding(double value)
 // The smallest magnitude whose two-digit scientific text, 1.80E+308, reads back past the largest double.
 constexpr double kRoundsPastMax = 1.795e308;
 
-void CheckFormat(double value, std::string_view pattern, int decimals, bool scientific)
+void CheckFormat(double value, rlc::NumberFormat format, int decimals, bool scientific)
 {
     std::string text;
     try {
-        text = rlc::FormatNumber(value, pattern);
+        text = rlc::FormatNumber(value, format);
     } catch (const rlc::Fault&) {
-        Require(false); // every pattern here is one the engine knows
+        Require(false); // formatting never faults
     }
     Require(!text.empty());
     Require(text.find('.') != std::string::npos);
@@ -104,9 +104,9 @@ void CheckFormat(double value, std::string_view pattern, int decimals, bool scie
 
 void CheckValue(double value)
 {
-    CheckFormat(value, "0.00E+00", 2, true);
-    CheckFormat(value, "0.0000E+00", 4, true);
-    CheckFormat(value, "0.00", 2, false);
+    CheckFormat(value, rlc::NumberFormat::Scientific2, 2, true);
+    CheckFormat(value, rlc::NumberFormat::Scientific4, 4, true);
+    CheckFormat(value, rlc::NumberFormat::Fixed2, 2, false);
     CheckRounding(value);
 }
 
@@ -125,23 +125,26 @@ void CheckSingleText(std::string_view text)
 }
 
 constexpr std::array<std::string_view, 7> kFields{"E", "R", "C", "L", "f", "N", "NP"};
-constexpr std::array<std::string_view, 7> kDefaultTexts{"10", "25", "1e-5", "0.1", "159", "1000", "10"};
 constexpr char kSeparator = '\n';
 
 void CheckSevenTexts(std::string_view input)
 {
     // Fields the input does not reach keep the window's opening texts; the last one takes the rest, separators too.
-    std::array<std::string_view, 7> pieces = kDefaultTexts;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const std::size_t end = i + 1 < pieces.size() ? input.find(kSeparator) : std::string_view::npos;
-        pieces[i] = input.substr(0, end);
+    rlc::ParameterTexts texts = rlc::DefaultTexts();
+    std::string rlc::ParameterTexts::* const members[] = {&rlc::ParameterTexts::E, &rlc::ParameterTexts::R,
+                                                          &rlc::ParameterTexts::C, &rlc::ParameterTexts::L,
+                                                          &rlc::ParameterTexts::f, &rlc::ParameterTexts::N,
+                                                          &rlc::ParameterTexts::NP};
+    for (std::size_t i = 0; i < std::size(members); ++i) {
+        const std::size_t end = i + 1 < std::size(members) ? input.find(kSeparator) : std::string_view::npos;
+        texts.*members[i] = std::string(input.substr(0, end));
         if (end == std::string_view::npos)
             break;
         input.remove_prefix(end + 1);
     }
-    rlc::ParameterTexts texts{std::string(pieces[0]), std::string(pieces[1]), std::string(pieces[2]),
-                              std::string(pieces[3]), std::string(pieces[4]), std::string(pieces[5]),
-                              std::string(pieces[6])};
+    std::array<std::string_view, 7> pieces;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        pieces[i] = texts.*members[i];
 
     // What each field gives on its own, and so the first one the whole read must stop at.
     std::array<Outcome, 7> alone;

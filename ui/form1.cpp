@@ -1,9 +1,7 @@
 #include "form1.h"
 
-#include "command_runner.h"
+#include "commands.h"
 #include "controls.h"
-#include "form2.h"
-#include "number_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,14 +17,18 @@ constexpr int kClientWidth = 14055;  // twips
 constexpr int kClientHeight = 8565; // twips
 
 enum class Kind { Label, Result, TextBox, Button, Picture };
+enum class Command { None, Compute, SteadyState, Transient };
 
-// One control as the window lays it out: geometry in twips, tab index, caption, text or picture.
+// One control as the window lays it out: geometry in twips, tab index, caption or picture, and what it stands for.
 struct ControlLayout {
     Kind kind;
     const char* name;
     int left, top, width, height;
     int tabIndex;
-    const char* text;
+    const char* text = "";
+    std::string ParameterTexts::* field = nullptr; // a text box's field, whose default text it opens with
+    std::string ResultTexts::* result = nullptr;
+    Command command = Command::None;
 };
 
 constexpr ControlLayout kControls[] = {
@@ -35,35 +37,35 @@ constexpr ControlLayout kControls[] = {
      "Se la frequenza dell'onda quadra è prossima a quella di risonanza la corrente nel circuito risulta con buona "
      "approssimazione sinusoidale e di ampiezza di picco circa uguale alla fondamentale di e(t)  diviso R "},
     {Kind::Label, "Label1", 945, 1050, 435, 225, 5, "E"},
-    {Kind::TextBox, "Text1", 1470, 945, 1800, 435, 2, "10"},
+    {Kind::TextBox, "Text1", 1470, 945, 1800, 435, 2, "", &ParameterTexts::E},
     {Kind::Label, "Label14", 3465, 1050, 330, 225, 24, "[V]"},
     {Kind::Label, "Label2", 945, 1575, 330, 225, 4, "R"},
-    {Kind::TextBox, "Text2", 1470, 1470, 1800, 435, 1, "25"},
+    {Kind::TextBox, "Text2", 1470, 1470, 1800, 435, 1, "", &ParameterTexts::R},
     {Kind::Label, "Label15", 3465, 1575, 645, 225, 25, "[ohm]"},
     {Kind::Label, "Label3", 945, 1995, 225, 225, 9, "C"},
-    {Kind::TextBox, "Text3", 1470, 1995, 1800, 330, 8, "1e-5"},
+    {Kind::TextBox, "Text3", 1470, 1995, 1800, 330, 8, "", &ParameterTexts::C},
     {Kind::Label, "Label16", 3360, 1995, 330, 225, 26, "[F]"},
     {Kind::Label, "Label6", 945, 2415, 225, 225, 11, "L"},
-    {Kind::TextBox, "Text6", 1470, 2415, 1800, 330, 10, "0.1"},
+    {Kind::TextBox, "Text6", 1470, 2415, 1800, 330, 10, "", &ParameterTexts::L},
     {Kind::Label, "Label17", 3360, 2415, 330, 225, 27, "[H]"},
     {Kind::Label, "Label7", 945, 2835, 120, 225, 13, "f"},
-    {Kind::TextBox, "Text7", 1470, 2835, 1800, 330, 12, "159"},
+    {Kind::TextBox, "Text7", 1470, 2835, 1800, 330, 12, "", &ParameterTexts::f},
     {Kind::Label, "Label18", 3360, 2835, 435, 225, 28, "[Hz]"},
     {Kind::Label, "Label4", 1155, 3360, 225, 225, 3, "N"},
-    {Kind::TextBox, "Text4", 1470, 3255, 1800, 330, 0, "1000"},
+    {Kind::TextBox, "Text4", 1470, 3255, 1800, 330, 0, "", &ParameterTexts::N},
     {Kind::Label, "Label19", 3465, 3360, 1485, 225, 29, "Numero campioni"},
     {Kind::Label, "Label11", 945, 3780, 330, 225, 15, "NP"},
-    {Kind::TextBox, "Text8", 1470, 3780, 1800, 330, 14, "10"},
+    {Kind::TextBox, "Text8", 1470, 3780, 1800, 330, 14, "", &ParameterTexts::NP},
     {Kind::Label, "Label20", 3465, 3780, 2745, 225, 30, "Numero periodi visualizzati"},
-    {Kind::Button, "Command1", 5145, 1155, 1905, 855, 7, "calcola valori "},
+    {Kind::Button, "Command1", 5145, 1155, 1905, 855, 7, "calcola valori ", nullptr, nullptr, Command::Compute},
     {Kind::Label, "Label13", 7140, 1260, 1275, 225, 17, "iserie di picco"},
-    {Kind::Result, "Label12", 8610, 1155, 2115, 330, 16, ""},
+    {Kind::Result, "Label12", 8610, 1155, 2115, 330, 16, "", nullptr, &ResultTexts::iseriePicco},
     {Kind::Label, "Label22", 10815, 1155, 330, 225, 32, "[A]"},
     {Kind::Label, "Label10", 8085, 1680, 330, 225, 22, "fris"},
-    {Kind::Result, "Label9", 8610, 1680, 2115, 330, 21, ""},
+    {Kind::Result, "Label9", 8610, 1680, 2115, 330, 21, "", nullptr, &ResultTexts::fris},
     {Kind::Label, "Label21", 10815, 1785, 435, 225, 31, "[Hz]"},
     {Kind::Label, "Label8", 7980, 2100, 435, 225, 20, "Qris"},
-    {Kind::Result, "Label5", 8610, 2100, 2115, 330, 19, ""},
+    {Kind::Result, "Label5", 8610, 2100, 2115, 330, 19, "", nullptr, &ResultTexts::Qris},
     {Kind::Label, "Label24", 4305, 2520, 9465, 225, 34,
      "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito alla frequenza di "
      "risonanza"},
@@ -71,13 +73,16 @@ constexpr ControlLayout kControls[] = {
     {Kind::Picture, "Picture1", 6405, 3675, 7050, 4635, 18, ":/circuit.svg"},
     {Kind::Picture, "Picture2", 4305, 4200, 1485, 690, 35, ":/formula_fris.svg"},
     {Kind::Picture, "Picture4", 4305, 5145, 1695, 690, 37, ":/formula_qris.svg"},
-    {Kind::Button, "Command3", 1470, 5355, 1905, 750, 23, "grafico \"iserie \" con transitorio iniziale"},
-    {Kind::Button, "Command2", 1470, 6510, 1905, 750, 6, "grafico di \"iserie\" a regime"},
+    {Kind::Button, "Command3", 1470, 5355, 1905, 750, 23, "grafico \"iserie \" con transitorio iniziale", nullptr, nullptr,
+     Command::Transient},
+    {Kind::Button, "Command2", 1470, 6510, 1905, 750, 6, "grafico di \"iserie\" a regime", nullptr, nullptr,
+     Command::SteadyState},
 };
 
-QWidget* MakeControl(const ControlLayout& control, QWidget* parent)
+QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& defaults, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(control.text);
+    const QString text =
+        control.field ? QString::fromStdString(defaults.*control.field) : QString::fromUtf8(control.text);
     QWidget* widget = nullptr;
     switch (control.kind) {
     case Kind::Label:
@@ -131,59 +136,48 @@ Form1::Form1(Module1& state, QWidget* parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Midlight));
     setPalette(palette);
 
+    const ParameterTexts defaults = DefaultTexts();
     std::vector<std::pair<int, QWidget*>> tabStops;
     for (const ControlLayout& control : kControls) {
-        QWidget* widget = MakeControl(control, this);
+        QWidget* widget = MakeControl(control, defaults, this);
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
+        if (control.field)
+            m_fields.push_back({control.field, static_cast<QLineEdit*>(widget)});
+        if (control.result)
+            m_results.push_back({control.result, static_cast<QLabel*>(widget)});
+        if (control.command != Command::None)
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, command = control.command] {
+                if (command == Command::Compute)
+                    ComputeValues();
+                else if (command == Command::SteadyState)
+                    PlotSteadyState(m_state, Texts(), this);
+                else
+                    PlotWithTransient(m_state, Texts(), this);
+            });
+        if (control.field == &ParameterTexts::N)
+            widget->setFocus();
     }
     std::sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
-
-    const auto find = [this](const char* name) { return findChild<QLineEdit*>(QString::fromLatin1(name)); };
-    m_text1 = find("Text1");
-    m_text2 = find("Text2");
-    m_text3 = find("Text3");
-    m_text4 = find("Text4");
-    m_text6 = find("Text6");
-    m_text7 = find("Text7");
-    m_text8 = find("Text8");
-    m_label5 = findChild<QLabel*>(QStringLiteral("Label5"));
-    m_label9 = findChild<QLabel*>(QStringLiteral("Label9"));
-    m_label12 = findChild<QLabel*>(QStringLiteral("Label12"));
-
-    connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, &Form1::ComputeValues);
-    connect(findChild<QPushButton*>(QStringLiteral("Command2")), &QPushButton::clicked, this,
-            [this] { PlotSteadyState(m_state, Texts(), this); });
-    connect(findChild<QPushButton*>(QStringLiteral("Command3")), &QPushButton::clicked, this,
-            [this] { PlotWithTransient(m_state, Texts(), this); });
-
-    m_text4->setFocus();
 }
 
 ParameterTexts Form1::Texts() const
 {
-    const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
-    return {text(m_text1), text(m_text2), text(m_text3), text(m_text6), text(m_text7), text(m_text4), text(m_text8)};
+    ParameterTexts texts;
+    for (const auto& [field, edit] : m_fields)
+        texts.*field = edit->text().toStdString();
+    return texts;
 }
 
 void Form1::ComputeValues()
 {
-    Module1 work;
-    work.resonance = m_state.resonance;
-    const ParameterTexts texts = Texts();
-    const bool done = RunCommand(this, [&](const ProgressCallback& progress) {
-        ReadCommandParameters(work, texts);
-        work.resonance = ComputeResonance(work.parameters);
-        work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
-    }) == CommandResult::Finished;
-    if (!done)
+    if (!::rlc::ComputeValues(m_state, Texts(), this))
         return;
-    m_state = std::move(work);
-    m_label5->setText(QString::fromStdString(FormatNumber(m_state.resonance.Qris, "0.00E+00")));
-    m_label9->setText(QString::fromStdString(FormatNumber(m_state.resonance.fris, "0.0000E+00")));
-    m_label12->setText(QString::fromStdString(FormatNumber(m_state.iseriePicco, "0.00E+00")));
+    const ResultTexts texts = FormatResults(m_state);
+    for (const auto& [result, label] : m_results)
+        label->setText(QString::fromStdString(texts.*result));
 }
 
 } // namespace rlc

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "circuit_parameters.h"
+#include "commands.h"
 #include "module1.h"
 
 #include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -25,16 +30,8 @@ public:
 
 private:
     Module1& m_state;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
-    QLineEdit* m_text4 = nullptr;
-    QLineEdit* m_text6 = nullptr;
-    QLineEdit* m_text7 = nullptr;
-    QLineEdit* m_text8 = nullptr;
-    QLabel* m_label5 = nullptr;
-    QLabel* m_label9 = nullptr;
-    QLabel* m_label12 = nullptr;
+    std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
+    std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
 };
 
 } // namespace rlc

@@ -1,6 +1,7 @@
 #include "trace.h"
 
 #include "fault.h"
+#include "plot_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,28 +11,23 @@ namespace rlc {
 
 namespace {
 
-constexpr double kFullScale = 100.0;   // plot units across and up the area
-constexpr double kPeakHeight = 40.0;   // units from the zero axis to the peak
-constexpr double kZeroAxis = 50.0;     // units from the bottom to zero current
-
 // One slot's sample-to-point mapping, in the order of operations the trace is defined by.
 class Slot {
 public:
     Slot(std::span<const double> iserie, std::int32_t N, std::int32_t NP, std::int32_t k, double peak,
          const PlotGeometry& geometry)
-        : m_iserie(iserie), m_N(N), m_width(kFullScale / NP), m_left(m_width * (k - 1)), m_peak(peak), m_k(k),
-          m_geometry(geometry)
+        : m_iserie(iserie), m_scale{.N = N, .NP = NP}, m_peak(peak), m_k(k), m_geometry(geometry)
     {
     }
 
-    float X(std::int64_t j) const { return static_cast<float>(m_left + (m_width * static_cast<double>(j)) / m_N); }
+    float X(std::int64_t j) const { return static_cast<float>(m_scale.SampleX(m_k, j)); }
 
     float Y(std::int64_t j) const
     {
         const double i = m_iserie[static_cast<std::size_t>(j)];
         if (m_peak == 0.0)
             return static_cast<float>(kZeroAxis); // a circuit that carries no current draws on the zero axis
-        const double y = (i * kPeakHeight) / m_peak + kZeroAxis;
+        const double y = CurrentToY(i, m_peak);
         if (!std::isfinite(y))
             throw Fault(FaultKind::Overflow, "nel disegno del periodo " + std::to_string(m_k) +
                                                  ": la corrente del campione " + std::to_string(j) +
@@ -49,9 +45,7 @@ public:
 
 private:
     std::span<const double> m_iserie;
-    std::int32_t m_N;
-    double m_width;
-    double m_left;
+    PlotScale m_scale;
     double m_peak;
     std::int32_t m_k;
     PlotGeometry m_geometry;

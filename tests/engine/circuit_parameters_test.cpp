@@ -13,7 +13,7 @@ namespace {
 using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::ParameterTexts;
-using rlc::testing_support::DefaultTexts;
+using rlc::DefaultTexts;
 using rlc::testing_support::ExpectFault;
 
 TEST(ReadCircuitParameters, ReadsTheDefaultTexts)
@@ -89,8 +89,8 @@ TEST(ComputeResonance, DefaultsDriveTheCircuitAtResonance)
     EXPECT_EQ(r.fris, 1.0 / (std::sqrt(0.1 * 1e-5) * 6.28318530717958));
     EXPECT_EQ(r.Qris, r.fris * 6.28318530717958 * 0.1 / 25.0);
     EXPECT_NEAR(r.fris, 1000.0 / 6.28318530717958, 1e-9);
-    EXPECT_EQ(rlc::FormatNumber(r.fris, "0.0000E+00"), "1.5915E+02");
-    EXPECT_EQ(rlc::FormatNumber(r.Qris, "0.00E+00"), "4.00E+00");
+    EXPECT_EQ(rlc::FormatNumber(r.fris, rlc::NumberFormat::Scientific4), "1.5915E+02");
+    EXPECT_EQ(rlc::FormatNumber(r.Qris, rlc::NumberFormat::Scientific2), "4.00E+00");
 }
 
 TEST(ComputeResonance, NegativeValuesWithPositiveProductPass)

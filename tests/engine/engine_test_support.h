@@ -10,12 +10,6 @@
 
 namespace rlc::testing_support {
 
-/// The texts the main window's fields hold when it opens.
-inline ParameterTexts DefaultTexts()
-{
-    return {"10", "25", "1e-5", "0.1", "159", "1000", "10"};
-}
-
 /// Runs `action`, expecting a Fault of `kind` whose message starts with `prefix` and contains `part`.
 inline void ExpectFault(const std::function<void()>& action, FaultKind kind, const std::string& prefix,
                         const std::string& part = {})

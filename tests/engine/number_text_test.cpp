@@ -1,3 +1,4 @@
+#include "engine_test_support.h"
 #include "fault.h"
 #include "number_text.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using rlc::Fault;
 using rlc::FaultKind;
+using rlc::testing_support::ExpectFault;
 
 struct ParseCase {
     const char* name;
@@ -67,15 +69,9 @@ class ParseNumberRefuses : public testing::TestWithParam<RefuseCase> {};
 
 TEST_P(ParseNumberRefuses, NamesTheFieldAndTheText)
 {
-    try {
-        rlc::ParseNumber(GetParam().text, "L");
-        FAIL() << "accepted \"" << GetParam().text << '"';
-    } catch (const Fault& fault) {
-        EXPECT_EQ(fault.kind(), GetParam().kind);
-        const std::string message = fault.what();
-        EXPECT_EQ(message.find(std::string(rlc::FaultKindName(GetParam().kind)) + " nel campo L"), 0u) << message;
-        EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
-    }
+    const RefuseCase& c = GetParam();
+    ExpectFault([&c] { rlc::ParseNumber(c.text, "L"); }, c.kind,
+                std::string(rlc::FaultKindName(c.kind)) + " nel campo L", c.messagePart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,12 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseNumber, WithoutFieldStillQuotesTheText)
 {
-    try {
-        rlc::ParseNumber("x");
-        FAIL();
-    } catch (const Fault& fault) {
-        EXPECT_EQ(std::string(fault.what()).rfind("Numero non valido: \"x\"", 0), 0u) << fault.what();
-    }
+    ExpectFault([] { rlc::ParseNumber("x"); }, FaultKind::InvalidNumber, "Numero non valido: \"x\"");
 }
 
 struct RoundCase {
@@ -141,61 +132,46 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoundToLong, OutsideThe32BitRangeIsAnOverflow)
 {
     for (double value : {2147483647.5, 2147483648.0, -2147483649.0, 1e10, std::nan("")}) {
-        try {
-            rlc::RoundToLong(value);
-            FAIL() << value;
-        } catch (const Fault& fault) {
-            EXPECT_EQ(fault.kind(), FaultKind::Overflow);
-            EXPECT_EQ(std::string(fault.what()).rfind("Overflow nella conversione a intero", 0), 0u);
-        }
+        SCOPED_TRACE(value);
+        ExpectFault([value] { rlc::RoundToLong(value); }, FaultKind::Overflow, "Overflow nella conversione a intero");
     }
 }
 
 struct FormatCase {
     const char* name;
     double value;
-    const char* pattern;
+    rlc::NumberFormat format;
     const char* expected;
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr auto Sci2 = rlc::NumberFormat::Scientific2;
+constexpr auto Sci4 = rlc::NumberFormat::Scientific4;
+constexpr auto Fixed2 = rlc::NumberFormat::Fixed2;
+
 class FormatNumberWrites : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatNumberWrites, ThePattern)
 {
-    EXPECT_EQ(rlc::FormatNumber(GetParam().value, GetParam().pattern), GetParam().expected);
+    EXPECT_EQ(rlc::FormatNumber(GetParam().value, GetParam().format), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatNumberWrites,
-    testing::Values(FormatCase{"Qris", 4.0, "0.00E+00", "4.00E+00"}, FormatCase{"Zero", 0.0, "0.00E+00", "0.00E+00"},
-                    FormatCase{"NegativeZero", -0.0, "0.00E+00", "0.00E+00"},
-                    FormatCase{"Peak", 0.2612345, "0.00E+00", "2.61E-01"},
-                    FormatCase{"NegativeScientific", -0.2612345, "0.00E+00", "-2.61E-01"},
-                    FormatCase{"RoundsUpIntoNextDecade", 9.999, "0.00E+00", "1.00E+01"},
-                    FormatCase{"ThreeDigitExponent", 1.5e-100, "0.00E+00", "1.50E-100"},
-                    FormatCase{"Fris", 159.15494309189535, "0.0000E+00", "1.5915E+02"},
-                    FormatCase{"FourDigitsNegativeExponent", 0.000123456, "0.0000E+00", "1.2346E-04"},
-                    FormatCase{"FixedZero", 0.0, "0.00", "0.00"}, FormatCase{"FixedNegative", -0.25, "0.00", "-0.25"},
-                    FormatCase{"FixedRoundsToZero", -0.001, "0.00", "0.00"},
-                    FormatCase{"FixedLarge", 62893.08176, "0.00", "62893.08"},
-                    FormatCase{"FixedBelowOne", 0.5, "0.00", "0.50"}),
+    testing::Values(FormatCase{"Qris", 4.0, Sci2, "4.00E+00"}, FormatCase{"Zero", 0.0, Sci2, "0.00E+00"},
+                    FormatCase{"NegativeZero", -0.0, Sci2, "0.00E+00"},
+                    FormatCase{"Peak", 0.2612345, Sci2, "2.61E-01"},
+                    FormatCase{"NegativeScientific", -0.2612345, Sci2, "-2.61E-01"},
+                    FormatCase{"RoundsUpIntoNextDecade", 9.999, Sci2, "1.00E+01"},
+                    FormatCase{"ThreeDigitExponent", 1.5e-100, Sci2, "1.50E-100"},
+                    FormatCase{"Fris", 159.15494309189535, Sci4, "1.5915E+02"},
+                    FormatCase{"FourDigitsNegativeExponent", 0.000123456, Sci4, "1.2346E-04"},
+                    FormatCase{"FixedZero", 0.0, Fixed2, "0.00"}, FormatCase{"FixedNegative", -0.25, Fixed2, "-0.25"},
+                    FormatCase{"FixedRoundsToZero", -0.001, Fixed2, "0.00"},
+                    FormatCase{"FixedLarge", 62893.08176, Fixed2, "62893.08"},
+                    FormatCase{"FixedBelowOne", 0.5, Fixed2, "0.50"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FormatNumber, UnknownPatternIsAnInvalidArgument)
-{
-    EXPECT_THROW(
-        {
-            try {
-                rlc::FormatNumber(1.0, "0.0");
-            } catch (const Fault& fault) {
-                EXPECT_EQ(fault.kind(), FaultKind::InvalidArgument);
-                throw;
-            }
-        },
-        Fault);
-}
 
 TEST(NumberText, IgnoresTheLocaleDecimalSeparator)
 {
@@ -204,8 +180,8 @@ TEST(NumberText, IgnoresTheLocaleDecimalSeparator)
         !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(rlc::ParseNumber("0.1"), 0.1);
-    EXPECT_EQ(rlc::FormatNumber(0.25, "0.00"), "0.25");
-    EXPECT_EQ(rlc::FormatNumber(4.0, "0.00E+00"), "4.00E+00");
+    EXPECT_EQ(rlc::FormatNumber(0.25, rlc::NumberFormat::Fixed2), "0.25");
+    EXPECT_EQ(rlc::FormatNumber(4.0, rlc::NumberFormat::Scientific2), "4.00E+00");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -16,7 +16,7 @@ namespace {
 using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::SampleBuffers;
-using rlc::testing_support::DefaultTexts;
+using rlc::DefaultTexts;
 using rlc::testing_support::ExpectFault;
 
 CircuitParameters Defaults() { return rlc::ReadCircuitParameters(DefaultTexts()); }
@@ -107,7 +107,7 @@ TEST(RunSteadyState, DefaultPeakIsBitwiseTheStatementsAndShowsAsInTheWindow)
         r.Run(p, dt, k);
     ExpectSameBuffers(b, r);
     EXPECT_EQ(peak, rlc::FindPeakCurrent(b, p.N));
-    EXPECT_EQ(rlc::FormatNumber(peak, "0.00E+00"), "2.61E-01");
+    EXPECT_EQ(rlc::FormatNumber(peak, rlc::NumberFormat::Scientific2), "2.61E-01");
     EXPECT_GT(peak, 2.0 / 3.14159265358979 * p.E / p.R);
 }
 

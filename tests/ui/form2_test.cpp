@@ -1,7 +1,9 @@
+#include "commands.h"
 #include "form1.h"
 #include "form2.h"
 #include "module1.h"
 #include "number_text.h"
+#include "plot_area.h"
 #include "trace.h"
 #include "window_test_support.h"
 
@@ -116,14 +118,18 @@ private slots:
 
     void freshWindowCaption()
     {
-        rlc::Form2* plot = rlc::Form2::Load(m_state);
+        rlc::Form2* plot = rlc::Form2::Load();
         QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
-        QCOMPARE(rlc::Form2::Load(m_state), plot);
+        QCOMPARE(rlc::Form2::Load(), plot);
+        // A frame alone, as a graph that stops before its first slot leaves it, does not relabel the drawing.
+        plot->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
+        QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
+        QCOMPARE(plot->HoverReadout(50.0F, 50.0F), QString());
     }
 
     void frame()
     {
-        rlc::Form2* plot = rlc::Form2::Load(m_state);
+        rlc::Form2* plot = rlc::Form2::Load();
         plot->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
         const QImage image = Image();
         const QRgb tick = plot->plotArea()->palette().color(QPalette::ButtonText).rgb();
@@ -167,9 +173,10 @@ private slots:
         FaultRecorder faults;
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
         QVERIFY(faults.messages().isEmpty());
-        QCOMPARE(m_state.periodPeaks.size(), std::size_t{10});
-        QVERIFY(m_state.periodPeaks.front() < m_state.periodPeaks.back());
-        QCOMPARE(m_state.iseriePicco, m_state.periodPeaks.back());
+        const std::vector<double>& peaks = Plot()->drawn().slotPeaks;
+        QCOMPARE(peaks.size(), std::size_t{10});
+        QVERIFY(peaks.front() < peaks.back());
+        QCOMPARE(m_state.iseriePicco, peaks.back());
         const QImage image = Image();
         for (int k = 0; k < 10; ++k) {
             const auto [top, bottom] = RedRowSpan(image, Column(10.0 * k) + 1, Column(10.0 * (k + 1)), Row(50));
@@ -207,7 +214,7 @@ private slots:
         rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::E, "0"}}), nullptr);
         const QImage afterClose = Image();
         ClosePlot();
-        rlc::Form2::Load(m_state)->DrawPlotFrame(QStringLiteral("x"));
+        rlc::Form2::Load()->DrawPlotFrame(QStringLiteral("x"));
         QCOMPARE(afterClose, Image()); // only the frame and the flat trace on the axis
     }
 
@@ -262,23 +269,30 @@ private slots:
     void readoutFollowsTheSlotUnderThePointer()
     {
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
-        for (int k = 0; k < 10; ++k) {
-            const QString text = Plot()->HoverReadout(10.0F * k + 5.0F, 90.0F);
-            const QString current = QString::fromStdString(rlc::FormatNumber(m_state.periodPeaks[k], "0.00"));
+        for (std::size_t k = 0; k < 10; ++k) {
+            const QString text = Plot()->HoverReadout(10.0F * static_cast<float>(k) + 5.0F, 90.0F);
+            const QString current =
+                QString::fromStdString(rlc::FormatNumber(Plot()->drawn().slotPeaks[k], rlc::NumberFormat::Fixed2));
             QVERIFY2(text.endsWith(QStringLiteral("iserie(t) = ") + current + QStringLiteral("A")), qPrintable(text));
         }
         QVERIFY(Plot()->HoverReadout(5.0F, 90.0F) != Plot()->HoverReadout(95.0F, 90.0F));
     }
 
-    void readoutFollowsALaterCompute()
+    void readoutKeepsTheScaleItDrewWith()
     {
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        const QString right = Plot()->HoverReadout(100.0F, 90.0F);
+        const QString left = Plot()->HoverReadout(5.0F, 90.0F);
         rlc::Form1 form(m_state);
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("20"));
+        form.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("1000"));
         form.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(QStringLiteral("5"));
         form.ComputeValues();
-        QCOMPARE(Plot()->HoverReadout(100.0F, 90.0F), QStringLiteral("t= 31446.54usec ; iserie(t) = 0.52A"));
-        QCOMPARE(Plot()->HoverReadout(5.0F, 90.0F).section(';', 1), QStringLiteral(" iserie(t) = 0.52A"));
+        QCOMPARE(m_state.parameters.NP, 5);
+        // The picture did not change, so neither does what its pixels read.
+        QCOMPARE(Plot()->HoverReadout(100.0F, 90.0F), right);
+        QCOMPARE(Plot()->HoverReadout(5.0F, 90.0F), left);
+        QCOMPARE(right, QStringLiteral("t= 62893.08usec ; iserie(t) = 0.26A"));
     }
 
     void readoutOutOfRangeIsEmpty()
@@ -312,9 +326,9 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(faults.messages().front()));
         const int k = match.captured(1).toInt();
         QVERIFY(k > 1 && k <= 1000);
-        QCOMPARE(m_state.periodPeaks.size(), std::size_t(k - 1));
+        QCOMPARE(Plot()->drawn().slotPeaks.size(), std::size_t(k - 1));
         QCOMPARE(m_state.parameters.NP, 1000);
-        QCOMPARE(m_state.iseriePicco, m_state.periodPeaks.back());
+        QCOMPARE(m_state.iseriePicco, Plot()->drawn().slotPeaks.back());
 
         rlc::CircuitParameters drawn = m_state.parameters;
         drawn.NP = k - 1;
@@ -338,9 +352,9 @@ private slots:
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY(faults.messages().front().startsWith(QStringLiteral("Operazione non valida nel periodo 1, campione 1")));
         QCOMPARE(m_state.iseriePicco, peak);
-        QVERIFY(m_state.periodPeaks.empty());
-        QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("Forme d'onda con transitorio iniziale"));
+        // Nothing of the transient graph was drawn but its frame, so the caption and the read-out stay the steady state's.
+        QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Forme d'onda a regime"));
+        QCOMPARE(Plot()->drawn().slotPeaks, std::vector<double>{peak});
     }
 };
 

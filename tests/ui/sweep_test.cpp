@@ -28,28 +28,19 @@ struct Snapshot {
     rlc::ResonanceFigures resonance;
     double iseriePicco = 0.0;
     std::vector<double> iserie;
-    std::vector<double> periodPeaks;
 
     explicit Snapshot(const rlc::Module1& m)
         : parameters(m.parameters), dt(m.dt), resonance(m.resonance), iseriePicco(m.iseriePicco),
-          iserie(m.buffers.iserie().begin(), m.buffers.iserie().end()), periodPeaks(m.periodPeaks)
+          iserie(m.buffers.iserie().begin(), m.buffers.iserie().end())
     {
     }
 
     bool operator==(const Snapshot& o) const
     {
-        const auto& p = parameters;
-        const auto& q = o.parameters;
-        return p.E == q.E && p.R == q.R && p.C == q.C && p.L == q.L && p.f == q.f && p.N == q.N && p.NP == q.NP &&
-               dt == o.dt && resonance.fris == o.resonance.fris && resonance.Qris == o.resonance.Qris &&
-               iseriePicco == o.iseriePicco && iserie == o.iserie && periodPeaks == o.periodPeaks;
+        return parameters == o.parameters && dt == o.dt && resonance == o.resonance && iseriePicco == o.iseriePicco &&
+               iserie == o.iserie;
     }
 };
-
-bool SameParameters(const rlc::CircuitParameters& p, const rlc::CircuitParameters& q)
-{
-    return p.E == q.E && p.R == q.R && p.C == q.C && p.L == q.L && p.f == q.f && p.N == q.N && p.NP == q.NP;
-}
 
 enum class Command { Compute, SteadyState, Transient };
 
@@ -131,22 +122,23 @@ private slots:
                         QCOMPARE(faults.messages().front(), *expectedFault);
                         QVERIFY2(after == before, where);
                     } else if (!faults.messages().isEmpty()) {
-                        const bool partial = command == Command::Transient && SameParameters(state.parameters, *read) &&
-                                             !state.periodPeaks.empty() &&
-                                             state.iseriePicco == state.periodPeaks.back();
+                        const std::vector<double>& drawn = rlc::Form2::Instance()->drawn().slotPeaks;
+                        const bool partial = command == Command::Transient && state.parameters == *read &&
+                                             !drawn.empty() && state.iseriePicco == drawn.back();
                         QVERIFY2(after == before || partial, where);
                     } else if (cancelled) {
                         // A steady-state graph cancelled while drawing has already taken its new state.
                         QVERIFY2(after == before ||
-                                     (command == Command::SteadyState && SameParameters(state.parameters, *read)),
+                                     (command == Command::SteadyState && state.parameters == *read),
                                  where);
                     } else {
-                        QVERIFY2(SameParameters(state.parameters, *read), where);
+                        QVERIFY2(state.parameters == *read, where);
                         QVERIFY2(state.buffers.size() == static_cast<std::size_t>(read->N) + 2, where);
                         if (command != Command::Transient && read->N >= 1)
                             QVERIFY2(state.iseriePicco == rlc::FindPeakCurrent(state.buffers, read->N), where);
                         if (command == Command::Transient && read->NP >= 1)
-                            QVERIFY2(state.periodPeaks.size() == static_cast<std::size_t>(read->NP), where);
+                            QVERIFY2(rlc::Form2::Instance()->drawn().slotPeaks.size() == static_cast<std::size_t>(read->NP),
+                                     where);
                     }
                     faulted += !faults.messages().isEmpty();
                     cancels += cancelled;

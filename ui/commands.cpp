@@ -1,0 +1,181 @@
+#include "commands.h"
+
+#include "controls.h"
+#include "fault.h"
+#include "form2.h"
+#include "number_text.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace rlc {
+
+namespace {
+
+constexpr qint64 kDialogDelayMs = 300;   // runs shorter than this look as if nothing yielded
+constexpr qint64 kRefreshMs = 30;        // repaints and the cancel button answer this often
+
+const char* const kSteadyCaption = "Forme d'onda a regime";
+const char* const kTransientCaption = "Forme d'onda con transitorio iniziale";
+
+// The progress dialog of one command: it appears only once the run has lasted a while.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(QWidget* parent)
+        : m_parent(parent)
+    {
+        m_started.start();
+    }
+
+    ~ProgressWatch() { Close(); }
+
+    void Close()
+    {
+        if (m_dialog) {
+            m_dialog->hide();
+            m_dialog->deleteLater();
+        }
+    }
+
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    bool Update(double periodsDone, std::int64_t periodsTotal)
+    {
+        const qint64 elapsed = m_started.elapsed();
+        if (elapsed < kDialogDelayMs || elapsed - m_lastRefresh < kRefreshMs)
+            return true;
+        m_lastRefresh = elapsed;
+        if (!m_dialog)
+            Open();
+        const double share = periodsTotal > 0 ? periodsDone / static_cast<double>(periodsTotal) : 0.0;
+        m_dialog->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 100.0));
+        QApplication::processEvents();
+        return m_dialog && !m_dialog->wasCanceled();
+    }
+
+private:
+    void Open()
+    {
+        m_dialog = new QProgressDialog(QStringLiteral("Simulazione in corso..."), QStringLiteral("Annulla"), 0, 100,
+                                       m_parent);
+        m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
+        m_dialog->setWindowTitle(QStringLiteral("Circuito RLC serie"));
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setFont(ControlFont());
+        m_dialog->show();
+    }
+
+    QWidget* m_parent;
+    QElapsedTimer m_started;
+    qint64 m_lastRefresh = 0;
+    QPointer<QProgressDialog> m_dialog;
+};
+
+PlotScale ScaleOf(const CircuitParameters& p) { return {.N = p.N, .NP = p.NP, .f = p.f}; }
+
+} // namespace
+
+CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
+{
+    ProgressWatch watch(parent);
+    const ProgressCallback progress = [&watch](double done, std::int64_t total) { return watch.Update(done, total); };
+    try {
+        work(progress);
+        return CommandResult::Finished;
+    } catch (const Fault& fault) {
+        watch.Close();
+        ReportFault(parent, fault);
+        return CommandResult::Faulted;
+    } catch (const Cancelled&) {
+        return CommandResult::Cancelled;
+    }
+}
+
+CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& texts, const CommandBody& body,
+                         const std::function<bool()>& keepOnFault)
+{
+    // A command recomputes what it needs from rest; what it does not compute carries over from the last one.
+    Module1 work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
+    const CommandResult result = RunWithProgress(parent, [&](const ProgressCallback& progress) {
+        work.parameters = ReadCircuitParameters(texts);
+        work.dt = ComputeTimeStep(work.parameters);
+        body(work, progress);
+    });
+    if (result == CommandResult::Finished || (result == CommandResult::Faulted && keepOnFault && keepOnFault()))
+        state = std::move(work);
+    return result;
+}
+
+ResultTexts FormatResults(const Module1& state)
+{
+    return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
+            .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
+            .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
+}
+
+bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent)
+{
+    return RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+               work.resonance = ComputeResonance(work.parameters);
+               work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
+           }) == CommandResult::Finished;
+}
+
+void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent)
+{
+    Form2* window = Form2::Load();
+    window->DrawPlotFrame(QString::fromUtf8(kSteadyCaption));
+    const CommandResult simulated =
+        RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+            work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
+        });
+    if (simulated != CommandResult::Finished)
+        return;
+    window->ShowFrameCaption();
+    // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
+    RunWithProgress(parent, [&](const ProgressCallback& progress) {
+        window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco, progress);
+    });
+}
+
+void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent)
+{
+    Form2* window = Form2::Load();
+    window->DrawPlotFrame(QString::fromUtf8(kTransientCaption));
+    std::int32_t drawn = 0;
+    Module1* running = nullptr;
+    const CommandResult result = RunCommand(
+        parent, state, texts,
+        [&](Module1& work, const ProgressCallback& progress) {
+            running = &work;
+            RunTransient(
+                work.parameters, work.dt, work.buffers,
+                [&](std::int32_t k, double peak) {
+                    window->DrawPeriodTrace(k, work.buffers, ScaleOf(work.parameters), peak);
+                    work.iseriePicco = peak;
+                    drawn = k;
+                },
+                progress);
+        },
+        // The periods drawn stay committed: rebuild the buffers as they stood after the last of them.
+        [&] {
+            if (drawn == 0)
+                return false;
+            CircuitParameters rebuilt = running->parameters;
+            rebuilt.NP = drawn;
+            RunTransient(rebuilt, running->dt, running->buffers, {});
+            return true;
+        });
+    if (result == CommandResult::Finished)
+        window->ShowFrameCaption();
+}
+
+} // namespace rlc

@@ -1,0 +1,26 @@
+#include "plot_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rlc {
+
+double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
+{
+    const double width = kFullScale / NP;
+    return width * (k - 1) + (width * static_cast<double>(j)) / N;
+}
+
+double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e6 / f; }
+
+std::int32_t PlotScale::SlotAt(double x) const
+{
+    const double slot = std::floor(x / kFullScale * NP);
+    return static_cast<std::int32_t>(std::clamp(slot, 0.0, std::max(0.0, NP - 1.0)));
+}
+
+double CurrentToY(double i, double peak) { return (i * kPeakHeight) / peak + kZeroAxis; }
+
+double YToCurrent(double y, double peak) { return (y - kZeroAxis) * peak / kPeakHeight; }
+
+} // namespace rlc

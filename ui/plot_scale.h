@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rlc {
+
+/// Plot units across the area and up it: x from 0 at the left edge, y from 0 at the bottom edge.
+inline constexpr double kFullScale = 100.0;
+/// The height, in plot units, of zero current.
+inline constexpr double kZeroAxis = 50.0;
+/// The plot units from the zero axis to the peak a slot is scaled by.
+inline constexpr double kPeakHeight = 40.0;
+
+/// What plot units stand for in one graph: NP periods of N samples across the width, at the frequency f.
+struct PlotScale {
+    std::int32_t N = 0;
+    std::int32_t NP = 0;
+    double f = 0.0; // Hz
+
+    bool operator==(const PlotScale&) const = default;
+
+    /// Returns the abscissa of sample j of period slot k (1 to NP): j / N of the slot's width from its left edge.
+    double SampleX(std::int32_t k, std::int64_t j) const;
+
+    /// Returns the time in microseconds from the left edge that the abscissa x stands for.
+    double Microseconds(double x) const;
+
+    /// Returns the period slot (0 to NP - 1) under the abscissa x, clamped to the slots there are.
+    std::int32_t SlotAt(double x) const;
+};
+
+/// Returns the height at which the current i is drawn in a slot scaled so that `peak` reaches 40 units.
+double CurrentToY(double i, double peak);
+
+/// Returns the current that the height y stands for in a slot scaled so that `peak` reaches 40 units.
+double YToCurrent(double y, double peak);
+
+} // namespace rlc
