@@ -216,6 +216,14 @@ AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
     return std::exchange(MemoryProbe(), std::move(probe));
 }
 
+void CheckMemory(std::uint64_t bytes, std::string_view purpose)
+{
+    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
+    if (available && bytes > *available / 4 * 3)
+        throw Fault(FaultKind::OutOfMemory, std::string(purpose) + ": servono " + Mebibytes(bytes) +
+                                                ", ne sono disponibili " + Mebibytes(*available) + ".");
+}
+
 void SampleBuffers::Reallocate(std::int32_t N)
 {
     if (N == std::numeric_limits<std::int32_t>::max())

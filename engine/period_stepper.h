@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace rlc {
@@ -50,6 +51,9 @@ using AvailableMemoryProbe = std::function<std::optional<std::uint64_t>()>;
 
 /// Replaces the probe the buffers consult before they grow and returns the previous one; an empty one restores the system's.
 AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe);
+
+/// Raises OutOfMemory when `bytes` more would take more than three quarters of the memory the machine can give.
+void CheckMemory(std::uint64_t bytes, std::string_view purpose);
 
 /// Raised out of a run whose progress callback asked it to stop.
 class Cancelled : public std::exception {
