@@ -17,8 +17,9 @@ constexpr QSize kPlotArea(977, 585); // the plot area inside its border at 96 dp
 
 rlc::CircuitParameters Circuit(std::int64_t N)
 {
-    rlc::CircuitParameters p = rlc::ReadCircuitParameters({"10", "25", "1e-5", "0.1", "159", "1000", "1"});
+    rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
     p.N = static_cast<std::int32_t>(N);
+    p.NP = 1;
     return p;
 }
 

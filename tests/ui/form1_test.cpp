@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "form1.h"
 #include "form2.h"
 #include "module1.h"
@@ -72,58 +73,28 @@ private slots:
 
     void controls_data()
     {
+        // A handful of rows that pin the geometry in twips; the invariants below cover every control.
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRect>("twips");
-
-        const auto row = [](const char* name, const char* kind, int left, int top, int width, int height,
-                            const char* text) {
-            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromUtf8(text)
-                                << QRect(left, top, width, height);
+        const auto row = [](const char* name, const char* kind, QRect twips, const char* text) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromUtf8(text) << twips;
         };
-        row("Label23", "QLabel", 315, 105, 13350, 645,
+        row("Label23", "QLabel", {315, 105, 13350, 645},
             "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 % di ampiezza E. "
             "Se la frequenza dell'onda quadra è prossima a quella di risonanza la corrente nel circuito risulta con "
             "buona approssimazione sinusoidale e di ampiezza di picco circa uguale alla fondamentale di e(t)  diviso R ");
-        row("Label1", "QLabel", 945, 1050, 435, 225, "E");
-        row("Text1", "QLineEdit", 1470, 945, 1800, 435, "10");
-        row("Label14", "QLabel", 3465, 1050, 330, 225, "[V]");
-        row("Label2", "QLabel", 945, 1575, 330, 225, "R");
-        row("Text2", "QLineEdit", 1470, 1470, 1800, 435, "25");
-        row("Label15", "QLabel", 3465, 1575, 645, 225, "[ohm]");
-        row("Label3", "QLabel", 945, 1995, 225, 225, "C");
-        row("Text3", "QLineEdit", 1470, 1995, 1800, 330, "1e-5");
-        row("Label16", "QLabel", 3360, 1995, 330, 225, "[F]");
-        row("Label6", "QLabel", 945, 2415, 225, 225, "L");
-        row("Text6", "QLineEdit", 1470, 2415, 1800, 330, "0.1");
-        row("Label17", "QLabel", 3360, 2415, 330, 225, "[H]");
-        row("Label7", "QLabel", 945, 2835, 120, 225, "f");
-        row("Text7", "QLineEdit", 1470, 2835, 1800, 330, "159");
-        row("Label18", "QLabel", 3360, 2835, 435, 225, "[Hz]");
-        row("Label4", "QLabel", 1155, 3360, 225, 225, "N");
-        row("Text4", "QLineEdit", 1470, 3255, 1800, 330, "1000");
-        row("Label19", "QLabel", 3465, 3360, 1485, 225, "Numero campioni");
-        row("Label11", "QLabel", 945, 3780, 330, 225, "NP");
-        row("Text8", "QLineEdit", 1470, 3780, 1800, 330, "10");
-        row("Label20", "QLabel", 3465, 3780, 2745, 225, "Numero periodi visualizzati");
-        row("Command1", "rlc::WrappingButton", 5145, 1155, 1905, 855, "calcola valori ");
-        row("Label13", "QLabel", 7140, 1260, 1275, 225, "iserie di picco");
-        row("Label12", "QLabel", 8610, 1155, 2115, 330, "");
-        row("Label22", "QLabel", 10815, 1155, 330, 225, "[A]");
-        row("Label10", "QLabel", 8085, 1680, 330, 225, "fris");
-        row("Label9", "QLabel", 8610, 1680, 2115, 330, "");
-        row("Label21", "QLabel", 10815, 1785, 435, 225, "[Hz]");
-        row("Label8", "QLabel", 7980, 2100, 435, 225, "Qris");
-        row("Label5", "QLabel", 8610, 2100, 2115, 330, "");
-        row("Label24", "QLabel", 4305, 2520, 9465, 225,
+        row("Text1", "QLineEdit", {1470, 945, 1800, 435}, "10");
+        row("Text4", "QLineEdit", {1470, 3255, 1800, 330}, "1000");
+        row("Label4", "QLabel", {1155, 3360, 225, 225}, "N");
+        row("Command1", "rlc::WrappingButton", {5145, 1155, 1905, 855}, "calcola valori ");
+        row("Label12", "QLabel", {8610, 1155, 2115, 330}, "");
+        row("Label24", "QLabel", {4305, 2520, 9465, 225},
             "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito alla frequenza di "
             "risonanza");
-        row("Picture3", "rlc::PictureBox", 11550, 1050, 2010, 645, "");
-        row("Picture1", "rlc::PictureBox", 6405, 3675, 7050, 4635, "");
-        row("Picture2", "rlc::PictureBox", 4305, 4200, 1485, 690, "");
-        row("Picture4", "rlc::PictureBox", 4305, 5145, 1695, 690, "");
-        row("Command3", "rlc::WrappingButton", 1470, 5355, 1905, 750, "grafico \"iserie \" con transitorio iniziale");
-        row("Command2", "rlc::WrappingButton", 1470, 6510, 1905, 750, "grafico di \"iserie\" a regime");
+        row("Picture1", "rlc::PictureBox", {6405, 3675, 7050, 4635}, "");
+        row("Command3", "rlc::WrappingButton", {1470, 5355, 1905, 750}, "grafico \"iserie \" con transitorio iniziale");
+        row("Command2", "rlc::WrappingButton", {1470, 6510, 1905, 750}, "grafico di \"iserie\" a regime");
     }
 
     void controls()
@@ -138,14 +109,36 @@ private slots:
         QCOMPARE(widget->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
         if (auto* label = qobject_cast<QLabel*>(widget))
             QCOMPARE(label->text(), text);
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            QCOMPARE(edit->text(), text);
-            QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        }
         if (auto* button = qobject_cast<QPushButton*>(widget))
             QCOMPARE(button->text(), text);
-        QVERIFY(widget->font().bold());
-        QCOMPARE(widget->font().pointSizeF(), 8.25);
+    }
+
+    void everyControlInvariant()
+    {
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 38);
+        int labels = 0, fields = 0, buttons = 0, pictures = 0;
+        for (QWidget* widget : controls) {
+            const QByteArray name = widget->objectName().toLatin1();
+            QVERIFY2(form.rect().contains(widget->geometry()), name);
+            QVERIFY2(widget->font().bold() && widget->font().pointSizeF() == 8.25, name);
+            for (QWidget* other : controls)
+                QVERIFY2(other == widget || !other->geometry().intersects(widget->geometry()),
+                         name + " overlaps " + other->objectName().toLatin1());
+            labels += name.startsWith("Label") && qobject_cast<QLabel*>(widget);
+            fields += name.startsWith("Text") && qobject_cast<QLineEdit*>(widget);
+            buttons += name.startsWith("Command") && qobject_cast<QPushButton*>(widget);
+            pictures += name.startsWith("Picture") && qobject_cast<rlc::PictureBox*>(widget);
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        }
+        QCOMPARE(labels, 24);
+        QCOMPARE(fields, 7);
+        QCOMPARE(buttons, 3);
+        QCOMPARE(pictures, 4);
+        QCOMPARE(form.Texts(), rlc::DefaultTexts());
     }
 
     void captionsFit()

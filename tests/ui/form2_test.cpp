@@ -25,7 +25,7 @@ constexpr QRgb kRed = 0xFFFF0000;
 
 rlc::ParameterTexts Texts(std::initializer_list<std::pair<std::string rlc::ParameterTexts::*, const char*>> changes = {})
 {
-    rlc::ParameterTexts texts{"10", "25", "1e-5", "0.1", "159", "1000", "10"};
+    rlc::ParameterTexts texts = rlc::DefaultTexts();
     for (const auto& [field, text] : changes)
         texts.*field = text;
     return texts;
