@@ -44,7 +44,11 @@ struct Snapshot {
 
 enum class Command { Compute, SteadyState, Transient };
 
-const char* const kFields[] = {"Text1", "Text2", "Text3", "Text6", "Text7", "Text4", "Text8"};
+// Each field of the main window with the text it opens with.
+const std::pair<const char*, std::string rlc::ParameterTexts::*> kFields[] = {
+    {"Text1", &rlc::ParameterTexts::E}, {"Text2", &rlc::ParameterTexts::R}, {"Text3", &rlc::ParameterTexts::C},
+    {"Text6", &rlc::ParameterTexts::L}, {"Text7", &rlc::ParameterTexts::f}, {"Text4", &rlc::ParameterTexts::N},
+    {"Text8", &rlc::ParameterTexts::NP}};
 
 const char* const kHostileTexts[] = {
     "0", "-0", "-1", "5e-324", "2.2250738585072014e-308", "1.7976931348623157e308", "-1.7976931348623157e308",
@@ -80,15 +84,11 @@ private slots:
         cancel.start(10);
 
         int cases = 0, faulted = 0, cancels = 0;
-        for (const char* field : kFields) {
+        const rlc::ParameterTexts defaults = rlc::DefaultTexts();
+        for (const auto& [field, unused] : kFields) {
             for (const char* text : kHostileTexts) {
-                for (const char* name : kFields)
-                    form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("10"));
-                form.findChild<QLineEdit*>("Text2")->setText(QStringLiteral("25"));
-                form.findChild<QLineEdit*>("Text3")->setText(QStringLiteral("1e-5"));
-                form.findChild<QLineEdit*>("Text6")->setText(QStringLiteral("0.1"));
-                form.findChild<QLineEdit*>("Text7")->setText(QStringLiteral("159"));
-                form.findChild<QLineEdit*>("Text4")->setText(QStringLiteral("1000"));
+                for (const auto& [name, member] : kFields)
+                    form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromStdString(defaults.*member));
                 form.findChild<QLineEdit*>(QString::fromLatin1(field))->setText(QString::fromUtf8(text));
                 const rlc::ParameterTexts texts = form.Texts();
 
