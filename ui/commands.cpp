@@ -141,8 +141,8 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
         return;
     window->ShowFrameCaption();
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco, progress);
+    RunWithProgress(parent, [&](const ProgressCallback&) {
+        window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco);
     });
 }
 

@@ -122,18 +122,16 @@ void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const 
     m_drawn.slotPeaks.push_back(peak);
 }
 
-void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak,
-                            const ProgressCallback& progress)
+void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak)
 {
-    for (std::int32_t k = 1; k <= scale.NP; ++k) {
-        const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
-        StartSlots(scale);
+    const std::vector<QPolygonF> polylines =
+        SteadyStatePolylines(buffers.iserie(), scale.N, scale.NP, peak, m_picture1->plotGeometry());
+    if (polylines.empty())
+        return;
+    StartSlots(scale);
+    for (const QPolygonF& points : polylines)
         m_picture1->DrawSlot(points);
-        if (m_drawn.slotPeaks.empty())
-            m_drawn.slotPeaks.push_back(peak);
-        if (progress && !progress(k, scale.NP))
-            throw Cancelled();
-    }
+    m_drawn.slotPeaks.push_back(peak);
 }
 
 QString Form2::HoverReadout(float x, float y) const

@@ -44,9 +44,8 @@ public:
     /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis.
     void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak);
 
-    /// Draws the period in the buffers in every slot, all scaled by `peak`; `progress` may stop it between slots.
-    void DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak,
-                         const ProgressCallback& progress);
+    /// Draws the period in the buffers in every slot, all scaled by `peak`.
+    void DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak);
 
     /// Returns the read-out for the pointer at (x, y) in plot units, or an empty text where it is out of range.
     QString HoverReadout(float x, float y) const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace rlc {
@@ -96,6 +97,84 @@ std::pair<std::int64_t, std::int64_t> Extremes(std::span<const double> iserie, s
     return {low, high};
 }
 
+// Lowest and highest of ranges of one buffer, with the first index of each, in time that grows with log of the range.
+class RangeExtremes {
+public:
+    struct Result {
+        std::int64_t low, high; // first indices of the lowest and the highest value
+    };
+
+    explicit RangeExtremes(std::span<const double> v)
+        : m_v(v)
+    {
+        std::span<const Result> level;
+        std::int64_t size = static_cast<std::int64_t>(v.size());
+        for (int depth = 0; size > kFanOut; ++depth) {
+            std::vector<Result> next;
+            next.reserve(static_cast<std::size_t>((size + kFanOut - 1) / kFanOut));
+            for (std::int64_t from = 0; from < size; from += kFanOut) {
+                const std::int64_t to = std::min(size, from + kFanOut) - 1;
+                next.push_back(depth == 0 ? Scan(from, to) : Merge(level, from, to));
+            }
+            m_levels.push_back(std::move(next));
+            level = m_levels.back();
+            size = static_cast<std::int64_t>(level.size());
+        }
+    }
+
+    Result Query(std::int64_t from, std::int64_t to) const { return Query(from, to, static_cast<int>(m_levels.size())); }
+
+    double Value(std::int64_t j) const { return m_v[static_cast<std::size_t>(j)]; }
+
+    // Of two results in index order, the lower and the higher value, the earlier index on ties.
+    Result Combine(Result a, Result b) const
+    {
+        return {Value(b.low) < Value(a.low) ? b.low : a.low, Value(b.high) > Value(a.high) ? b.high : a.high};
+    }
+
+private:
+    static constexpr std::int64_t kFanOut = 64;
+
+    Result Scan(std::int64_t from, std::int64_t to) const
+    {
+        Result r{from, from};
+        for (std::int64_t j = from + 1; j <= to; ++j)
+            r = Combine(r, {j, j});
+        return r;
+    }
+
+    Result Merge(std::span<const Result> level, std::int64_t from, std::int64_t to) const
+    {
+        Result r = level[static_cast<std::size_t>(from)];
+        for (std::int64_t b = from + 1; b <= to; ++b)
+            r = Combine(r, level[static_cast<std::size_t>(b)]);
+        return r;
+    }
+
+    // Elements of [from, to] at `depth` levels above the values: whole blocks from the level below, the ends scanned.
+    Result Query(std::int64_t from, std::int64_t to, int depth) const
+    {
+        std::int64_t unit = 1;
+        for (int d = 0; d < depth; ++d)
+            unit *= kFanOut;
+        if (depth == 0 || to - from + 1 < 2 * unit)
+            return depth == 0 ? Scan(from, to) : Query(from, to, depth - 1);
+        const std::int64_t firstWhole = (from + unit - 1) / unit, lastWhole = (to + 1) / unit - 1;
+        const std::span<const Result> level = m_levels[static_cast<std::size_t>(depth - 1)];
+        std::optional<Result> r;
+        const auto add = [&](Result part) { r = r ? Combine(*r, part) : part; };
+        if (from < firstWhole * unit)
+            add(Query(from, firstWhole * unit - 1, depth - 1));
+        add(Merge(level, firstWhole, lastWhole));
+        if ((lastWhole + 1) * unit <= to)
+            add(Query((lastWhole + 1) * unit, to, depth - 1));
+        return *r;
+    }
+
+    std::span<const double> m_v;
+    std::vector<std::vector<Result>> m_levels; // level d holds the extremes of blocks of 64^(d+1) values
+};
+
 } // namespace
 
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
@@ -147,6 +226,72 @@ QPolygonF SlotPolyline(std::span<const double> iserie, std::int32_t N, std::int3
         start = end + 1;
     }
     return points;
+}
+
+} // namespace rlc
+
+namespace rlc {
+
+std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, std::int32_t N, std::int32_t NP,
+                                            double peak, const PlotGeometry& geometry)
+{
+    std::vector<QPolygonF> polylines;
+    if (N < 1 || NP < 1 || iserie.size() < static_cast<std::size_t>(N) + 2)
+        return polylines;
+    // The slots in turn as one run of samples: v = (k - 1) (N + 1) + (j - 1) for sample j of slot k.
+    const std::int64_t perSlot = std::int64_t{N} + 1;
+    const std::int64_t total = perSlot * NP;
+    const auto slotOf = [&](std::int64_t v) { return Slot(iserie, N, NP, static_cast<std::int32_t>(v / perSlot + 1), peak, geometry); };
+    const auto sampleOf = [&](std::int64_t v) { return v % perSlot + 1; };
+    const auto column = [&](std::int64_t v) { return slotOf(v).Column(sampleOf(v)); };
+    const auto pixel = [&](std::int64_t v) { return slotOf(v).Pixel(sampleOf(v)); };
+    const std::int64_t columns = column(total - 1) - column(0) + 1;
+    if (total <= 2 * columns) {
+        for (std::int32_t k = 1; k <= NP; ++k)
+            polylines.push_back(SlotPolyline(iserie, N, NP, k, peak, geometry, false));
+        return polylines;
+    }
+
+    const RangeExtremes period(iserie.subspan(1, static_cast<std::size_t>(perSlot)));
+    const RangeExtremes::Result whole = period.Query(0, perSlot - 1);
+    // The extremes of a run of the slots: the tail of its first slot, whole slots between, the head of its last.
+    const auto extremes = [&](std::int64_t from, std::int64_t to) {
+        const std::int64_t first = from / perSlot, last = to / perSlot;
+        const auto shift = [](RangeExtremes::Result r, std::int64_t by) { return RangeExtremes::Result{r.low + by, r.high + by}; };
+        if (first == last)
+            return shift(period.Query(from - first * perSlot, to - first * perSlot), first * perSlot);
+        const auto lowOf = [&](std::int64_t v) { return period.Value(v % perSlot); };
+        RangeExtremes::Result r = shift(period.Query(from - first * perSlot, perSlot - 1), first * perSlot);
+        const auto combine = [&](RangeExtremes::Result a, RangeExtremes::Result b) {
+            return RangeExtremes::Result{lowOf(b.low) < lowOf(a.low) ? b.low : a.low,
+                                         lowOf(b.high) > lowOf(a.high) ? b.high : a.high};
+        };
+        if (last > first + 1)
+            r = combine(r, shift(whole, (first + 1) * perSlot));
+        return combine(r, shift(period.Query(0, to - last * perSlot), last * perSlot));
+    };
+
+    QPolygonF points;
+    points.reserve(static_cast<qsizetype>(4 * columns));
+    for (std::int64_t start = 0; start < total;) {
+        const std::int64_t here = column(start);
+        std::int64_t end = start, beyond = total;
+        while (beyond - end > 1) {
+            const std::int64_t middle = end + (beyond - end) / 2;
+            (column(middle) <= here ? end : beyond) = middle;
+        }
+        const RangeExtremes::Result r = extremes(start, end);
+        const std::int64_t picks[] = {start, std::min(r.low, r.high), std::max(r.low, r.high), end};
+        std::int64_t previous = -1;
+        for (std::int64_t v : picks)
+            if (v != previous) {
+                points.append(pixel(v));
+                previous = v;
+            }
+        start = end + 1;
+    }
+    polylines.push_back(std::move(points));
+    return polylines;
 }
 
 } // namespace rlc

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace rlc {
 
@@ -24,5 +25,11 @@ QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry);
 /// Where the slot has more samples than pixel columns, each column keeps its first, lowest, highest and last point.
 QPolygonF SlotPolyline(std::span<const double> iserie, std::int32_t N, std::int32_t NP, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce = true);
+
+/// Returns the polylines of a steady-state graph, in pixels: the period in `iserie` drawn in each of the NP slots,
+/// all scaled by `peak`. Where the slots hold more samples than pixel columns they come as one polyline across the
+/// area in which each column keeps its first, lowest, highest and last point, so its length does not grow with NP.
+std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, std::int32_t N, std::int32_t NP,
+                                            double peak, const PlotGeometry& geometry);
 
 } // namespace rlc

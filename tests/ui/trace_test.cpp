@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr QSize kArea(977, 585); // the plot area inside its border
 
-QImage Render(const QPolygonF& points)
+QImage Render(const std::vector<QPolygonF>& polylines)
 {
     QImage image(kArea, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -20,8 +21,29 @@ QImage Render(const QPolygonF& points)
     QPen pen(Qt::red, 1.0);
     pen.setCosmetic(true);
     painter.setPen(pen);
-    painter.drawPolyline(points);
+    for (const QPolygonF& points : polylines)
+        painter.drawPolyline(points);
     return image;
+}
+
+QImage Render(const QPolygonF& points) { return Render(std::vector<QPolygonF>{points}); }
+
+// A period of N samples (indices 0 to N + 1) of the given shape.
+std::vector<double> Samples(const QString& shape, int N)
+{
+    std::vector<double> iserie(static_cast<std::size_t>(N) + 2);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (std::size_t j = 0; j < iserie.size(); ++j) {
+        const double x = static_cast<double>(j) / N;
+        if (shape == "smooth wave")
+            iserie[j] = std::sin(6.0 * 3.14159 * x) * (0.3 + 0.7 * x);
+        else if (shape == "noise")
+            iserie[j] = noise(random);
+        else
+            iserie[j] = j == static_cast<std::size_t>(N / 3) ? 1.0 : 0.0;
+    }
+    return iserie;
 }
 
 bool IsLit(const QImage& image, int x, int y)
@@ -58,7 +80,7 @@ Difference Compare(const QImage& a, const QImage& b)
 double Peak(const std::vector<double>& iserie, int N)
 {
     double peak = iserie[1];
-    for (int j = 1; j <= N; ++j)
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(N); ++j)
         peak = std::abs(iserie[j]) >= peak ? std::abs(iserie[j]) : peak;
     return peak;
 }
@@ -88,17 +110,7 @@ private slots:
         QFETCH(int, N);
         QFETCH(int, NP);
         QFETCH(int, k);
-        std::vector<double> iserie(N + 2);
-        std::mt19937 random(7);
-        std::uniform_real_distribution<double> noise(-1.0, 1.0);
-        for (int j = 0; j < N + 2; ++j) {
-            if (shape == "smooth wave")
-                iserie[j] = std::sin(6.0 * 3.14159 * j / N) * (0.3 + 0.7 * j / N);
-            else if (shape == "noise")
-                iserie[j] = noise(random);
-            else
-                iserie[j] = j == N / 3 ? 1.0 : 0.0;
-        }
+        const std::vector<double> iserie = Samples(shape, N);
         const rlc::PlotGeometry geometry{QSizeF(kArea), 1.0};
         const double peak = Peak(iserie, N);
         const QPolygonF full = rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, false);
@@ -112,6 +124,46 @@ private slots:
               QTest::currentDataTag(), int(reduced.size()), int(full.size()), d.differing, d.lit, d.stray);
         // The unantialiased rasterizer rounds a shortened segment a pixel either way at most: never a lost extreme.
         QCOMPARE(d.stray, 0);
+    }
+
+    void steadyStateDrawsLikeEverySlot_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("N");
+        QTest::addColumn<int>("NP");
+        for (const char* shape : {"smooth wave", "one-sample spike", "noise"})
+            for (int NP : {10, 1000, 100000})
+                QTest::addRow("%s, %d slots of 1000 samples", shape, NP) << shape << 1000 << NP;
+        QTest::addRow("smooth wave, 3 slots of 100 samples: every point") << "smooth wave" << 100 << 3;
+    }
+
+    void steadyStateDrawsLikeEverySlot()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, N);
+        QFETCH(int, NP);
+        const std::vector<double> iserie = Samples(shape, N);
+        const rlc::PlotGeometry geometry{QSizeF(kArea), 1.0};
+        const double peak = Peak(iserie, N);
+        // Every slot drawn on its own and reduced, which the test above keeps within a pixel of its full line.
+        std::vector<QPolygonF> oneByOne;
+        for (int k = 1; k <= NP; ++k)
+            oneByOne.push_back(rlc::SlotPolyline(iserie, N, NP, k, peak, geometry));
+        const std::vector<QPolygonF> drawn = rlc::SteadyStatePolylines(iserie, N, NP, peak, geometry);
+        qsizetype points = 0;
+        for (const QPolygonF& polyline : drawn)
+            points += polyline.size();
+        if (std::int64_t{N + 1} * NP <= 2 * kArea.width()) {
+            QCOMPARE(drawn, oneByOne);
+            return;
+        }
+        QCOMPARE(drawn.size(), std::size_t{1});
+        QVERIFY(points <= 4 * (kArea.width() + 1));
+        const Difference d = Compare(Render(oneByOne), Render(drawn));
+        qInfo("%s: %d points; %d of %d pixels differ, %d of them away from the slots drawn one by one",
+              QTest::currentDataTag(), int(points), d.differing, d.lit, d.stray);
+        QCOMPARE(d.stray, 0);
+        QVERIFY(d.differing <= d.lit / 20);
     }
 
     void pointsFollowTheSampleFormula()
