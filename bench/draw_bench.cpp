@@ -1,11 +1,13 @@
-// Drawing one slot of the transient graph against simulating its period, for growing N.
+// Drawing one slot of the transient graph against simulating its period, for growing N; the steady-state graph
+// of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes.
 
 #include "circuit_parameters.h"
+#include "form2.h"
 #include "period_stepper.h"
 #include "ratio_reporter.h"
 #include "trace.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -64,6 +66,90 @@ void BM_SlotPolylineOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SlotPolylineOnly)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
+// The steady-state graph of the default circuit at N = 1000 with NP slots, as the window draws it.
+void DrawSteadyState(benchmark::State& state, std::int32_t NP)
+{
+    rlc::CircuitParameters p = Circuit(1000);
+    rlc::SampleBuffers buffers;
+    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
+    QImage image(kPlotArea, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    for (auto _ : state) {
+        QPainter painter(&image);
+        QPen pen(Qt::red, 1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        for (const QPolygonF& points : rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry))
+            painter.drawPolyline(points);
+    }
+}
+
+// Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.
+void PolylinesOnly(benchmark::State& state, std::int32_t NP)
+{
+    rlc::CircuitParameters p = Circuit(1000);
+    rlc::SampleBuffers buffers;
+    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
+    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry));
+}
+
+void BM_DrawSteadyStateManySlots(benchmark::State& state) { DrawSteadyState(state, 100'000); }
+void BM_DrawSteadyStateThousandSlots(benchmark::State& state) { DrawSteadyState(state, 1'000); }
+void BM_DrawSteadyStateTenSlots(benchmark::State& state) { DrawSteadyState(state, 10); }
+void BM_SteadyStatePolylinesManySlots(benchmark::State& state) { PolylinesOnly(state, 100'000); }
+void BM_SteadyStatePolylinesTenSlots(benchmark::State& state) { PolylinesOnly(state, 10); }
+BENCHMARK(BM_DrawSteadyStateManySlots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSteadyStateThousandSlots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSteadyStateTenSlots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyStatePolylinesManySlots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyStatePolylinesTenSlots)->Unit(benchmark::kMicrosecond);
+
+constexpr std::int32_t kReadoutN = 10'000'000;
+
+// A steady-state graph of one period at N = 1e7 in a real plot window, for the pointer read-out.
+struct ReadoutFixture {
+    rlc::CircuitParameters p = Circuit(kReadoutN);
+    rlc::SampleBuffers buffers;
+    rlc::Form2* window = rlc::Form2::Load();
+
+    ReadoutFixture()
+    {
+        const auto peak = rlc::RunTransient(p, rlc::ComputeTimeStep(p), buffers, {});
+        window->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
+        window->DrawSteadyState(buffers, {.N = p.N, .NP = p.NP, .f = p.f}, peak.value_or(0.0));
+    }
+};
+
+ReadoutFixture& Readout()
+{
+    static ReadoutFixture fixture;
+    return fixture;
+}
+
+void BM_HoverReadout(benchmark::State& state)
+{
+    ReadoutFixture& fixture = Readout();
+    float x = 0.0F;
+    if (fixture.window->HoverReadout(x, 70.0F).isEmpty())
+        state.SkipWithError("the read-out is empty");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.window->HoverReadout(x, 70.0F));
+        x = x < 99.0F ? x + 1.0F : 0.0F;
+    }
+}
+
+void BM_FindPeakCurrent(benchmark::State& state)
+{
+    ReadoutFixture& fixture = Readout();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::FindPeakCurrent(fixture.buffers, fixture.p.N));
+}
+BENCHMARK(BM_HoverReadout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPeakCurrent)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_SimulatePeriod)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -72,9 +158,13 @@ BENCHMARK(BM_DrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmar
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    rlc::bench::RatioReporter reporter({std::pair<std::string, std::string>{"BM_DrawSlot", "BM_SimulatePeriod"}});
+    rlc::bench::RatioReporter reporter({{"BM_DrawSlot", "BM_SimulatePeriod"},
+                                        {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateTenSlots"},
+                                        {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateThousandSlots"},
+                                        {"BM_SteadyStatePolylinesManySlots", "BM_SteadyStatePolylinesTenSlots"},
+                                        {"BM_HoverReadout", "BM_FindPeakCurrent"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -34,7 +34,7 @@ public:
             for (const auto& [args, time] : m_medians[name]) {
                 const auto found = m_medians[reference].find(args);
                 if (found != m_medians[reference].end())
-                    std::printf("ratio %s%s%s / %s = %.3f\n", name.c_str(), args.empty() ? "" : "/", args.c_str(),
+                    std::printf("ratio %s%s%s / %s = %.4g\n", name.c_str(), args.empty() ? "" : "/", args.c_str(),
                                 reference.c_str(), time / found->second);
             }
     }
