@@ -14,12 +14,15 @@ bad() { echo "FAIL: $*"; fail=1; }
 expected=(
     "bin/$program"
     "share/applications/$id.desktop"
+    "share/doc/$package/changelog.gz"
+    "share/doc/$package/copyright"
     "share/doc/$package/screenshots/main-window.png"
     "share/doc/$package/screenshots/plot-window.png"
     "share/icons/hicolor/16x16/apps/$id.png"
     "share/icons/hicolor/32x32/apps/$id.png"
     "share/icons/hicolor/48x48/apps/$id.png"
     "share/icons/hicolor/scalable/apps/$id.svg"
+    "share/man/man1/$program.1.gz"
     "share/metainfo/$id.metainfo.xml"
 )
 # Anything installed beyond this list would end up in the package unnoticed.
@@ -53,6 +56,31 @@ if [[ -f "$metainfo" ]]; then
     grep -q "<binary>$program</binary>" "$metainfo" || bad "the metainfo does not provide $program"
     # A version bump needs a release entry, with its date, written by hand.
     grep -q "<release version=\"$version\"" "$metainfo" || bad "the metainfo has no release $version"
+fi
+
+# The man page and the changelog carry the version by hand too.
+man="$prefix/share/man/man1/$program.1.gz"
+if [[ -f "$man" ]]; then
+    title=$(gzip -dc "$man" | sed -n '/^\.TH /p')
+    [[ "$title" == *" \"$program $version\""* ]] || bad "the man page is not for $program $version: $title"
+fi
+changelog="$prefix/share/doc/$package/changelog.gz"
+if [[ -f "$changelog" ]]; then
+    entry=$(gzip -dc "$changelog" | sed -n '1,/^ -- /p')
+    [[ "$entry" == "$package ($version) "* ]] || bad "the changelog does not start with $package $version"
+    # The release date in the metainfo is the day of the changelog entry, taken as UTC.
+    day=$(date -u -d "$(sed -n 's/^ -- .*>  //p' <<<"$entry")" +%F) || day=unreadable
+    grep -q "<release version=\"$version\" date=\"$day\"" "$metainfo" ||
+        bad "the metainfo's release $version is not dated $day like the changelog"
+fi
+
+# The copyright file quotes the licence below its last License line, indented, with " ." for blank lines.
+license=$(dirname "$0")/../LICENSE
+copyright="$prefix/share/doc/$package/copyright"
+if [[ -f "$copyright" ]]; then
+    quoted=$(awk '/^License: MIT$/ { body = ""; next } { body = body $0 "\n" } END { printf "%s", body }' "$copyright" |
+        sed 's/^ \.$//; s/^ //')
+    [[ "$quoted" == "$(sed -n '/^Permission/,$p' "$license")" ]] || bad "the licence in $copyright differs from LICENSE"
 fi
 
 if [[ $fail -eq 0 ]]; then echo "installed tree in $prefix is complete"; fi

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6 fonts-liberation qt6-translations-l10n
 )
 if [[ "${RLC_TEST_DEPS:-0}" == 1 ]]; then
-    packages+=(desktop-file-utils appstream dpkg-dev file locales-all)
+    packages+=(desktop-file-utils appstream dpkg-dev file locales-all lintian)
 fi
 
 if [[ "${RLC_FUZZ_DEPS:-0}" == 1 ]]; then
