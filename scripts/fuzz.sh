@@ -22,7 +22,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
 summary=()
-for name in parse runs; do
+for name in parse runs draw; do
     target=fuzz_$name
     cp -r "fuzz/corpus/$name" "$scratch/$name"
     log=$scratch/$target.log

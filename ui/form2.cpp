@@ -134,12 +134,12 @@ void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale
     m_drawn.slotPeaks.push_back(peak);
 }
 
-QString Form2::HoverReadout(float x, float y) const
+QString ReadoutText(const DrawnGraph& drawn, float x, float y)
 {
-    const std::optional<double> peak = m_drawn.PeakAt(x);
+    const std::optional<double> peak = drawn.PeakAt(x);
     if (!peak)
         return {};
-    const double t = m_drawn.scale.Microseconds(x);
+    const double t = drawn.scale.Microseconds(x);
     const double i = YToCurrent(y, *peak);
     if (!std::isfinite(t) || !std::isfinite(i))
         return {};
@@ -147,6 +147,8 @@ QString Form2::HoverReadout(float x, float y) const
            QStringLiteral("usec") + QStringLiteral(" ; ") + QStringLiteral("iserie(t) = ") +
            QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + QStringLiteral("A");
 }
+
+QString Form2::HoverReadout(float x, float y) const { return ReadoutText(m_drawn, x, y); }
 
 void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {

@@ -25,6 +25,9 @@ struct DrawnGraph {
     std::optional<double> PeakAt(double x) const;
 };
 
+/// Returns the read-out for the point (x, y) in plot units of what `drawn` shows, or an empty text out of range.
+QString ReadoutText(const DrawnGraph& drawn, float x, float y);
+
 /// The plot window: the current against time, its caption and the exit button.
 class Form2 : public QWidget {
     Q_OBJECT

@@ -22,27 +22,31 @@ constexpr float kTimeTickLength = 0.5F;
 constexpr float kRight = static_cast<float>(kFullScale);
 constexpr float kAxis = static_cast<float>(kZeroAxis);
 
-void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, QPointF from, QPointF to)
+// Frame coordinates are single precision, as every drawing coordinate in plot units is.
+void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, float x1, float y1, float x2, float y2)
 {
-    painter.drawLine(UserToPixel(from, geometry), UserToPixel(to, geometry));
+    const auto pixel = [&geometry](float x, float y) {
+        return UserToPixel(QPointF(static_cast<qreal>(x), static_cast<qreal>(y)), geometry);
+    };
+    painter.drawLine(pixel(x1, y1), pixel(x2, y2));
 }
 
 void DrawVerticalTicks(QPainter& painter, const PlotGeometry& geometry)
 {
     for (float y = kTickTop; y >= kTickBottom; y -= kTickStep)
-        DrawUserLine(painter, geometry, {0.0F, y}, {kVerticalTickLength, y});
+        DrawUserLine(painter, geometry, 0.0F, y, kVerticalTickLength, y);
 }
 
 void DrawTimeTicks(QPainter& painter, const PlotGeometry& geometry)
 {
     for (float x = 0.0F; x <= kRight; x += kTimeTickStep)
-        DrawUserLine(painter, geometry, {x, 0.0F}, {x, kTimeTickLength});
+        DrawUserLine(painter, geometry, x, 0.0F, x, kTimeTickLength);
 }
 
 void DrawZeroAxis(QPainter& painter, const PlotGeometry& geometry)
 {
     painter.setPen(QPen(kRed, 1.0));
-    DrawUserLine(painter, geometry, {0.0F, kAxis}, {kRight, kAxis});
+    DrawUserLine(painter, geometry, 0.0F, kAxis, kRight, kAxis);
 }
 
 void DrawPolyline(QPainter& painter, const QPolygonF& points)

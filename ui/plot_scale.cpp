@@ -16,7 +16,9 @@ double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e
 std::int32_t PlotScale::SlotAt(double x) const
 {
     const double slot = std::floor(x / kFullScale * NP);
-    return static_cast<std::int32_t>(std::clamp(slot, 0.0, std::max(0.0, NP - 1.0)));
+    if (!(slot > 0.0)) // NaN included
+        return 0;
+    return static_cast<std::int32_t>(std::min(slot, std::max(0.0, NP - 1.0)));
 }
 
 double CurrentToY(double i, double peak) { return (i * kPeakHeight) / peak + kZeroAxis; }

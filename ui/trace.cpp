@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -29,18 +30,22 @@ public:
         if (m_peak == 0.0)
             return static_cast<float>(kZeroAxis); // a circuit that carries no current draws on the zero axis
         const double y = CurrentToY(i, m_peak);
-        if (!std::isfinite(y))
+        // Drawing coordinates are single precision: a height past that range, or not a number, cannot be drawn.
+        if (!(std::abs(y) <= static_cast<double>(std::numeric_limits<float>::max())))
             throw Fault(FaultKind::Overflow, "nel disegno del periodo " + std::to_string(m_k) +
                                                  ": la corrente del campione " + std::to_string(j) +
-                                                 " supera l'intervallo dei numeri double una volta scalata.");
+                                                 " supera l'intervallo delle coordinate del disegno una volta scalata.");
         return static_cast<float>(y);
     }
 
-    QPointF Pixel(std::int64_t j) const { return UserToPixel(QPointF(X(j), Y(j)), m_geometry); }
+    QPointF Pixel(std::int64_t j) const
+    {
+        return UserToPixel(QPointF(static_cast<qreal>(X(j)), static_cast<qreal>(Y(j))), m_geometry);
+    }
 
     std::int64_t Column(std::int64_t j) const
     {
-        return static_cast<std::int64_t>(std::floor(UserToPixel(QPointF(X(j), 0.0), m_geometry).x() *
+        return static_cast<std::int64_t>(std::floor(UserToPixel(QPointF(static_cast<qreal>(X(j)), 0.0), m_geometry).x() *
                                                     m_geometry.devicePixelRatio));
     }
 
@@ -89,10 +94,11 @@ std::pair<std::int64_t, std::int64_t> Extremes(std::span<const double> iserie, s
             highBlock = from;
         }
     }
+    // Bounded by the run: a run that is not all numbers finds no equal and keeps its last sample.
     std::int64_t low = lowBlock, high = highBlock;
-    while (v[low] != lowest)
+    while (low < end && !(v[low] == lowest))
         ++low;
-    while (v[high] != highest)
+    while (high < end && !(v[high] == highest))
         ++high;
     return {low, high};
 }

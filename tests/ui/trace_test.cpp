@@ -1,3 +1,5 @@
+#include "fault.h"
+#include "form2.h"
 #include "trace.h"
 
 #include <QImage>
@@ -174,6 +176,29 @@ private slots:
         const QPolygonF points = rlc::SlotPolyline(iserie, 4, 2, 2, 1.0, geometry);
         const QPolygonF expected = {{62.5, 70.0}, {75.0, 10.0}, {87.5, 40.0}, {100.0, 50.0}, {112.5, 30.0}};
         QCOMPARE(points, expected);
+    }
+
+    void heightBeyondSinglePrecisionIsAFault()
+    {
+        // Finite in double precision, past the range of the drawing's single-precision coordinates.
+        const std::vector<double> iserie = {0.0, 1e300, 1e300, 0.0};
+        const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0};
+        try {
+            rlc::SlotPolyline(iserie, 2, 1, 1, 1e-10, geometry);
+            QFAIL("no fault");
+        } catch (const rlc::Fault& fault) {
+            QCOMPARE(fault.kind(), rlc::FaultKind::Overflow);
+            QVERIFY2(QByteArray(fault.what()).startsWith("Overflow nel disegno del periodo 1: la corrente del campione 1"),
+                     fault.what());
+        }
+    }
+
+    void readoutOfAPointThatIsNotANumberIsEmpty()
+    {
+        const rlc::DrawnGraph drawn{.scale = {.N = 1000, .NP = 10, .f = 159.0}, .slotPeaks = {0.25, 0.5}};
+        QCOMPARE(rlc::ReadoutText(drawn, std::nanf(""), 50.0F), QString());
+        QCOMPARE(rlc::ReadoutText(drawn, 0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
+        QCOMPARE(rlc::ReadoutText(drawn, 95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
     }
 
     void zeroPeakLiesOnTheAxis()
