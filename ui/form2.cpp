@@ -258,15 +258,9 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
             },
             progress);
     });
-    if (result == CommandResult::Finished) {
+    // The periods drawn stay committed after a fault: the run left the buffers as after the last of them.
+    if (result == CommandResult::Finished || (result == CommandResult::Faulted && !work.periodPeaks.empty()))
         state = std::move(work);
-    } else if (result == CommandResult::Faulted && !work.periodPeaks.empty()) {
-        // The periods drawn stay committed: rebuild the buffers as they stood after the last of them.
-        CircuitParameters drawn = work.parameters;
-        drawn.NP = static_cast<std::int32_t>(work.periodPeaks.size());
-        RunTransient(drawn, work.dt, work.buffers, {});
-        state = std::move(work);
-    }
 }
 
 } // namespace rlc
