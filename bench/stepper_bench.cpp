@@ -19,7 +19,14 @@ rlc::CircuitParameters DefaultCircuit()
     return rlc::ReadCircuitParameters(rlc::DefaultTexts());
 }
 
-double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vector<double>& iserie)
+rlc::CircuitParameters SlowSettlingCircuit()
+{
+    rlc::CircuitParameters p = DefaultCircuit();
+    p.R = 0.25; // no period-start state repeats within its 1000 periods
+    return p;
+}
+
+double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vector<double>& iserie, int periods)
 {
     const int N = p.N;
     const int H1 = static_cast<int>(std::nearbyint(N / 2.0));
@@ -27,7 +34,7 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
     iserie.assign(N + 2, 0.0);
     double i = 0.0, vc = 0.0;   // state at the sample being stepped
     double iAt = 0.0, vcAt = 0.0; // state at the last sample stepped, which the copies take
-    for (int k = 0; k < 100 * p.NP; ++k) {
+    for (int k = 0; k < periods; ++k) {
         for (int j = 1; j <= H1; ++j) {
             iAt = i;
             vcAt = vc;
@@ -65,7 +72,47 @@ void BM_ReferenceLoop(benchmark::State& state)
     const double dt = rlc::ComputeTimeStep(p);
     std::vector<double> iserie;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie));
+        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100 * p.NP));
+    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+}
+
+// The argument only pairs it with BM_RunSteadyStateNP: it always runs the default circuit's 100 periods.
+void BM_ReferenceHundredPeriods(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = DefaultCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    std::vector<double> iserie;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100));
+}
+
+void BM_RunSteadyStateNP(benchmark::State& state)
+{
+    rlc::CircuitParameters p = DefaultCircuit();
+    p.NP = static_cast<std::int32_t>(state.range(0));
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
+}
+
+void BM_ReferenceSlowSettling(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = SlowSettlingCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    std::vector<double> iserie;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100 * p.NP));
+    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+}
+
+void BM_RunSteadyStateSlowSettling(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = SlowSettlingCircuit();
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
     state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
 }
 
@@ -93,18 +140,33 @@ void BM_RunSteadyStateWithProgress(benchmark::State& state)
 BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RunSteadyStateWithProgress)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReferenceHundredPeriods)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunSteadyStateNP)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReferenceSlowSettling)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunSteadyStateSlowSettling)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    {
-        // The reference only counts if it computes what the stepper computes.
-        const rlc::CircuitParameters p = DefaultCircuit();
+    // The reference only counts if it computes what the stepper computes.
+    for (const rlc::CircuitParameters& p : {DefaultCircuit(), SlowSettlingCircuit()}) {
         const double dt = rlc::ComputeTimeStep(p);
         std::vector<double> iserie;
         rlc::SampleBuffers buffers;
-        const double reference = ReferenceSteadyState(p, dt, iserie);
+        const double reference = ReferenceSteadyState(p, dt, iserie, 100 * p.NP);
         const double stepper = rlc::RunSteadyState(p, dt, buffers);
         if (reference != stepper) {
             std::fprintf(stderr, "reference peak %.17g differs from the stepper's %.17g\n", reference, stepper);
@@ -113,7 +175,10 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     rlc::bench::RatioReporter reporter(
-        {{"BM_RunSteadyState", "BM_ReferenceLoop"}, {"BM_RunSteadyStateWithProgress", "BM_ReferenceLoop"}});
+        {{"BM_RunSteadyState", "BM_ReferenceLoop"},
+         {"BM_RunSteadyStateWithProgress", "BM_ReferenceLoop"},
+         {"BM_RunSteadyStateNP", "BM_ReferenceHundredPeriods"},
+         {"BM_RunSteadyStateSlowSettling", "BM_ReferenceSlowSettling"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -5,10 +5,13 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -17,6 +20,7 @@ namespace rlc {
 namespace {
 
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between progress calls
+constexpr std::int64_t kStepsPerPeriod = 4; // what the copies and the bookkeeping of a period cost, counted in steps
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 std::string IndexRange(std::size_t size)
@@ -33,21 +37,33 @@ class PeriodRunner {
 public:
     PeriodRunner(const CircuitParameters& p, double dt, SampleBuffers& b, const ProgressCallback& progress,
                  std::int64_t periodsTotal)
-        : m_p(p), m_dt(dt), m_b(b), m_progress(progress), m_periodsTotal(periodsTotal),
-          m_fast(p.N >= 1 && b.size() >= static_cast<std::size_t>(p.N) + 2)
+        : m_parameters(p), m_dt(dt), m_buffers(b), m_progress(progress), m_periodsTotal(periodsTotal),
+          m_fast(p.N >= 1 && b.size() >= static_cast<std::size_t>(p.N) + 2), m_H1(RoundToLong(p.N / 2.0)),
+          m_H2(RoundToLong(p.N / 2.0 + 1.0))
     {
     }
 
     void Run(std::int64_t period)
     {
         m_period = period;
-        const std::int32_t N = m_p.N;
-        const std::int32_t H1 = RoundToLong(N / 2.0);
-        const std::int32_t H2 = RoundToLong(N / 2.0 + 1.0);
-        Half(1, H1, m_p.E);
-        Copy(H1, H2);
-        Half(H2, N, 0.0);
+        const std::int32_t N = m_parameters.N;
+        Half(1, m_H1, m_parameters.E);
+        Copy(m_H1, m_H2);
+        Half(m_H2, N, 0.0);
         Copy(N, 1);
+        // Periods of few or no steps still cost time, so they too bring the next poll nearer.
+        m_budget -= kStepsPerPeriod;
+        if (m_budget <= 0) {
+            Report(static_cast<double>(m_period));
+            m_budget = kStepsPerPoll;
+        }
+    }
+
+    // Tells the progress callback `done` periods out of the run's total, raising Cancelled when it asks to stop.
+    void Report(double done) const
+    {
+        if (m_progress && !m_progress(done, m_periodsTotal))
+            throw Cancelled();
     }
 
 private:
@@ -69,11 +85,11 @@ private:
 
     bool FastSegment(std::int64_t start, std::int64_t end, double level)
     {
-        double* const e = m_b.e().data();
-        double* const vL = m_b.vL().data();
-        double* const vC = m_b.vC().data();
-        double* const iserie = m_b.iserie().data();
-        const double R = m_p.R, C = m_p.C, L = m_p.L, dt = m_dt;
+        double* const e = m_buffers.e().data();
+        double* const vL = m_buffers.vL().data();
+        double* const vC = m_buffers.vC().data();
+        double* const iserie = m_buffers.iserie().data();
+        const double R = m_parameters.R, C = m_parameters.C, L = m_parameters.L, dt = m_dt;
         double i = iserie[start];
         double vc = vC[start];
         for (std::int64_t j = start; j <= end; ++j) {
@@ -111,9 +127,9 @@ private:
                 text += "iserie[" + s1 + "] = (dt × vL[" + s + "]) / L + iserie[" + s + "].";
                 break;
             }
-            if (statement == Statement::CapacitorVoltage && m_p.C == 0.0)
+            if (statement == Statement::CapacitorVoltage && m_parameters.C == 0.0)
                 text += " Il campo C vale 0.";
-            else if (statement == Statement::Current && m_p.L == 0.0)
+            else if (statement == Statement::Current && m_parameters.L == 0.0)
                 text += " Il campo L vale 0.";
             else
                 text += " La simulazione diverge: i valori superano l'intervallo dei numeri double"
@@ -125,38 +141,38 @@ private:
     void CheckedSegment(std::int64_t start, std::int64_t end, double level)
     {
         for (std::int64_t j = start; j <= end; ++j) {
-            At(m_b.e(), j, "e") = level;
+            At(m_buffers.e(), j, "e") = level;
             const auto whereVL = Where(Statement::InductorVoltage, j);
             const double vl = detail::Finite(
-                detail::Finite(At(m_b.e(), j, "e") - At(m_b.vC(), j, "vC"), whereVL) -
-                    detail::Finite(m_p.R * At(m_b.iserie(), j, "iserie"), whereVL),
+                detail::Finite(At(m_buffers.e(), j, "e") - At(m_buffers.vC(), j, "vC"), whereVL) -
+                    detail::Finite(m_parameters.R * At(m_buffers.iserie(), j, "iserie"), whereVL),
                 whereVL);
-            At(m_b.vL(), j, "vL") = vl;
+            At(m_buffers.vL(), j, "vL") = vl;
             if (j + 1 > kInt32Max)
                 throw Fault(FaultKind::Overflow, PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
             const auto whereVC = Where(Statement::CapacitorVoltage, j);
             const double vc = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(m_b.iserie(), j, "iserie"), whereVC), m_p.C, whereVC) +
-                    At(m_b.vC(), j, "vC"),
+                detail::Quotient(detail::Finite(m_dt * At(m_buffers.iserie(), j, "iserie"), whereVC), m_parameters.C, whereVC) +
+                    At(m_buffers.vC(), j, "vC"),
                 whereVC);
-            At(m_b.vC(), j + 1, "vC") = vc;
+            At(m_buffers.vC(), j + 1, "vC") = vc;
             const auto whereI = Where(Statement::Current, j);
             const double i = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(m_b.vL(), j, "vL"), whereI), m_p.L, whereI) +
-                    At(m_b.iserie(), j, "iserie"),
+                detail::Quotient(detail::Finite(m_dt * At(m_buffers.vL(), j, "vL"), whereI), m_parameters.L, whereI) +
+                    At(m_buffers.iserie(), j, "iserie"),
                 whereI);
-            At(m_b.iserie(), j + 1, "iserie") = i;
+            At(m_buffers.iserie(), j + 1, "iserie") = i;
         }
     }
 
     void Copy(std::int64_t from, std::int64_t to)
     {
-        const double i = At(m_b.iserie(), from, "iserie");
-        At(m_b.iserie(), to, "iserie") = i;
-        const double vc = At(m_b.vC(), from, "vC");
-        At(m_b.vC(), to, "vC") = vc;
-        const double vl = At(m_b.vL(), from, "vL");
-        At(m_b.vL(), to, "vL") = vl;
+        const double i = At(m_buffers.iserie(), from, "iserie");
+        At(m_buffers.iserie(), to, "iserie") = i;
+        const double vc = At(m_buffers.vC(), from, "vC");
+        At(m_buffers.vC(), to, "vC") = vc;
+        const double vl = At(m_buffers.vL(), from, "vL");
+        At(m_buffers.vL(), to, "vL") = vl;
     }
 
     double& At(std::span<double> buffer, std::int64_t index, const char* name) const
@@ -164,27 +180,94 @@ private:
         if (index < 0 || static_cast<std::uint64_t>(index) >= buffer.size())
             throw Fault(FaultKind::SubscriptOutOfRange, PeriodText() + ": " + name + "[" + std::to_string(index) +
                                                             "] non esiste, " + IndexRange(buffer.size()) +
-                                                            " (N = " + std::to_string(m_p.N) + ").");
+                                                            " (N = " + std::to_string(m_parameters.N) + ").");
         return buffer[static_cast<std::size_t>(index)];
     }
 
     void Poll(std::int64_t sample)
     {
-        if (!m_progress)
-            return;
-        const double done = static_cast<double>(m_period - 1) + static_cast<double>(sample) / std::max(1, m_p.N);
-        if (!m_progress(done, m_periodsTotal))
-            throw Cancelled();
+        Report(static_cast<double>(m_period - 1) + static_cast<double>(sample) / std::max(1, m_parameters.N));
     }
 
-    const CircuitParameters& m_p;
+    const CircuitParameters& m_parameters;
     double m_dt;
-    SampleBuffers& m_b;
+    SampleBuffers& m_buffers;
     const ProgressCallback& m_progress;
     std::int64_t m_periodsTotal;
     bool m_fast;
+    std::int32_t m_H1; // last sample of the half with the source high
+    std::int32_t m_H2; // first sample of the half with the source low
     std::int64_t m_period = 0;
     std::int64_t m_budget = kStepsPerPoll;
+};
+
+// The bit patterns of what a period reads before writing it: equal patterns give bitwise equal periods.
+class PeriodStart {
+public:
+    explicit PeriodStart(std::span<const detail::Element> reads) : m_reads(reads) {}
+
+    void Capture(const SampleBuffers& buffers) noexcept
+    {
+        for (std::size_t k = 0; k < m_reads.size(); ++k)
+            m_bits[k] = std::bit_cast<std::uint64_t>(Of(buffers, m_reads[k].buffer)[Index(k)]);
+    }
+
+    void Restore(SampleBuffers& buffers) const noexcept
+    {
+        for (std::size_t k = 0; k < m_reads.size(); ++k)
+            Of(buffers, m_reads[k].buffer)[Index(k)] = std::bit_cast<double>(m_bits[k]);
+    }
+
+    bool operator==(const PeriodStart& other) const noexcept
+    {
+        return std::equal(m_bits.begin(), m_bits.begin() + m_reads.size(), other.m_bits.begin());
+    }
+
+private:
+    template <class Buffers>
+    static auto Of(Buffers& buffers, detail::Buffer buffer) noexcept -> decltype(buffers.e())
+    {
+        switch (buffer) {
+        case detail::Buffer::e: return buffers.e();
+        case detail::Buffer::iserie: return buffers.iserie();
+        case detail::Buffer::vC: return buffers.vC();
+        case detail::Buffer::vL: break;
+        }
+        return buffers.vL();
+    }
+    std::size_t Index(std::size_t k) const noexcept { return static_cast<std::size_t>(m_reads[k].index); }
+
+    std::span<const detail::Element> m_reads;
+    std::array<std::uint64_t, 6> m_bits{};
+};
+
+// Brent's cycle finding over the period-start states of one run: O(1) memory, a comparison per period.
+class CycleFinder {
+public:
+    CycleFinder(std::span<const detail::Element> reads, const SampleBuffers& buffers) : m_saved(reads), m_current(reads)
+    {
+        m_saved.Capture(buffers);
+    }
+
+    // Takes the state after one more period; returns the length of the cycle it closes, or 0.
+    std::int64_t Next(const SampleBuffers& buffers) noexcept
+    {
+        m_current.Capture(buffers);
+        ++m_length;
+        if (m_current == m_saved)
+            return m_length;
+        if (m_length == m_power) {
+            m_saved = m_current;
+            m_power *= 2;
+            m_length = 0;
+        }
+        return 0;
+    }
+
+private:
+    PeriodStart m_saved, m_current;
+    std::int64_t m_power = 1;
+    std::int64_t m_length = 0;
 };
 
 // MemAvailable of /proc/meminfo: what the kernel can hand out without swapping, cache included.
@@ -209,19 +292,119 @@ AvailableMemoryProbe& MemoryProbe()
 
 std::string Mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
+std::string WholeMebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// `released`: bytes the caller has just given back, which a probe taken before the release would not count.
+void RefuseBeyondMargin(std::uint64_t bytes, std::uint64_t released, std::string_view purpose, std::string_view context)
+{
+    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
+    if (!available)
+        return;
+    const std::uint64_t total =
+        *available > std::numeric_limits<std::uint64_t>::max() - released ? std::numeric_limits<std::uint64_t>::max()
+                                                                           : *available + released;
+    // A quarter stays for the rest of the program and the machine, so a run never pushes it into swap.
+    const std::uint64_t usable = total - total / 4;
+    if (bytes > usable)
+        throw Fault(FaultKind::OutOfMemory, "per " + std::string(purpose) + ": servono " + Mebibytes(bytes) +
+                                                ", se ne possono usare al più " + WholeMebibytes(usable) +
+                                                ", i tre quarti dei " + Mebibytes(total) + " disponibili" +
+                                                std::string(context));
+}
+
+double* Zeros(std::size_t count) noexcept { return static_cast<double*>(std::calloc(count, sizeof(double))); }
+
 } // namespace
+
+namespace detail {
+
+std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept
+{
+    // N >= 2: the first high step reads iserie[1] and vC[1]; every other read finds what a step or copy of the period wrote.
+    static constexpr Element kSampleOne[] = {{Buffer::iserie, 1}, {Buffer::vC, 1}};
+    // N = 1: no step; the half copy reads element 0, never written, and the period copy moves element 1 onto itself.
+    static constexpr Element kSamplesZeroAndOne[] = {{Buffer::iserie, 0}, {Buffer::vC, 0}, {Buffer::vL, 0},
+                                                     {Buffer::iserie, 1}, {Buffer::vC, 1}, {Buffer::vL, 1}};
+    // N = 0: no step; both copies take element 0 to element 1.
+    static constexpr Element kSampleZero[] = {{Buffer::iserie, 0}, {Buffer::vC, 0}, {Buffer::vL, 0}};
+    if (N >= 2)
+        return kSampleOne;
+    if (N == 1)
+        return kSamplesZeroAndOne;
+    if (N == 0)
+        return kSampleZero;
+    return std::nullopt; // the period copy of N = -1 reads outside the buffers
+}
+
+} // namespace detail
+
+void CheckMemory(std::uint64_t bytes, std::string_view purpose, std::string_view context)
+{
+    RefuseBeyondMargin(bytes, 0, purpose, context);
+}
+
+SampleBuffers::SampleBuffers(const SampleBuffers& other) { *this = other; }
+
+SampleBuffers& SampleBuffers::operator=(const SampleBuffers& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.m_size == 0) {
+        Release();
+        return *this;
+    }
+    SampleBuffers copy;
+    const std::size_t bytes = other.m_size * sizeof(double);
+    for (auto [to, from] : {std::pair{&copy.m_e, &other.m_e}, std::pair{&copy.m_iserie, &other.m_iserie},
+                            std::pair{&copy.m_vC, &other.m_vC}, std::pair{&copy.m_vL, &other.m_vL}}) {
+        to->reset(static_cast<double*>(std::malloc(bytes)));
+        if (!*to)
+            throw Fault(FaultKind::OutOfMemory, "per la copia dei vettori dei campioni: servono " + Mebibytes(4 * bytes) + ".");
+        std::memcpy(to->get(), from->get(), bytes);
+    }
+    copy.m_size = other.m_size;
+    return *this = std::move(copy);
+}
+
+SampleBuffers::SampleBuffers(SampleBuffers&& other) noexcept
+    : m_e(std::move(other.m_e)), m_iserie(std::move(other.m_iserie)), m_vC(std::move(other.m_vC)),
+      m_vL(std::move(other.m_vL)), m_size(std::exchange(other.m_size, 0))
+{
+}
+
+SampleBuffers& SampleBuffers::operator=(SampleBuffers&& other) noexcept
+{
+    if (this != &other) {
+        m_e = std::move(other.m_e);
+        m_iserie = std::move(other.m_iserie);
+        m_vC = std::move(other.m_vC);
+        m_vL = std::move(other.m_vL);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+bool operator==(const SampleBuffers& a, const SampleBuffers& b) noexcept
+{
+    const auto same = [](std::span<const double> x, std::span<const double> y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    };
+    return a.size() == b.size() && same(a.e(), b.e()) && same(a.iserie(), b.iserie()) && same(a.vC(), b.vC()) &&
+           same(a.vL(), b.vL());
+}
+
+void SampleBuffers::Release() noexcept
+{
+    m_e.reset();
+    m_iserie.reset();
+    m_vC.reset();
+    m_vL.reset();
+    m_size = 0;
+}
 
 AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
 {
     return std::exchange(MemoryProbe(), std::move(probe));
-}
-
-void CheckMemory(std::uint64_t bytes, std::string_view purpose)
-{
-    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
-    if (available && bytes > *available / 4 * 3)
-        throw Fault(FaultKind::OutOfMemory, std::string(purpose) + ": servono " + Mebibytes(bytes) +
-                                                ", ne sono disponibili " + Mebibytes(*available) + ".");
 }
 
 void SampleBuffers::Reallocate(std::int32_t N)
@@ -235,25 +418,19 @@ void SampleBuffers::Reallocate(std::int32_t N)
                         " non formano un intervallo (N = " + std::to_string(N) + ").");
     const std::size_t count = static_cast<std::size_t>(N) + 2;
     const std::uint64_t bytes = 4 * count * sizeof(double);
-    const auto tooLarge = [&](std::string available) {
-        return Fault(FaultKind::OutOfMemory, "per i vettori dei campioni: servono " + Mebibytes(bytes) + available +
-                                                 " (N = " + std::to_string(N) + "). Ridurre N.");
-    };
+    const std::string context = " (N = " + std::to_string(N) + "). Ridurre N.";
     // The old buffers go back to the system first, so they count as available.
-    const std::uint64_t released = 4 * size() * sizeof(double);
-    for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
-        std::vector<double>().swap(*buffer);
-    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
-    if (available && bytes > *available + released)
-        throw tooLarge(", ne sono disponibili " + Mebibytes(*available + released));
-    try {
-        for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
-            buffer->assign(count, 0.0);
-    } catch (const std::bad_alloc&) {
-        for (auto* buffer : {&m_e, &m_iserie, &m_vC, &m_vL})
-            std::vector<double>().swap(*buffer);
-        throw tooLarge("");
-    }
+    const std::uint64_t released = 4 * m_size * sizeof(double);
+    Release();
+    RefuseBeyondMargin(bytes, released, "i vettori dei campioni", context);
+    Storage e(Zeros(count)), iserie(Zeros(count)), vC(Zeros(count)), vL(Zeros(count));
+    if (!e || !iserie || !vC || !vL)
+        throw Fault(FaultKind::OutOfMemory, "per i vettori dei campioni: servono " + Mebibytes(bytes) + context);
+    m_e = std::move(e);
+    m_iserie = std::move(iserie);
+    m_vC = std::move(vC);
+    m_vL = std::move(vL);
+    m_size = count;
 }
 
 void SimulatePeriod(const CircuitParameters& parameters, double dt, SampleBuffers& buffers, std::int64_t period)
@@ -289,9 +466,26 @@ double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuff
     if (count > kInt32Max || count < std::numeric_limits<std::int32_t>::min())
         throw Fault(FaultKind::Overflow, "nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi"
                                          " a 32 bit (NP = " + std::to_string(parameters.NP) + ").");
-    PeriodRunner runner(parameters, dt, buffers, progress, std::max<std::int64_t>(count, 0));
-    for (std::int64_t k = 1; k <= count; ++k)
-        runner.Run(k);
+    const std::int64_t total = std::max<std::int64_t>(count, 0);
+    PeriodRunner runner(parameters, dt, buffers, progress, total);
+    std::int64_t k = 0;
+    if (const auto reads = detail::PeriodReads(parameters.N)) {
+        CycleFinder cycle(*reads, buffers);
+        while (k < total) {
+            runner.Run(++k);
+            if (const std::int64_t length = cycle.Next(buffers)) {
+                // Every `length` periods from here bring back the same state and so the same buffers.
+                k = total - (total - k) % length;
+                if (k < total)
+                    runner.Report(static_cast<double>(k));
+                while (k < total)
+                    runner.Run(++k);
+                runner.Report(static_cast<double>(total));
+            }
+        }
+    }
+    while (k < total)
+        runner.Run(++k);
     return FindPeakCurrent(buffers, parameters.N);
 }
 
@@ -299,10 +493,30 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
                                    const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress)
 {
     buffers.Reallocate(parameters.N);
+    const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
+    // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
+    CheckMemory(4 * buffers.size() * sizeof(double) + static_cast<std::uint64_t>(periods) * sizeof(double),
+                "i vettori dei campioni e i picchi dei periodi",
+                " (N = " + std::to_string(parameters.N) + ", NP = " + std::to_string(parameters.NP) +
+                    "). Ridurre N o NP.");
     std::optional<double> peak;
-    PeriodRunner runner(parameters, dt, buffers, progress, std::max<std::int32_t>(parameters.NP, 0));
+    PeriodRunner runner(parameters, dt, buffers, progress, periods);
+    const auto reads = detail::PeriodReads(parameters.N);
+    PeriodStart start(reads.value_or(std::span<const detail::Element>{}));
+    PeriodStart lastDone = start; // the start of the last period that finished
     for (std::int32_t k = 1; k <= parameters.NP; ++k) {
-        runner.Run(k);
+        start.Capture(buffers);
+        try {
+            runner.Run(k);
+        } catch (const Fault&) {
+            // Period k - 1 ran from lastDone's state and wrote every element period k can have written.
+            if (k >= 2 && reads) {
+                lastDone.Restore(buffers);
+                PeriodRunner(parameters, dt, buffers, ProgressCallback{}, periods).Run(k - 1);
+            }
+            throw;
+        }
+        lastDone = start;
         peak = FindPeakCurrent(buffers, parameters.N);
         if (onPeriodDone)
             onPeriodDone(k, *peak);

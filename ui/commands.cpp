@@ -151,11 +151,9 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
     Form2* window = Form2::Load();
     window->DrawPlotFrame(QString::fromUtf8(kTransientCaption));
     std::int32_t drawn = 0;
-    Module1* running = nullptr;
     const CommandResult result = RunCommand(
         parent, state, texts,
         [&](Module1& work, const ProgressCallback& progress) {
-            running = &work;
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
@@ -165,15 +163,8 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
                 },
                 progress);
         },
-        // The periods drawn stay committed: rebuild the buffers as they stood after the last of them.
-        [&] {
-            if (drawn == 0)
-                return false;
-            CircuitParameters rebuilt = running->parameters;
-            rebuilt.NP = drawn;
-            RunTransient(rebuilt, running->dt, running->buffers, {});
-            return true;
-        });
+        // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
+        [&] { return drawn > 0; });
     if (result == CommandResult::Finished)
         window->ShowFrameCaption();
 }

@@ -2,11 +2,15 @@
 
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "period_stepper.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace rlc::testing_support {
 
@@ -24,5 +28,23 @@ inline void ExpectFault(const std::function<void()>& action, FaultKind kind, con
         EXPECT_NE(message.find(part), std::string::npos) << message;
     }
 }
+
+/// Installs a memory probe for as long as it lives, then puts back the one it replaced.
+class MemoryProbeGuard {
+public:
+    /// Installs `probe`.
+    explicit MemoryProbeGuard(AvailableMemoryProbe probe) : m_previous(SetAvailableMemoryProbe(std::move(probe))) {}
+    /// Installs a probe that always tells `bytes`.
+    explicit MemoryProbeGuard(std::optional<std::uint64_t> bytes)
+        : MemoryProbeGuard(AvailableMemoryProbe([bytes] { return bytes; }))
+    {
+    }
+    ~MemoryProbeGuard() { SetAvailableMemoryProbe(std::move(m_previous)); }
+    MemoryProbeGuard(const MemoryProbeGuard&) = delete;
+    MemoryProbeGuard& operator=(const MemoryProbeGuard&) = delete;
+
+private:
+    AvailableMemoryProbe m_previous;
+};
 
 } // namespace rlc::testing_support

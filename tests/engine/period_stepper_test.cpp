@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +25,7 @@ using rlc::FaultKind;
 using rlc::SampleBuffers;
 using rlc::DefaultTexts;
 using rlc::testing_support::ExpectFault;
+using rlc::testing_support::MemoryProbeGuard;
 
 CircuitParameters Defaults() { return rlc::ReadCircuitParameters(DefaultTexts()); }
 
@@ -64,14 +72,60 @@ struct ReferencePeriod {
     }
 };
 
+// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself.
+void ExpectSameBits(std::span<const double> actual, std::span<const double> expected, const char* name)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << name;
+    for (std::size_t j = 0; j < actual.size(); ++j)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual[j]), std::bit_cast<std::uint64_t>(expected[j]))
+            << name << "[" << j << "]: " << actual[j] << " instead of " << expected[j];
+}
+
 void ExpectSameBuffers(const SampleBuffers& b, const ReferencePeriod& r)
 {
-    ASSERT_EQ(b.size(), r.iserie.size());
-    for (std::size_t j = 0; j < b.size(); ++j) {
-        ASSERT_EQ(b.e()[j], r.e[j]) << "e[" << j << "]";
-        ASSERT_EQ(b.iserie()[j], r.iserie[j]) << "iserie[" << j << "]";
-        ASSERT_EQ(b.vC()[j], r.vC[j]) << "vC[" << j << "]";
-        ASSERT_EQ(b.vL()[j], r.vL[j]) << "vL[" << j << "]";
+    ExpectSameBits(b.e(), r.e, "e");
+    ExpectSameBits(b.iserie(), r.iserie, "iserie");
+    ExpectSameBits(b.vC(), r.vC, "vC");
+    ExpectSameBits(b.vL(), r.vL, "vL");
+}
+
+void ExpectSameBuffers(const SampleBuffers& b, const SampleBuffers& expected)
+{
+    ExpectSameBits(b.e(), expected.e(), "e");
+    ExpectSameBits(b.iserie(), expected.iserie(), "iserie");
+    ExpectSameBits(b.vC(), expected.vC(), "vC");
+    ExpectSameBits(b.vL(), expected.vL(), "vL");
+}
+
+// The run without any skip: SimulatePeriod period after period, stopping at the first fault.
+struct FullRun {
+    SampleBuffers buffers;
+    std::int64_t periods = 0; // finished
+    std::optional<rlc::Fault> fault;
+
+    FullRun(const CircuitParameters& p, double dt, std::int64_t total)
+    {
+        buffers.Reallocate(p.N);
+        try {
+            while (periods < total) {
+                rlc::SimulatePeriod(p, dt, buffers, periods + 1);
+                ++periods;
+            }
+        } catch (const rlc::Fault& f) {
+            fault = f;
+        }
+    }
+};
+
+// The kind and the whole message, not only its start.
+void ExpectSameFault(const std::function<void()>& action, const rlc::Fault& expected)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no fault, expected: " << expected.what();
+    } catch (const rlc::Fault& f) {
+        EXPECT_EQ(f.kind(), expected.kind()) << f.what();
+        EXPECT_EQ(std::string(f.what()), std::string(expected.what()));
     }
 }
 
@@ -293,7 +347,8 @@ TEST(FindPeakCurrent, AllNegativeGivesTheLargestMagnitude)
 
 TEST(Progress, IsToldOftenAndCanStopTheRun)
 {
-    const CircuitParameters p = Defaults();
+    CircuitParameters p = Defaults();
+    p.R = 0.6; // grows slowly, so no period repeats and all million steps run
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
     std::vector<double> done;
@@ -331,50 +386,391 @@ TEST(Progress, ReachesInsideALongPeriod)
 
 namespace {
 
-// Pretends the machine has `bytes` of memory free, for as long as it lives.
-class AvailableMemory {
-public:
-    explicit AvailableMemory(std::optional<std::uint64_t> bytes)
-        : m_previous(rlc::SetAvailableMemoryProbe([bytes] { return bytes; }))
-    {
-    }
-    ~AvailableMemory() { rlc::SetAvailableMemoryProbe(m_previous); }
-    AvailableMemory(const AvailableMemory&) = delete;
-    AvailableMemory& operator=(const AvailableMemory&) = delete;
-
-private:
-    rlc::AvailableMemoryProbe m_previous;
+// What a steady-state run must give: the full 100 × NP periods, or the full run's fault.
+struct SkipCase {
+    const char* name;
+    std::int32_t N, NP;
+    double R, E;
+    std::int64_t cycle; // length of the cycle the period-start state enters, 0 if none within the run, -1 if it faults
 };
 
-TEST(MemoryGuard, BuffersLargerThanTheFreeMemoryAreRefused)
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+CircuitParameters ParametersOf(const SkipCase& c)
 {
-    const AvailableMemory free(std::uint64_t{32} << 20);
+    CircuitParameters p = DefaultsWithN(c.N);
+    p.NP = c.NP;
+    p.R = c.R;
+    p.E = c.E;
+    return p;
+}
+
+// N = 0 has no time step of its own; any dt serves, since no step is taken.
+double TimeStepOf(const CircuitParameters& p) { return rlc::ComputeTimeStep(p.N > 0 ? p : Defaults()); }
+
+std::vector<std::uint64_t> StartBits(const ReferencePeriod& r)
+{
+    std::vector<std::uint64_t> bits;
+    for (const std::vector<double>* buffer : {&r.iserie, &r.vC, &r.vL})
+        for (std::size_t j = 0; j < std::min<std::size_t>(2, buffer->size()); ++j)
+            bits.push_back(std::bit_cast<std::uint64_t>((*buffer)[j]));
+    return bits;
+}
+
+class SteadyStateSkip : public testing::TestWithParam<SkipCase> {};
+
+TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
+{
+    const SkipCase& c = GetParam();
+    const CircuitParameters p = ParametersOf(c);
+    const double dt = TimeStepOf(p);
+    const std::int64_t total = std::int64_t{100} * p.NP;
+    std::vector<std::pair<double, std::int64_t>> calls;
+    const rlc::ProgressCallback progress = [&](double done, std::int64_t periodsTotal) {
+        calls.emplace_back(done, periodsTotal);
+        return true;
+    };
+    SampleBuffers b;
+    if (c.cycle < 0) {
+        const FullRun full(p, dt, total);
+        ASSERT_TRUE(full.fault);
+        ExpectSameFault([&] { rlc::RunSteadyState(p, dt, b, progress); }, *full.fault);
+        ExpectSameBuffers(b, full.buffers);
+        return;
+    }
+    const double peak = rlc::RunSteadyState(p, dt, b, progress);
+
+    ReferencePeriod r(p.N);
+    std::map<std::vector<std::uint64_t>, std::int64_t> seen;
+    std::int64_t cycle = 0;
+    for (std::int64_t k = 1; k <= total; ++k) {
+        if (cycle == 0)
+            if (const auto [at, fresh] = seen.emplace(StartBits(r), k); !fresh)
+                cycle = k - at->second;
+        r.Run(p, dt, k);
+    }
+    ASSERT_FALSE(r.firstNonFinite);
+    EXPECT_EQ(cycle, c.cycle);
+    ExpectSameBuffers(b, r);
+    double expectedPeak = r.iserie.at(1);
+    for (std::int32_t j = 1; j <= p.N; ++j)
+        expectedPeak = std::abs(r.iserie[j]) >= expectedPeak ? std::abs(r.iserie[j]) : expectedPeak;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(expectedPeak));
+
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        EXPECT_EQ(calls[k].second, total);
+        EXPECT_LE(calls[k].first, static_cast<double>(total));
+        if (k > 0) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first) << k;
+        }
+    }
+    if (c.cycle > 0) {
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().first, static_cast<double>(total)); // the skip takes the progress to the end
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, SteadyStateSkip,
+    testing::Values(SkipCase{"DefaultsTenPeriodsCycleOfThree", 1000, 10, 25.0, 10.0, 3},
+                    SkipCase{"DefaultsThousandPeriods", 1000, 1000, 25.0, 10.0, 3},
+                    SkipCase{"HeavyDampingFixedPoint", 1000, 10, 100.0, 10.0, 1},
+                    SkipCase{"CycleOfSix", 1000, 10, 15.0, 10.0, 6},
+                    SkipCase{"SlowSettlingNeverRepeats", 1000, 10, 0.25, 10.0, 0},
+                    SkipCase{"ZeroCurrent", 1000, 10, 25.0, 0.0, 1},
+                    SkipCase{"N0BothHalvesEmpty", 0, 10, 25.0, 10.0, 1},
+                    SkipCase{"N1HighHalfEmpty", 1, 10, 25.0, 10.0, 1},
+                    SkipCase{"N2AtRest", 2, 10, 25.0, 10.0, 1},
+                    SkipCase{"N3FaultsLate", 3, 10, 25.0, 10.0, -1},
+                    SkipCase{"N999", 999, 10, 25.0, 10.0, 1},
+                    SkipCase{"N1001CycleOfTwo", 1001, 10, 25.0, 10.0, 2},
+                    SkipCase{"NegativeRFaultsAfterAThousandPeriods", 1000, 100, -20.0, 10.0, -1},
+                    SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunSteadyState, NOneWithTheLargestPeriodCountFinishesAtOnce)
+{
+    CircuitParameters p = DefaultsWithN(1);
+    p.NP = 21474836; // 100 × NP is the largest period count below 2^31
+    SampleBuffers b;
+    std::vector<double> done;
+    EXPECT_EQ(rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b,
+                                  [&](double periodsDone, std::int64_t total) {
+                                      EXPECT_EQ(total, 2147483600);
+                                      done.push_back(periodsDone);
+                                      return true;
+                                  }),
+              0.0);
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.back(), 2147483600.0);
+    EXPECT_TRUE(b == SampleBuffers(b)) << "no NaN";
+    for (std::size_t j = 0; j < b.size(); ++j)
+        EXPECT_EQ(b.iserie()[j], 0.0) << j;
+}
+
+TEST(Progress, CancelBeforeTheCycleIsFoundStillStops)
+{
+    CircuitParameters p = DefaultsWithN(100'000);
+    p.NP = 100'000;
+    SampleBuffers b;
+    int calls = 0;
+    EXPECT_THROW(rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b,
+                                     [&](double periodsDone, std::int64_t) {
+                                         EXPECT_LT(periodsDone, 10.0);
+                                         return ++calls < 3;
+                                     }),
+                 rlc::Cancelled);
+    EXPECT_EQ(calls, 3);
+}
+
+class PeriodsWithoutSteps : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(PeriodsWithoutSteps, StillPollAndCanBeCancelled)
+{
+    CircuitParameters p = DefaultsWithN(GetParam());
+    p.NP = 500'000;
+    const double dt = TimeStepOf(p);
+    SampleBuffers b;
+    int calls = 0;
+    std::int32_t periods = 0;
+    const auto onPeriodDone = [&](std::int32_t k, double) { periods = k; };
+    rlc::RunTransient(p, dt, b, onPeriodDone, [&](double periodsDone, std::int64_t total) {
+        EXPECT_EQ(total, p.NP);
+        EXPECT_LE(periodsDone, p.NP);
+        ++calls;
+        return true;
+    });
+    EXPECT_EQ(periods, p.NP);
+    EXPECT_GE(calls, 5);
+
+    EXPECT_THROW(rlc::RunTransient(p, dt, b, onPeriodDone, [](double, std::int64_t) { return false; }), rlc::Cancelled);
+    EXPECT_LT(periods, p.NP / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(N, PeriodsWithoutSteps, testing::Values(0, 1, 2),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
+
+// Element j of one buffer, by the names the stepper uses.
+std::span<double> BufferOf(SampleBuffers& b, rlc::detail::Buffer which)
+{
+    switch (which) {
+    case rlc::detail::Buffer::e: return b.e();
+    case rlc::detail::Buffer::iserie: return b.iserie();
+    case rlc::detail::Buffer::vC: return b.vC();
+    case rlc::detail::Buffer::vL: break;
+    }
+    return b.vL();
+}
+
+class PeriodReadsBeforeWriting : public testing::TestWithParam<std::int32_t> {};
+
+// Changing an element outside PeriodReads changes nothing else a period leaves; changing one inside changes something.
+TEST_P(PeriodReadsBeforeWriting, ExactlyTheElementsItNames)
+{
+    const CircuitParameters p = DefaultsWithN(GetParam());
+    const double dt = TimeStepOf(p);
+    const auto reads = rlc::detail::PeriodReads(p.N);
+    ASSERT_TRUE(reads);
+    SampleBuffers start;
+    start.Reallocate(p.N);
+    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
+                             rlc::detail::Buffer::vL})
+        for (std::size_t j = 0; j < start.size(); ++j)
+            BufferOf(start, which)[j] = 1e-3 * static_cast<double>(j + 1) + static_cast<double>(which) * 1e-5;
+    SampleBuffers base = start;
+    rlc::SimulatePeriod(p, dt, base, 1);
+
+    constexpr double kChanged = 0.5;
+    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
+                             rlc::detail::Buffer::vL})
+        for (std::size_t j = 0; j < start.size(); ++j) {
+            SampleBuffers changed = start;
+            BufferOf(changed, which)[j] = kChanged;
+            rlc::SimulatePeriod(p, dt, changed, 1);
+            const bool named = std::any_of(reads->begin(), reads->end(), [&](const rlc::detail::Element& e) {
+                return e.buffer == which && static_cast<std::size_t>(e.index) == j;
+            });
+            if (named) {
+                EXPECT_FALSE(changed == base) << static_cast<int>(which) << "[" << j << "] is not read";
+                continue;
+            }
+            // Written by the period, it ends as in the base run; never written, it keeps the change.
+            double& own = BufferOf(changed, which)[j];
+            if (own == kChanged)
+                own = BufferOf(base, which)[j];
+            ExpectSameBuffers(changed, base);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "after changing " << static_cast<int>(which) << "[" << j << "]";
+                return;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(N, PeriodReadsBeforeWriting, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 999, 1000, 1001),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
+
+TEST(PeriodReads, NothingIsClaimedForNegativeN)
+{
+    EXPECT_FALSE(rlc::detail::PeriodReads(-1));
+    EXPECT_FALSE(rlc::detail::PeriodReads(-2147483647 - 1));
+    EXPECT_TRUE(rlc::detail::PeriodReads(2147483647));
+}
+
+struct TransientFaultCase {
+    const char* name;
+    std::int32_t N, NP;
+    double R;
+};
+
+void PrintTo(const TransientFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class TransientFault : public testing::TestWithParam<TransientFaultCase> {};
+
+TEST_P(TransientFault, LeavesTheBuffersAsAfterTheLastFinishedPeriod)
+{
+    CircuitParameters p = DefaultsWithN(GetParam().N);
+    p.NP = GetParam().NP;
+    p.R = GetParam().R;
+    const double dt = rlc::ComputeTimeStep(p);
+    const FullRun full(p, dt, p.NP);
+    ASSERT_TRUE(full.fault);
+    SampleBuffers b;
+    std::int32_t done = 0;
+    ExpectSameFault([&] { rlc::RunTransient(p, dt, b, [&](std::int32_t k, double) { done = k; }); }, *full.fault);
+    ASSERT_EQ(done, full.periods);
+    if (done == 0) {
+        ExpectSameBuffers(b, full.buffers); // nothing finished: the first period as far as it got
+        return;
+    }
+    ReferencePeriod r(p.N);
+    for (std::int32_t k = 1; k <= done; ++k)
+        r.Run(p, dt, k);
+    ExpectSameBuffers(b, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, TransientFault,
+                         testing::Values(TransientFaultCase{"N3InPeriod447", 3, 1000, 25.0},
+                                         TransientFaultCase{"NegativeRInPeriod1092", 1000, 2000, -20.0},
+                                         TransientFaultCase{"InTheSecondPeriod", 1000, 10, -10000.0},
+                                         TransientFaultCase{"InTheFirstPeriod", 1000, 10, -100000.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryGuard, BuffersBeyondThreeQuartersOfTheFreeMemoryAreRefused)
+{
+    const MemoryProbeGuard free(std::uint64_t{32} << 20);
     SampleBuffers b;
     b.Reallocate(1000);
     ExpectFault([&] { b.Reallocate(2'000'000); }, FaultKind::OutOfMemory,
-                "Memoria insufficiente per i vettori dei campioni: servono 62 MiB, ne sono disponibili 33 MiB (N = 2000000).");
+                "Memoria insufficiente per i vettori dei campioni: servono 62 MiB, se ne possono usare al più 24 MiB, "
+                "i tre quarti dei 33 MiB disponibili (N = 2000000). Ridurre N.");
     EXPECT_EQ(b.size(), 0u); // nothing half-made is left
-    b.Reallocate(1'000'000); // 31 MiB fits
+    ExpectFault([&] { b.Reallocate(1'000'000); }, FaultKind::OutOfMemory, // 31 MiB of 32: within all, not within 3/4
+                "Memoria insufficiente per i vettori dei campioni: servono 31 MiB, se ne possono usare al più 24 MiB");
+    b.Reallocate(700'000); // 21.4 MiB fits
+    EXPECT_EQ(b.size(), 700'002u);
+    b.Reallocate(1'000'000); // fits only because the old buffers are given back first
     EXPECT_EQ(b.size(), 1'000'002u);
-    b.Reallocate(1'040'000); // fits only because the old buffers are given back first
-    EXPECT_EQ(b.size(), 1'040'002u);
+}
+
+TEST(MemoryGuard, CheckMemoryKeepsAQuarterFree)
+{
+    const MemoryProbeGuard free(std::uint64_t{40} << 20);
+    rlc::CheckMemory(std::uint64_t{30} << 20, "il disegno"); // exactly three quarters
+    ExpectFault([] { rlc::CheckMemory((std::uint64_t{30} << 20) + 1, "il disegno"); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per il disegno: servono 31 MiB, se ne possono usare al più 30 MiB, i tre quarti "
+                "dei 40 MiB disponibili.");
+    ExpectFault([] { rlc::CheckMemory(std::uint64_t{1} << 40, "il disegno", " (NP = 7). Ridurre NP."); },
+                FaultKind::OutOfMemory,
+                "Memoria insufficiente per il disegno: servono 1048576 MiB, se ne possono usare al più 30 MiB, i tre "
+                "quarti dei 40 MiB disponibili (NP = 7). Ridurre NP.");
 }
 
 TEST(MemoryGuard, ARunStopsBeforeTheFirstPeriod)
 {
-    const AvailableMemory free(std::uint64_t{1} << 20);
+    const MemoryProbeGuard free(std::uint64_t{1} << 20);
     CircuitParameters p = DefaultsWithN(100'000);
     SampleBuffers b;
     ExpectFault([&] { rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b); }, FaultKind::OutOfMemory,
                 "Memoria insufficiente per i vettori dei campioni: servono 4 MiB");
 }
 
+TEST(MemoryGuard, ATransientRunCountsOnePeakPerPeriod)
+{
+    const MemoryProbeGuard free(std::uint64_t{64} << 20);
+    CircuitParameters p = Defaults();
+    p.NP = 10'000'000; // 76.3 MiB of peaks
+    SampleBuffers b;
+    bool called = false;
+    const auto onPeriodDone = [&](std::int32_t, double) { called = true; };
+    ExpectFault([&] { rlc::RunTransient(p, rlc::ComputeTimeStep(p), b, onPeriodDone); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per i vettori dei campioni e i picchi dei periodi: servono 77 MiB, se ne possono "
+                "usare al più 48 MiB, i tre quarti dei 64 MiB disponibili (N = 1000, NP = 10000000). Ridurre N o NP.");
+    EXPECT_FALSE(called);
+    p.NP = 2'000'000'000;
+    ExpectFault([&] { rlc::RunTransient(p, rlc::ComputeTimeStep(p), b, onPeriodDone); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per i vettori dei campioni e i picchi dei periodi: servono 15259 MiB");
+    EXPECT_FALSE(called);
+    p.NP = 5'000'000; // 38.2 MiB of peaks fit: the run starts, and its first poll stops it
+    EXPECT_THROW(rlc::RunTransient(p, rlc::ComputeTimeStep(p), b, onPeriodDone, [](double, std::int64_t) { return false; }),
+                 rlc::Cancelled);
+    EXPECT_TRUE(called);
+}
+
 TEST(MemoryGuard, UnknownFreeMemoryLetsTheAllocationDecide)
 {
-    const AvailableMemory unknown(std::nullopt);
+    const MemoryProbeGuard unknown(std::nullopt);
     SampleBuffers b;
     b.Reallocate(10);
     EXPECT_EQ(b.size(), 12u);
+    rlc::CheckMemory(std::uint64_t{1} << 50, "il disegno");
+}
+
+TEST(SampleBuffers, StartAtPositiveZeroAndCopyAndMoveWhole)
+{
+    SampleBuffers b;
+    EXPECT_EQ(b.size(), 0u);
+    b.Reallocate(5);
+    ASSERT_EQ(b.size(), 7u);
+    for (const std::span<const double> buffer : {b.e(), b.iserie(), b.vC(), b.vL()})
+        for (const double x : buffer)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x), 0u);
+    b.e()[0] = 1.0;
+    b.iserie()[6] = -2.0;
+    b.vC()[3] = 3.0;
+    b.vL()[1] = 4.0;
+
+    SampleBuffers copy(b);
+    ExpectSameBuffers(copy, b);
+    copy.vC()[3] = 5.0; // the copy has its own storage
+    EXPECT_EQ(b.vC()[3], 3.0);
+    EXPECT_FALSE(copy == b);
+    copy = b;
+    EXPECT_TRUE(copy == b);
+
+    SampleBuffers moved(std::move(copy));
+    ExpectSameBuffers(moved, b);
+    EXPECT_EQ(copy.size(), 0u); // NOLINT(bugprone-use-after-move): a moved-from one holds nothing
+    EXPECT_TRUE(copy.iserie().empty());
+    copy = std::move(moved);
+    ExpectSameBuffers(copy, b);
+    EXPECT_EQ(moved.size(), 0u); // NOLINT(bugprone-use-after-move)
+    copy = SampleBuffers();
+    EXPECT_EQ(copy.size(), 0u);
+}
+
+TEST(SampleBuffers, EqualityIsElementByElement)
+{
+    SampleBuffers a, b;
+    a.Reallocate(2);
+    b.Reallocate(2);
+    EXPECT_TRUE(a == b);
+    b.vL()[3] = -0.0;
+    EXPECT_TRUE(a == b); // -0.0 == 0.0
+    a.e()[1] = b.e()[1] = std::nan("");
+    EXPECT_FALSE(a == b);
+    SampleBuffers c;
+    c.Reallocate(3);
+    EXPECT_FALSE(SampleBuffers() == c);
 }
 
 } // namespace

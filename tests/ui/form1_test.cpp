@@ -273,6 +273,7 @@ private slots:
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
         const QString peak = LabelText(form, "Label12");
 
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("0.6")); // grows for seconds and never repeats a period
         Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("100000")); // 1e10 steps: minutes of work
         QPointer<QProgressDialog> seen;
         QString label, button;
