@@ -1,3 +1,4 @@
+#include "engine_test_support.h"
 #include "fault.h"
 #include "number_text.h"
 
@@ -8,11 +9,13 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using rlc::Fault;
 using rlc::FaultKind;
+using rlc::testing_support::ExpectFault;
 
 struct ParseCase {
     const char* name;
@@ -110,6 +113,57 @@ TEST(ParseNumber, WithoutFieldStillQuotesTheText)
     } catch (const Fault& fault) {
         EXPECT_EQ(std::string(fault.what()).rfind("Numero non valido: \"x\"", 0), 0u) << fault.what();
     }
+}
+
+std::string Repeated(std::string_view piece, std::size_t times)
+{
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultQuotes : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(FaultQuotes, AtMostFortyCharactersOfTheText)
+{
+    ExpectFault([] { rlc::ParseNumber(GetParam().text, "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: " + GetParam().quoted + " non è un numero.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FaultQuotes,
+    testing::Values(
+        QuoteCase{"ShortTextWhole", "abc", "\"abc\""},
+        QuoteCase{"FortyCharactersWhole", Repeated("x", 40), "\"" + Repeated("x", 40) + "\""},
+        QuoteCase{"FortyOneCut", Repeated("x", 41), "\"" + Repeated("x", 40) + "…\""},
+        QuoteCase{"TenThousandCut", Repeated("ab ", 3334), "\"" + Repeated("ab ", 13) + "a…\""},
+        QuoteCase{"BlanksKeptAndCounted", "  " + Repeated("y", 50), "\"  " + Repeated("y", 38) + "…\""},
+        QuoteCase{"TwoByteCharactersCountOnce", "1" + Repeated("é", 50), "\"1" + Repeated("é", 39) + "…\""},
+        QuoteCase{"ThreeByteCharactersCountOnce", Repeated("€", 45), "\"" + Repeated("€", 40) + "…\""},
+        QuoteCase{"FourByteCharactersCountOnce", Repeated("\xF0\x9F\x98\x80", 41),
+                  "\"" + Repeated("\xF0\x9F\x98\x80", 40) + "…\""},
+        QuoteCase{"IllFormedBytesShownAsReplacement", "1\xFF\xC3", "\"1\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        QuoteCase{"CutBeforeIllFormedByte", Repeated("z", 40) + "\xE2\x82", "\"" + Repeated("z", 40) + "…\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuotedText, EveryMessageQuotingTheTextIsShortened)
+{
+    const std::string digits = "1" + Repeated("0", 400);
+    ExpectFault([&] { rlc::ParseNumber(digits, "f"); }, FaultKind::Overflow,
+                "Overflow nel campo f: \"" + digits.substr(0, 40) + "…\" supera il massimo");
+    ExpectFault([&] { rlc::ParseNumber(digits + "M", "C"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo C: \"" + digits.substr(0, 40) + "…\": il prefisso M è ambiguo.");
+    ExpectFault([&] { rlc::ParseNumber(Repeated("0,", 30), "L"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo L: \"" + Repeated("0,", 20) + "…\" contiene una virgola");
 }
 
 struct RoundCase {
