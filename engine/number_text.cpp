@@ -65,21 +65,88 @@ CodePoint DecodeUtf8(std::string_view s)
     return {value, length, true};
 }
 
+// The space separators of Unicode (Zs) and the tab, in UTF-8: blanks around a number and before its prefix.
+constexpr std::array<std::string_view, 18> kSpaces{
+    " ",            "\t",           "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
+    "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+constexpr std::string_view kLineControls = "\r\n\f\v"; // trimmed at the ends only
+
+std::size_t LeadingSpace(std::string_view s)
+{
+    for (std::string_view space : kSpaces)
+        if (s.starts_with(space))
+            return space.size();
+    return 0;
+}
+
+std::size_t TrailingSpace(std::string_view s)
+{
+    for (std::string_view space : kSpaces)
+        if (s.ends_with(space))
+            return space.size();
+    return 0;
+}
+
 std::string_view TrimBlanks(std::string_view s)
 {
-    constexpr std::string_view kNbsp = "\xC2\xA0";
     for (;;) {
-        if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.front()) != std::string_view::npos)
+        if (!s.empty() && kLineControls.find(s.front()) != std::string_view::npos)
             s.remove_prefix(1);
-        else if (s.starts_with(kNbsp))
-            s.remove_prefix(kNbsp.size());
-        else if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.back()) != std::string_view::npos)
+        else if (const std::size_t n = LeadingSpace(s))
+            s.remove_prefix(n);
+        else if (!s.empty() && kLineControls.find(s.back()) != std::string_view::npos)
             s.remove_suffix(1);
-        else if (s.ends_with(kNbsp))
-            s.remove_suffix(kNbsp.size());
+        else if (const std::size_t n = TrailingSpace(s))
+            s.remove_suffix(n);
         else
             return s;
     }
+}
+
+// The format characters (Unicode Cf) that show nothing, so a text holding one looks like another.
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr std::array<CodeRange, 14> kInvisible{{{0x00AD, 0x00AD},
+                                                {0x061C, 0x061C},
+                                                {0x180E, 0x180E},
+                                                {0x200B, 0x200F},
+                                                {0x202A, 0x202E},
+                                                {0x2060, 0x2064},
+                                                {0x2066, 0x206F},
+                                                {0xFEFF, 0xFEFF},
+                                                {0xFFF9, 0xFFFB},
+                                                {0x13430, 0x1343F},
+                                                {0x1BCA0, 0x1BCA3},
+                                                {0x1D173, 0x1D17A},
+                                                {0xE0001, 0xE0001},
+                                                {0xE0020, 0xE007F}}};
+
+std::optional<char32_t> FirstInvisible(std::string_view s)
+{
+    while (!s.empty()) {
+        const CodePoint c = DecodeUtf8(s);
+        if (c.wellFormed)
+            for (const CodeRange& range : kInvisible)
+                if (c.value >= range.first && c.value <= range.last)
+                    return c.value;
+        s.remove_prefix(c.length);
+    }
+    return std::nullopt;
+}
+
+// U+ and at least four hexadecimal digits, as character tables write a code point.
+std::string CodePointName(char32_t value)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return "U+" + digits;
 }
 
 std::string Subject(std::string_view field, std::string_view text)
@@ -155,6 +222,9 @@ std::int64_t LeadingMagnitude(std::string_view whole, std::string_view fraction,
 
 double ParseNumber(std::string_view text, std::string_view field)
 {
+    if (const std::optional<char32_t> invisible = FirstInvisible(text))
+        throw Fault(FaultKind::InvalidNumber, Subject(field, text) + " contiene un carattere invisibile (" +
+                                                  CodePointName(*invisible) + "). Cancellare il campo e riscriverlo.");
     std::string_view s = TrimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -193,8 +263,8 @@ double ParseNumber(std::string_view text, std::string_view field)
     }
 
     std::size_t blanks = 0;
-    while (blanks < s.size() && (s[blanks] == ' ' || s[blanks] == '\t'))
-        ++blanks;
+    while (const std::size_t n = LeadingSpace(s.substr(blanks)))
+        blanks += n;
     if (auto prefix = MatchPrefix(s.substr(blanks), field, text)) {
         s.remove_prefix(blanks + prefix->length);
         exponent += prefix->exponent;
