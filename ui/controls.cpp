@@ -35,8 +35,7 @@ FaultReporter& CurrentReporter()
     return reporter;
 }
 
-// Breaks `message` into lines no wider than `width`, words too long for a line included, and keeps at most
-// `maxLines` of them, the last ending in "…" when some were left out.
+// Lines no wider than `width`, overlong words broken too, and at most `maxLines`, the last ending in "…" if cut.
 QString FitText(const QString& message, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics metrics(font);
