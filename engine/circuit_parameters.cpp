@@ -16,8 +16,8 @@ std::int32_t ReadInteger(const std::string& text, std::string_view field)
     const double value = ParseNumber(text, field);
     if (auto r = detail::TryRoundToLong(value))
         return *r;
-    throw Fault(FaultKind::Overflow, "nel campo " + std::string(field) + ": \"" + text +
-                                         "\" non è un intero a 32 bit (da -2147483648 a 2147483647).");
+    throw Fault(FaultKind::Overflow, "nel campo " + std::string(field) + ": " + detail::QuotedText(text) +
+                                         " non è un intero a 32 bit (da -2147483648 a 2147483647).");
 }
 
 } // namespace

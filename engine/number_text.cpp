@@ -18,21 +18,135 @@ constexpr std::int64_t kExponentCap = 1'000'000'000; // far past any double, yet
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::size_t kQuotedCharacters = 40; // a message quoting more would not fit its box
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD, shown for bytes that are not UTF-8
+
+// One code point read from the start of a UTF-8 text; a byte that starts no well-formed sequence reads alone.
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t length = 1;
+    bool wellFormed = false;
+};
+
+CodePoint DecodeUtf8(std::string_view s)
+{
+    const auto byte = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (s.size() < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {};
+        value = (value << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return {};
+    return {value, length, true};
+}
+
+// The space separators of Unicode (Zs) and the tab, in UTF-8: blanks around a number and before its prefix.
+constexpr std::array<std::string_view, 18> kSpaces{
+    " ",            "\t",           "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
+    "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+constexpr std::string_view kLineControls = "\r\n\f\v"; // trimmed at the ends only
+
+std::size_t LeadingSpace(std::string_view s)
+{
+    for (std::string_view space : kSpaces)
+        if (s.starts_with(space))
+            return space.size();
+    return 0;
+}
+
+std::size_t TrailingSpace(std::string_view s)
+{
+    for (std::string_view space : kSpaces)
+        if (s.ends_with(space))
+            return space.size();
+    return 0;
+}
+
 std::string_view TrimBlanks(std::string_view s)
 {
-    constexpr std::string_view kNbsp = "\xC2\xA0";
     for (;;) {
-        if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.front()) != std::string_view::npos)
+        if (!s.empty() && kLineControls.find(s.front()) != std::string_view::npos)
             s.remove_prefix(1);
-        else if (s.starts_with(kNbsp))
-            s.remove_prefix(kNbsp.size());
-        else if (!s.empty() && std::string_view(" \t\r\n\f\v").find(s.back()) != std::string_view::npos)
+        else if (const std::size_t n = LeadingSpace(s))
+            s.remove_prefix(n);
+        else if (!s.empty() && kLineControls.find(s.back()) != std::string_view::npos)
             s.remove_suffix(1);
-        else if (s.ends_with(kNbsp))
-            s.remove_suffix(kNbsp.size());
+        else if (const std::size_t n = TrailingSpace(s))
+            s.remove_suffix(n);
         else
             return s;
     }
+}
+
+// The format characters (Unicode Cf) that show nothing, so a text holding one looks like another.
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr std::array<CodeRange, 14> kInvisible{{{0x00AD, 0x00AD},
+                                                {0x061C, 0x061C},
+                                                {0x180E, 0x180E},
+                                                {0x200B, 0x200F},
+                                                {0x202A, 0x202E},
+                                                {0x2060, 0x2064},
+                                                {0x2066, 0x206F},
+                                                {0xFEFF, 0xFEFF},
+                                                {0xFFF9, 0xFFFB},
+                                                {0x13430, 0x1343F},
+                                                {0x1BCA0, 0x1BCA3},
+                                                {0x1D173, 0x1D17A},
+                                                {0xE0001, 0xE0001},
+                                                {0xE0020, 0xE007F}}};
+
+std::optional<char32_t> FirstInvisible(std::string_view s)
+{
+    while (!s.empty()) {
+        const CodePoint c = DecodeUtf8(s);
+        if (c.wellFormed)
+            for (const CodeRange& range : kInvisible)
+                if (c.value >= range.first && c.value <= range.last)
+                    return c.value;
+        s.remove_prefix(c.length);
+    }
+    return std::nullopt;
+}
+
+// U+ and at least four hexadecimal digits, as character tables write a code point.
+std::string CodePointName(char32_t value)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return "U+" + digits;
 }
 
 std::string Subject(std::string_view field, std::string_view text)
@@ -40,7 +154,7 @@ std::string Subject(std::string_view field, std::string_view text)
     std::string s = field.empty() ? std::string() : "nel campo " + std::string(field);
     if (TrimBlanks(text).empty())
         return s + ": il testo è vuoto. Scrivere un numero, per esempio 10 o 0.1.";
-    return s + ": \"" + std::string(text) + "\"";
+    return s + ": " + detail::QuotedText(text);
 }
 
 [[noreturn]] void RaiseInvalid(std::string_view field, std::string_view text)
@@ -108,6 +222,9 @@ std::int64_t LeadingMagnitude(std::string_view whole, std::string_view fraction,
 
 double ParseNumber(std::string_view text, std::string_view field)
 {
+    if (const std::optional<char32_t> invisible = FirstInvisible(text))
+        throw Fault(FaultKind::InvalidNumber, Subject(field, text) + " contiene un carattere invisibile (" +
+                                                  CodePointName(*invisible) + "). Cancellare il campo e riscriverlo.");
     std::string_view s = TrimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -146,8 +263,8 @@ double ParseNumber(std::string_view text, std::string_view field)
     }
 
     std::size_t blanks = 0;
-    while (blanks < s.size() && (s[blanks] == ' ' || s[blanks] == '\t'))
-        ++blanks;
+    while (const std::size_t n = LeadingSpace(s.substr(blanks)))
+        blanks += n;
     if (auto prefix = MatchPrefix(s.substr(blanks), field, text)) {
         s.remove_prefix(blanks + prefix->length);
         exponent += prefix->exponent;
@@ -185,6 +302,23 @@ double ParseNumber(std::string_view text, std::string_view field)
 }
 
 namespace detail {
+
+std::string QuotedText(std::string_view text)
+{
+    std::string quoted = "\"";
+    std::size_t characters = 0;
+    while (!text.empty()) {
+        if (characters == kQuotedCharacters) {
+            quoted += "…";
+            break;
+        }
+        const CodePoint c = DecodeUtf8(text);
+        quoted += c.wellFormed ? text.substr(0, c.length) : kReplacement;
+        text.remove_prefix(c.length);
+        ++characters;
+    }
+    return quoted + "\"";
+}
 
 std::optional<Long> TryRoundToLong(double value) noexcept
 {

@@ -24,6 +24,9 @@ std::string FormatNumber(double value, NumberFormat format);
 
 namespace detail {
 
+/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD.
+std::string QuotedText(std::string_view text);
+
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.
 std::optional<Long> TryRoundToLong(double value) noexcept;
 

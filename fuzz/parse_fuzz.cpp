@@ -24,11 +24,52 @@ void Require(bool condition)
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut short.
+bool IsUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char lead = static_cast<unsigned char>(s[i]);
+        std::size_t length = 1;
+        std::uint32_t value = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07u;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0Fu;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1Fu;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (i + length > s.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(s[i + k]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        constexpr std::array<std::uint32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
+        if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Forty quoted characters of at most four bytes each and the longest explanation fit well within this.
+constexpr std::size_t kLongestMessage = 400;
+
 void CheckFault(const rlc::Fault& fault)
 {
     const std::string_view message = fault.what();
     Require(!message.empty());
     Require(message.starts_with(rlc::FaultKindName(fault.kind())));
+    // Whatever the bytes typed, the user reads well-formed text of a size a message box can show.
+    Require(IsUtf8(message));
+    Require(message.size() <= kLongestMessage);
 }
 
 struct Outcome {
@@ -121,6 +162,22 @@ void CheckSingleText(std::string_view text)
         CheckValue(*bare.value);
     } else {
         Require(bare.kind == named.kind);
+    }
+
+    // Space separators around the text change nothing but the quote.
+    const std::string spaced = "\xE2\x80\xAF" + std::string(text) + "\xE3\x80\x80";
+    const Outcome wrapped = Parse(spaced, "E");
+    Require(wrapped.value.has_value() == named.value.has_value());
+    if (wrapped.value)
+        Require(SameBits(*wrapped.value, *named.value));
+    else
+        Require(wrapped.kind == named.kind);
+
+    // An invisible character in front of a number makes it refused, and it is named.
+    if (named.value) {
+        const Outcome hidden = Parse("\xE2\x80\x8B" + std::string(text), "E");
+        Require(!hidden.value && hidden.kind == rlc::FaultKind::InvalidNumber);
+        Require(hidden.message.find("(U+200B)") != std::string::npos);
     }
 }
 

@@ -4,15 +4,22 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QStringList>
 #include <QSvgRenderer>
+#include <QTextLayout>
 #include <QTranslator>
 
+#include <algorithm>
 #include <utility>
 
 namespace rlc {
@@ -26,6 +33,33 @@ FaultReporter& CurrentReporter()
 {
     static FaultReporter reporter;
     return reporter;
+}
+
+// Lines no wider than `width`, overlong words broken too, and at most `maxLines`, the last ending in "…" if cut.
+QString FitText(const QString& message, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qsizetype before = lines.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines.append(QString());
+    }
+    if (lines.size() > maxLines) {
+        lines.resize(maxLines);
+        lines.back() = metrics.elidedText(lines.back() + QChar(0x2026), Qt::ElideRight, width);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -76,6 +110,22 @@ FaultReporter SetFaultReporter(FaultReporter reporter)
     return std::exchange(CurrentReporter(), std::move(reporter));
 }
 
+std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Circuito RLC serie"), QString(),
+                                             QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFont font = label ? label->font() : box->font();
+    // Narrower than the box Qt sizes for itself, so it never rewraps; the other half of the height is the box's own.
+    const int width = std::clamp(available.width() / 2 - 100, 120, 400);
+    const int maxLines = std::max(1, available.height() / 2 / QFontMetrics(font).lineSpacing());
+    box->setText(FitText(message, font, width, maxLines));
+    return box;
+}
+
 void ReportFault(QWidget* parent, const Fault& fault)
 {
     const QString message = QString::fromUtf8(fault.what());
@@ -83,7 +133,7 @@ void ReportFault(QWidget* parent, const Fault& fault)
         CurrentReporter()(parent, message);
         return;
     }
-    QMessageBox::critical(parent, QStringLiteral("Circuito RLC serie"), message);
+    MakeFaultBox(parent, message)->exec();
 }
 
 WrappingButton::WrappingButton(const QString& caption, QWidget* parent)

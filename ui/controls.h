@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace rlc {
 
@@ -41,7 +44,10 @@ using FaultReporter = std::function<void(QWidget* parent, const QString& message
 /// Sets the reporter used by ReportFault and returns the previous one; an empty one restores the message box.
 FaultReporter SetFaultReporter(FaultReporter reporter);
 
-/// Reports a fault of a command, in a critical message box titled "Circuito RLC serie" unless replaced.
+/// Makes the critical message box titled "Circuito RLC serie" for `message`, wrapped and cut to fit the screen.
+std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
+
+/// Reports a fault of a command, in the box of MakeFaultBox unless replaced.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

@@ -53,6 +53,14 @@ TEST(ReadCircuitParameters, FaultNamesTheFieldAndItsText)
     ExpectFault(withText(&ParameterTexts::NP, "2147483647.5"), FaultKind::Overflow, "Overflow nel campo NP");
 }
 
+TEST(ReadCircuitParameters, IntegerFaultQuotesAShortPrefix)
+{
+    ParameterTexts texts = DefaultTexts();
+    texts.N = "1" + std::string(60, '0');
+    ExpectFault([&] { rlc::ReadCircuitParameters(texts); }, FaultKind::Overflow,
+                "Overflow nel campo N: \"1" + std::string(39, '0') + "…\" non è un intero a 32 bit");
+}
+
 TEST(ReadCircuitParameters, ReadsTheFieldsInOrder)
 {
     ParameterTexts texts = DefaultTexts();

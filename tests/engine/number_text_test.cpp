@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -102,6 +103,191 @@ TEST(ParseNumber, WithoutFieldStillQuotesTheText)
 {
     ExpectFault([] { rlc::ParseNumber("x"); }, FaultKind::InvalidNumber, "Numero non valido: \"x\"");
 }
+
+std::string Repeated(std::string_view piece, std::size_t times)
+{
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultQuotes : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(FaultQuotes, AtMostFortyCharactersOfTheText)
+{
+    ExpectFault([] { rlc::ParseNumber(GetParam().text, "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: " + GetParam().quoted + " non è un numero.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FaultQuotes,
+    testing::Values(
+        QuoteCase{"ShortTextWhole", "abc", "\"abc\""},
+        QuoteCase{"FortyCharactersWhole", Repeated("x", 40), "\"" + Repeated("x", 40) + "\""},
+        QuoteCase{"FortyOneCut", Repeated("x", 41), "\"" + Repeated("x", 40) + "…\""},
+        QuoteCase{"TenThousandCut", Repeated("ab ", 3334), "\"" + Repeated("ab ", 13) + "a…\""},
+        QuoteCase{"BlanksKeptAndCounted", "  " + Repeated("y", 50), "\"  " + Repeated("y", 38) + "…\""},
+        QuoteCase{"TwoByteCharactersCountOnce", "1" + Repeated("é", 50), "\"1" + Repeated("é", 39) + "…\""},
+        QuoteCase{"ThreeByteCharactersCountOnce", Repeated("€", 45), "\"" + Repeated("€", 40) + "…\""},
+        QuoteCase{"FourByteCharactersCountOnce", Repeated("\xF0\x9F\x98\x80", 41),
+                  "\"" + Repeated("\xF0\x9F\x98\x80", 40) + "…\""},
+        QuoteCase{"IllFormedBytesShownAsReplacement", "1\xFF\xC3", "\"1\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        QuoteCase{"CutBeforeIllFormedByte", Repeated("z", 40) + "\xE2\x82", "\"" + Repeated("z", 40) + "…\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuotedText, EveryMessageQuotingTheTextIsShortened)
+{
+    const std::string digits = "1" + Repeated("0", 400);
+    ExpectFault([&] { rlc::ParseNumber(digits, "f"); }, FaultKind::Overflow,
+                "Overflow nel campo f: \"" + digits.substr(0, 40) + "…\" supera il massimo");
+    ExpectFault([&] { rlc::ParseNumber(digits + "M", "C"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo C: \"" + digits.substr(0, 40) + "…\": il prefisso M è ambiguo.");
+    ExpectFault([&] { rlc::ParseNumber(Repeated("0,", 30), "L"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo L: \"" + Repeated("0,", 20) + "…\" contiene una virgola");
+}
+
+struct SpaceCase {
+    const char* name;
+    const char* space;
+};
+
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
+
+class SpaceSeparators : public testing::TestWithParam<SpaceCase> {};
+
+TEST_P(SpaceSeparators, AreTrimmedAtBothEnds)
+{
+    const std::string space = GetParam().space;
+    EXPECT_EQ(rlc::ParseNumber(space + "7" + space, "E"), 7.0);
+    EXPECT_EQ(rlc::ParseNumber(space + space + "-2.5" + space + space, "E"), -2.5);
+    ExpectFault([&] { rlc::ParseNumber(space, "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: il testo è vuoto.");
+}
+
+TEST_P(SpaceSeparators, MayStandBeforeThePrefix)
+{
+    const std::string space = GetParam().space;
+    EXPECT_EQ(rlc::ParseNumber("100" + space + "m", "E"), 0.1);
+    ExpectFault([&] { rlc::ParseNumber("4" + space + "k7", "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: \"4" + space + "k7\" non è un numero.");
+    ExpectFault([&] { rlc::ParseNumber("1" + space + "2", "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: \"1" + space + "2\" non è un numero.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpaceSeparators,
+    testing::Values(SpaceCase{"Space", " "}, SpaceCase{"Tab", "\t"}, SpaceCase{"NoBreakSpace", "\xC2\xA0"},
+                    SpaceCase{"OghamSpaceMark", "\xE1\x9A\x80"}, SpaceCase{"EnQuad", "\xE2\x80\x80"},
+                    SpaceCase{"EmQuad", "\xE2\x80\x81"}, SpaceCase{"EnSpace", "\xE2\x80\x82"},
+                    SpaceCase{"EmSpace", "\xE2\x80\x83"}, SpaceCase{"ThreePerEmSpace", "\xE2\x80\x84"},
+                    SpaceCase{"FourPerEmSpace", "\xE2\x80\x85"}, SpaceCase{"SixPerEmSpace", "\xE2\x80\x86"},
+                    SpaceCase{"FigureSpace", "\xE2\x80\x87"}, SpaceCase{"PunctuationSpace", "\xE2\x80\x88"},
+                    SpaceCase{"ThinSpace", "\xE2\x80\x89"}, SpaceCase{"HairSpace", "\xE2\x80\x8A"},
+                    SpaceCase{"NarrowNoBreakSpace", "\xE2\x80\xAF"},
+                    SpaceCase{"MediumMathematicalSpace", "\xE2\x81\x9F"},
+                    SpaceCase{"IdeographicSpace", "\xE3\x80\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineControls, AreTrimmedAtTheEndsButNotBeforeThePrefix)
+{
+    EXPECT_EQ(rlc::ParseNumber("\r\n\f\v10\n\r", "E"), 10.0);
+    ExpectFault([] { rlc::ParseNumber("100\nm", "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: \"100\nm\" non è un numero.");
+}
+
+struct InvisibleCase {
+    const char* name;
+    const char* character;
+    const char* codePoint;
+};
+
+void PrintTo(const InvisibleCase& c, std::ostream* os) { *os << c.name; }
+
+class InvisibleCharacters : public testing::TestWithParam<InvisibleCase> {};
+
+TEST_P(InvisibleCharacters, AreRefusedAnywhereAndNamed)
+{
+    const std::string c = GetParam().character;
+    for (const std::string& text : {c + "10", "10" + c, "1" + c + "0", " " + c + " 10", c, "10k" + c}) {
+        ExpectFault([&] { rlc::ParseNumber(text, "E"); }, FaultKind::InvalidNumber,
+                    "Numero non valido nel campo E: \"" + text + "\" contiene un carattere invisibile (" +
+                        GetParam().codePoint + "). Cancellare il campo e riscriverlo.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, InvisibleCharacters,
+    testing::Values(InvisibleCase{"SoftHyphen", "\xC2\xAD", "U+00AD"},
+                    InvisibleCase{"ArabicLetterMark", "\xD8\x9C", "U+061C"},
+                    InvisibleCase{"MongolianVowelSeparator", "\xE1\xA0\x8E", "U+180E"},
+                    InvisibleCase{"ZeroWidthSpace", "\xE2\x80\x8B", "U+200B"},
+                    InvisibleCase{"RightToLeftMark", "\xE2\x80\x8F", "U+200F"},
+                    InvisibleCase{"LeftToRightEmbedding", "\xE2\x80\xAA", "U+202A"},
+                    InvisibleCase{"RightToLeftOverride", "\xE2\x80\xAE", "U+202E"},
+                    InvisibleCase{"WordJoiner", "\xE2\x81\xA0", "U+2060"},
+                    InvisibleCase{"InvisiblePlus", "\xE2\x81\xA4", "U+2064"},
+                    InvisibleCase{"LeftToRightIsolate", "\xE2\x81\xA6", "U+2066"},
+                    InvisibleCase{"NominalDigitShapes", "\xE2\x81\xAF", "U+206F"},
+                    InvisibleCase{"ByteOrderMark", "\xEF\xBB\xBF", "U+FEFF"},
+                    InvisibleCase{"InterlinearAnnotationAnchor", "\xEF\xBF\xB9", "U+FFF9"},
+                    InvisibleCase{"InterlinearAnnotationTerminator", "\xEF\xBF\xBB", "U+FFFB"},
+                    InvisibleCase{"EgyptianHieroglyphVerticalJoiner", "\xF0\x93\x90\xB0", "U+13430"},
+                    InvisibleCase{"ShorthandFormatLetterOverlap", "\xF0\x9B\xB2\xA0", "U+1BCA0"},
+                    InvisibleCase{"MusicalSymbolBeginBeam", "\xF0\x9D\x85\xB3", "U+1D173"},
+                    InvisibleCase{"LanguageTag", "\xF3\xA0\x80\x81", "U+E0001"},
+                    InvisibleCase{"TagSpace", "\xF3\xA0\x80\xA0", "U+E0020"},
+                    InvisibleCase{"CancelTag", "\xF3\xA0\x81\xBF", "U+E007F"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InvisibleCharacters, TheFirstIsNamed)
+{
+    ExpectFault([] { rlc::ParseNumber("\xEF\xBB\xBF" "1\xE2\x80\x8B", "N"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo N: \"\xEF\xBB\xBF" "1\xE2\x80\x8B\" contiene un carattere invisibile (U+FEFF).");
+}
+
+struct IllFormedCase {
+    const char* name;
+    const char* text;
+    std::string quoted;
+};
+
+void PrintTo(const IllFormedCase& c, std::ostream* os) { *os << c.name; }
+
+class IllFormedUtf8 : public testing::TestWithParam<IllFormedCase> {};
+
+TEST_P(IllFormedUtf8, IsRefusedAndShownAsReplacementCharacters)
+{
+    ExpectFault([] { rlc::ParseNumber(GetParam().text, "R"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo R: " + GetParam().quoted + " non è un numero.");
+}
+
+// Each ill-formed byte reads as U+FFFD in the message.
+const std::string kFffd = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, IllFormedUtf8,
+    testing::Values(IllFormedCase{"StrayByte", "\xFF" "10", "\"" + kFffd + "10\""},
+                    IllFormedCase{"LoneContinuation", "10\x80", "\"10" + kFffd + "\""},
+                    IllFormedCase{"TruncatedAtTheEnd", "10\xC2", "\"10" + kFffd + "\""},
+                    IllFormedCase{"TruncatedZeroWidthSpace", "\xE2\x80" "10", "\"" + kFffd + kFffd + "10\""},
+                    IllFormedCase{"OverlongSpaceIsNoBlank", "\xC0\xA0" "1", "\"" + kFffd + kFffd + "1\""},
+                    IllFormedCase{"OverlongNoBreakSpaceIsNoBlank", "1\xE0\x82\xA0",
+                                  "\"1" + kFffd + kFffd + kFffd + "\""},
+                    IllFormedCase{"OverlongZeroWidthSpaceIsNotNamed", "\xF0\x82\x80\x8B" "1",
+                                  "\"" + kFffd + kFffd + kFffd + kFffd + "1\""},
+                    IllFormedCase{"Surrogate", "\xED\xA0\x80" "1", "\"" + kFffd + kFffd + kFffd + "1\""},
+                    IllFormedCase{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80",
+                                  "\"" + kFffd + kFffd + kFffd + kFffd + "\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RoundCase {
     const char* name;
