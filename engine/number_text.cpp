@@ -97,8 +97,8 @@ std::string_view TrimBlanks(std::string_view s)
             s.remove_prefix(n);
         else if (!s.empty() && kLineControls.find(s.back()) != std::string_view::npos)
             s.remove_suffix(1);
-        else if (const std::size_t n = TrailingSpace(s))
-            s.remove_suffix(n);
+        else if (const std::size_t trailing = TrailingSpace(s))
+            s.remove_suffix(trailing);
         else
             return s;
     }

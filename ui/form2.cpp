@@ -136,11 +136,11 @@ void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale
 
 QString ReadoutText(const DrawnGraph& drawn, float x, float y)
 {
-    const std::optional<double> peak = drawn.PeakAt(x);
+    const std::optional<double> peak = drawn.PeakAt(static_cast<double>(x));
     if (!peak)
         return {};
-    const double t = drawn.scale.Microseconds(x);
-    const double i = YToCurrent(y, *peak);
+    const double t = drawn.scale.Microseconds(static_cast<double>(x));
+    const double i = YToCurrent(static_cast<double>(y), *peak);
     if (!std::isfinite(t) || !std::isfinite(i))
         return {};
     return QStringLiteral("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +

@@ -122,9 +122,10 @@ private slots:
                         QCOMPARE(faults.messages().front(), *expectedFault);
                         QVERIFY2(after == before, where);
                     } else if (!faults.messages().isEmpty()) {
-                        const std::vector<double>& drawn = rlc::Form2::Instance()->drawn().slotPeaks;
-                        const bool partial = command == Command::Transient && state.parameters == *read &&
-                                             !drawn.empty() && state.iseriePicco == drawn.back();
+                        const rlc::Form2* plot = rlc::Form2::Instance(); // a compute command may fault with none open
+                        const bool partial = command == Command::Transient && plot && state.parameters == *read &&
+                                             !plot->drawn().slotPeaks.empty() &&
+                                             state.iseriePicco == plot->drawn().slotPeaks.back();
                         QVERIFY2(after == before || partial, where);
                     } else if (cancelled) {
                         // A steady-state graph cancelled while drawing has already taken its new state.
