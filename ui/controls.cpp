@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kFontPoints = 8.25;
 constexpr int kButtonTextMargin = 4; // keeps wrapped captions off the bevel
+constexpr int kFocusRingWidth = 2;   // pixels of a picture's edge the focus frame may cover
 
 FaultReporter& CurrentReporter()
 {
@@ -61,6 +62,22 @@ void MakeSunkenPicture(QFrame& frame)
     frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame.setLineWidth(2);
     frame.setFocusPolicy(Qt::StrongFocus);
+}
+
+void DrawFocusFrame(const QFrame& frame, QPainter& painter)
+{
+    if (!frame.hasFocus())
+        return;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(&frame);
+    focus.rect = frame.contentsRect();
+    focus.backgroundColor = frame.palette().color(frame.backgroundRole());
+    painter.save();
+    // Only a ring inside the border: some styles tint the whole rectangle, which would recolour the picture.
+    painter.setClipRegion(QRegion(focus.rect).subtracted(
+        QRegion(focus.rect.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth, -kFocusRingWidth))));
+    frame.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, &frame);
+    painter.restore();
 }
 
 QIcon WindowIcon()
@@ -140,6 +157,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRect(contentsRect());
     painter.drawPixmap(contentsRect().topLeft(), m_pixmap);
+    DrawFocusFrame(*this, painter);
 }
 
 } // namespace rlc
