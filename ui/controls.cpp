@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kFontPoints = 8.25;
 constexpr int kButtonTextMargin = 4; // keeps wrapped captions off the bevel
-constexpr int kFocusRingWidth = 2;   // pixels of a picture's edge the focus frame may cover
 
 FaultReporter& CurrentReporter()
 {
@@ -66,17 +65,17 @@ void MakeSunkenPicture(QFrame& frame)
 
 void DrawFocusFrame(const QFrame& frame, QPainter& painter)
 {
-    if (!frame.hasFocus())
+    // Shown once the keyboard moves the focus, as the style shows it on buttons and fields.
+    if (!frame.hasFocus() || !frame.window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(&frame);
-    focus.rect = frame.contentsRect();
-    focus.backgroundColor = frame.palette().color(frame.backgroundRole());
     painter.save();
-    // Only a ring inside the border: some styles tint the whole rectangle, which would recolour the picture.
-    painter.setClipRegion(QRegion(focus.rect).subtracted(
-        QRegion(focus.rect.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth, -kFocusRingWidth))));
-    frame.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, &frame);
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(frame.palette().color(QPalette::Highlight), 0.0));
+    painter.setBrush(Qt::NoBrush);
+    // On the inner line of the sunken border, so that nothing of the picture itself is covered.
+    const QRect inside = frame.contentsRect();
+    painter.drawRect(inside.adjusted(-1, -1, 0, 0));
     painter.restore();
 }
 

@@ -377,15 +377,30 @@ private slots:
             onRow += shown.pixel(x, at.y()) == kCursorColour;
         QVERIFY(onColumn > 100);
         QVERIFY(onRow > 100);
-        // Away from the cursor's lines and the focus frame along the edge, the drawing shows as it is.
+        // Away from the cursor's lines, the drawing shows as it is: the focus frame lies on the border.
         const QPoint origin = area->contentsRect().topLeft();
-        const QRect inner = area->contentsRect().adjusted(2, 2, -2, -2);
+        const QRect inner = area->contentsRect();
         int changed = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y)
             for (int x = inner.left(); x <= inner.right(); ++x)
                 if (x != at.x() && y != at.y())
                     changed += shown.pixel(x, y) != drawing.pixel(x - origin.x(), y - origin.y());
         QCOMPARE(changed, 0);
+    }
+
+    void plotShowsItsFocusOnceTheKeyboardIsUsed()
+    {
+        rlc::PlotArea* area = ShowSteadyState();
+        QVERIFY(area->hasFocus());
+        const QImage opened = area->grab().toImage();
+        area->clearFocus();
+        QCOMPARE(area->grab().toImage(), opened); // the window opens looking as it always did
+        area->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(area, Qt::Key_Home);
+        const QImage focused = area->grab().toImage();
+        const QPoint corner = area->contentsRect().topLeft() - QPoint(1, 1);
+        QCOMPARE(QColor(focused.pixel(corner)), area->palette().color(QPalette::Highlight));
+        QVERIFY(QColor(opened.pixel(corner)) != area->palette().color(QPalette::Highlight));
     }
 
     void escapeClosesThePlotWindow_data()
