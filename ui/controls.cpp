@@ -97,6 +97,22 @@ void MakeSunkenPicture(QFrame& frame)
     frame.setFocusPolicy(Qt::StrongFocus);
 }
 
+void DrawFocusFrame(const QFrame& frame, QPainter& painter)
+{
+    // Shown once the keyboard moves the focus, as the style shows it on buttons and fields.
+    if (!frame.hasFocus() || !frame.window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    painter.save();
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(frame.palette().color(QPalette::Highlight), 0.0));
+    painter.setBrush(Qt::NoBrush);
+    // On the inner line of the sunken border, so that nothing of the picture itself is covered.
+    const QRect inside = frame.contentsRect();
+    painter.drawRect(inside.adjusted(-1, -1, 0, 0));
+    painter.restore();
+}
+
 QIcon WindowIcon()
 {
     QIcon icon;
@@ -190,6 +206,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRect(contentsRect());
     painter.drawPixmap(contentsRect().topLeft(), m_pixmap);
+    DrawFocusFrame(*this, painter);
 }
 
 } // namespace rlc

@@ -13,6 +13,8 @@
 
 class QMessageBox;
 
+class QPainter;
+
 namespace rlc {
 
 class Fault;
@@ -28,6 +30,9 @@ constexpr QRect Twips(const QRect& twips)
 
 /// Gives a picture or plot area its sunken 3-D border and lets it take the focus, as both windows' pictures do.
 void MakeSunkenPicture(QFrame& frame);
+
+/// Draws a focus frame on the inner line of a sunken picture's border, while the picture has the keyboard focus.
+void DrawFocusFrame(const QFrame& frame, QPainter& painter);
 
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();

@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "accessibility.h"
 #include "controls.h"
 #include "number_text.h"
 #include "plot_area.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolTip>
 
 #include <algorithm>
@@ -27,6 +29,22 @@ QPointer<Form2>& CurrentWindow()
 {
     static QPointer<Form2> window;
     return window;
+}
+
+// What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
+QString PlotDescription(const QString& caption, std::int32_t NP)
+{
+    const QString keys = QStringLiteral(
+        "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): "
+        "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.");
+    if (caption.isEmpty())
+        return QStringLiteral("Nessuna forma d'onda disegnata. ") + keys;
+    const QString periods = NP == 1 ? QStringLiteral("1 periodo") : QStringLiteral("%1 periodi").arg(NP);
+    return caption + QStringLiteral(": la corrente iserie, in rosso, in funzione del tempo su ") + periods +
+           QStringLiteral("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
+                          "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
+                          "in basso la durata in quattro. ") +
+           keys;
 }
 
 } // namespace
@@ -51,11 +69,14 @@ Form2::Form2()
     setPalette(palette);
     setAutoFillBackground(true);
 
+    InstallAccessibleInterfaces();
     const QRect picture = Twips(kPicture1);
     m_picture1 = new PlotArea(picture.size(), this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->move(picture.topLeft());
     m_picture1->setFont(ControlFont());
+    m_picture1->setAccessibleName(QStringLiteral("Grafico della corrente iserie in funzione del tempo"));
+    m_picture1->setAccessibleDescription(PlotDescription(QString(), 0));
 
     m_label1 = new QLabel(QStringLiteral("Label1"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -73,6 +94,7 @@ Form2::Form2()
     m_picture1->setFocus();
 
     connect(command1, &QPushButton::clicked, this, &Form2::ClosePlotWindow);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::ClosePlotWindow);
     connect(m_picture1, &PlotArea::pointerMoved, this, &Form2::UpdateHoverReadout);
 }
 
@@ -112,6 +134,7 @@ void Form2::StartSlots(const PlotScale& scale)
     m_slotsPending = false;
     ShowFrameCaption();
     m_drawn = {.scale = scale, .slotPeaks = {}};
+    m_picture1->setAccessibleDescription(PlotDescription(m_label1->text(), scale.NP));
 }
 
 void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak)
@@ -154,6 +177,7 @@ void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {
     const QString text = HoverReadout(x, y);
     m_picture1->setToolTip(text);
+    m_picture1->SetReadout(text);
     if (text.isEmpty())
         QToolTip::hideText();
     else

@@ -53,7 +53,7 @@ public:
     /// Returns the read-out for the pointer at (x, y) in plot units, or an empty text where it is out of range.
     QString HoverReadout(float x, float y) const;
 
-    /// Shows the read-out for the pointer as the tooltip of the plot area.
+    /// Shows the read-out for the pointer or the keyboard cursor as the plot area's tooltip and accessible value.
     void UpdateHoverReadout(float x, float y, QPoint globalPosition);
 
     /// Closes and discards the window and its drawing.

@@ -1,10 +1,15 @@
 #include "plot_area.h"
 
+#include "accessibility.h"
 #include "controls.h"
 #include "plot_scale.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace rlc {
 
@@ -12,6 +17,8 @@ namespace {
 
 constexpr QColor kPlotBackground(255, 255, 192);
 constexpr QColor kRed(255, 0, 0);
+constexpr QColor kCursor(0, 0, 160); // dark blue, so the cursor is never taken for the red trace or axis
+constexpr int kCursorStepsAcross = 10; // Shift moves the cursor by this fraction of the width or height
 
 constexpr float kTickTop = 100.0F;      // vertical-axis ticks from here down in steps
 constexpr float kTickStep = 5.0F;
@@ -68,6 +75,8 @@ PlotArea::PlotArea(QSize outerSize, QWidget* parent)
     m_image = QImage(contentsRect().size() * ratio, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(kPlotBackground);
+    const QPointF axisStart = UserToPixel({0.0, kZeroAxis}, m_geometry);
+    m_cursor = {static_cast<int>(std::floor(axisStart.x())), static_cast<int>(std::floor(axisStart.y()))};
 }
 
 template <class Draw>
@@ -103,12 +112,58 @@ void PlotArea::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.drawImage(contentsRect().topLeft(), m_image);
+    if (m_cursorShown) {
+        const QRect inside = contentsRect();
+        const QPoint at = inside.topLeft() + m_cursor;
+        painter.setClipRect(inside);
+        painter.setPen(QPen(kCursor, 0.0, Qt::DotLine));
+        painter.drawLine(QPoint(inside.left(), at.y()), QPoint(inside.right(), at.y()));
+        painter.drawLine(QPoint(at.x(), inside.top()), QPoint(at.x(), inside.bottom()));
+        painter.setClipping(false);
+    }
+    DrawFocusFrame(*this, painter);
+}
+
+void PlotArea::MoveReadout(QPointF pixel, QPoint globalPosition)
+{
+    const QPointF user = PixelToUser(pixel, m_geometry);
+    emit pointerMoved(static_cast<float>(user.x()), static_cast<float>(user.y()), globalPosition);
 }
 
 void PlotArea::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF user = PixelToUser(event->position() - contentsRect().topLeft(), m_geometry);
-    emit pointerMoved(static_cast<float>(user.x()), static_cast<float>(user.y()), event->globalPosition().toPoint());
+    MoveReadout(event->position() - contentsRect().topLeft(), event->globalPosition().toPoint());
+}
+
+void PlotArea::keyPressEvent(QKeyEvent* event)
+{
+    const QSize inside = contentsRect().size();
+    const bool coarse = event->modifiers() & Qt::ShiftModifier;
+    const int across = coarse ? std::max(1, inside.width() / kCursorStepsAcross) : 1;
+    const int down = coarse ? std::max(1, inside.height() / kCursorStepsAcross) : 1;
+    QPoint cursor = m_cursor;
+    switch (event->key()) {
+    case Qt::Key_Left: cursor.rx() -= across; break;
+    case Qt::Key_Right: cursor.rx() += across; break;
+    case Qt::Key_Up: cursor.ry() -= down; break;
+    case Qt::Key_Down: cursor.ry() += down; break;
+    case Qt::Key_Home: cursor.setX(0); break;
+    case Qt::Key_End: cursor.setX(inside.width() - 1); break;
+    default: QFrame::keyPressEvent(event); return;
+    }
+    m_cursor = {std::clamp(cursor.x(), 0, inside.width() - 1), std::clamp(cursor.y(), 0, inside.height() - 1)};
+    m_cursorShown = true;
+    window()->setAttribute(Qt::WA_KeyboardFocusChange); // the keyboard is in use here, so its focus is shown
+    update();
+    MoveReadout(m_cursor, mapToGlobal(contentsRect().topLeft() + m_cursor));
+}
+
+void PlotArea::SetReadout(const QString& text)
+{
+    if (text == m_readout)
+        return;
+    m_readout = text;
+    NotifyValueChanged(*this, text);
 }
 
 } // namespace rlc

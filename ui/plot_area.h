@@ -4,7 +4,9 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPoint>
 #include <QPolygonF>
+#include <QString>
 
 class QPainter;
 
@@ -29,21 +31,41 @@ public:
     /// Draws one slot's polyline, in pixels, in red over what is there.
     void DrawSlot(const QPolygonF& points);
 
+    /// Returns the read-out shown last, which assistive technology reads as the area's value.
+    const QString& readout() const { return m_readout; }
+
+    /// Keeps the read-out shown last and tells assistive technology when it changes.
+    void SetReadout(const QString& text);
+
+    /// Returns the keyboard cursor's pixel inside the border, shown from the first arrow key on.
+    QPoint cursor() const { return m_cursor; }
+
+    /// Returns whether the keyboard cursor is shown.
+    bool cursorShown() const { return m_cursorShown; }
+
 signals:
-    /// Sent on every pointer move with the position in plot units (single precision) and on the screen.
+    /// Sent on every pointer move, and every keyboard cursor move, with the position in plot units (single precision)
+    /// and on the screen.
     void pointerMoved(float x, float y, QPoint globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Opens a painter on the retained drawing, unantialiased, with one-pixel lines in the button-text colour.
     template <class Draw>
     void Paint(const Draw& draw);
 
+    // Sends the read-out position for a pixel inside the border, the one path of pointer and keyboard cursor.
+    void MoveReadout(QPointF pixel, QPoint globalPosition);
+
     PlotGeometry m_geometry;
     QImage m_image;
+    QString m_readout;
+    QPoint m_cursor;
+    bool m_cursorShown = false;
 };
 
 } // namespace rlc
