@@ -31,7 +31,8 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
     const int N = p.N;
     const int H1 = static_cast<int>(std::nearbyint(N / 2.0));
     const int H2 = static_cast<int>(std::nearbyint(N / 2.0 + 1.0));
-    iserie.assign(N + 2, 0.0);
+    iserie.assign(static_cast<std::size_t>(N) + 2, 0.0);
+    double* const out = iserie.data();
     double i = 0.0, vc = 0.0;   // state at the sample being stepped
     double iAt = 0.0, vcAt = 0.0; // state at the last sample stepped, which the copies take
     for (int k = 0; k < periods; ++k) {
@@ -42,11 +43,11 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
             const double vcNext = (dt * i) / p.C + vc;
             i = (dt * vl) / p.L + i;
             vc = vcNext;
-            iserie[j + 1] = i;
+            out[j + 1] = i;
         }
         i = iAt;
         vc = vcAt;
-        iserie[H2] = i;
+        out[H2] = i;
         for (int j = H2; j <= N; ++j) {
             iAt = i;
             vcAt = vc;
@@ -54,15 +55,15 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
             const double vcNext = (dt * i) / p.C + vc;
             i = (dt * vl) / p.L + i;
             vc = vcNext;
-            iserie[j + 1] = i;
+            out[j + 1] = i;
         }
         i = iAt;
         vc = vcAt;
-        iserie[1] = i;
+        out[1] = i;
     }
-    double peak = iserie[1];
+    double peak = out[1];
     for (int j = 1; j <= N; ++j)
-        peak = std::abs(iserie[j]) >= peak ? std::abs(iserie[j]) : peak;
+        peak = std::abs(out[j]) >= peak ? std::abs(out[j]) : peak;
     return peak;
 }
 

@@ -141,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0."},
         ResonanceFaultCase{"QrisBeyondDouble", 1e-308, 1e-10, 1e10, FaultKind::Overflow,
                            "Overflow nel calcolo di Qris"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"Subnormal", "5e-324", 5e-324}, ParseCase{"Largest", "1.7976931348623157e308",
                                                                           std::numeric_limits<double>::max()},
                     ParseCase{"HugeNegativeExponent", "1e-99999999999999999999", 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct RefuseCase {
     const char* name;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"BeyondDouble", "1e400", FaultKind::Overflow, "\"1e400\""},
         RefuseCase{"BeyondDoubleNegative", "-2e308", FaultKind::Overflow, "\"-2e308\""},
         RefuseCase{"BeyondDoubleByPrefix", "1e306G", FaultKind::Overflow, "\"1e306G\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ParseNumber, WithoutFieldStillQuotesTheText)
 {
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"" + Repeated("\xF0\x9F\x98\x80", 40) + "…\""},
         QuoteCase{"IllFormedBytesShownAsReplacement", "1\xFF\xC3", "\"1\xEF\xBF\xBD\xEF\xBF\xBD\""},
         QuoteCase{"CutBeforeIllFormedByte", Repeated("z", 40) + "\xE2\x82", "\"" + Repeated("z", 40) + "…\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(QuotedText, EveryMessageQuotingTheTextIsShortened)
 {
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpaceCase{"NarrowNoBreakSpace", "\xE2\x80\xAF"},
                     SpaceCase{"MediumMathematicalSpace", "\xE2\x81\x9F"},
                     SpaceCase{"IdeographicSpace", "\xE3\x80\x80"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LineControls, AreTrimmedAtTheEndsButNotBeforeThePrefix)
 {
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvisibleCase{"LanguageTag", "\xF3\xA0\x80\x81", "U+E0001"},
                     InvisibleCase{"TagSpace", "\xF3\xA0\x80\xA0", "U+E0020"},
                     InvisibleCase{"CancelTag", "\xF3\xA0\x81\xBF", "U+E007F"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(InvisibleCharacters, TheFirstIsNamed)
 {
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IllFormedCase{"Surrogate", "\xED\xA0\x80" "1", "\"" + kFffd + kFffd + kFffd + "1\""},
                     IllFormedCase{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80",
                                   "\"" + kFffd + kFffd + kFffd + kFffd + "\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct RoundCase {
     const char* name;
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"BelowHalf", 2.4999999999999996, 2}, RoundCase{"Largest", 2147483647.0, 2147483647},
                     RoundCase{"Smallest", -2147483648.0, std::numeric_limits<std::int32_t>::min()},
                     RoundCase{"SmallestHalf", -2147483648.5, std::numeric_limits<std::int32_t>::min()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RoundToLong, OutsideThe32BitRangeIsAnOverflow)
 {
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"FixedRoundsToZero", -0.001, Fixed2, "0.00"},
                     FormatCase{"FixedLarge", 62893.08176, Fixed2, "62893.08"},
                     FormatCase{"FixedBelowOne", 0.5, Fixed2, "0.50"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NumberText, IgnoresTheLocaleDecimalSeparator)
 {

@@ -36,13 +36,23 @@ CircuitParameters DefaultsWithN(std::int32_t N)
     return p;
 }
 
+// A buffer indexed with the statements' signed indices, each access checked against its bounds.
+struct Samples : std::vector<double> {
+    explicit Samples(std::int32_t N)
+        : std::vector<double>(static_cast<std::size_t>(N + 2))
+    {
+    }
+    double& at(std::int64_t j) { return std::vector<double>::at(static_cast<std::size_t>(j)); }
+    double& operator[](std::int64_t j) { return at(j); }
+};
+
 // The period written out statement by statement with bounds-checked vectors: what the stepper must match bit for bit.
 struct ReferencePeriod {
-    std::vector<double> e, iserie, vC, vL;
+    Samples e, iserie, vC, vL;
     std::optional<std::pair<std::int64_t, std::int64_t>> firstNonFinite; // period, sample
 
     explicit ReferencePeriod(std::int32_t N)
-        : e(N + 2), iserie(N + 2), vC(N + 2), vL(N + 2)
+        : e(N), iserie(N), vC(N), vL(N)
     {
     }
 
@@ -148,7 +158,7 @@ TEST_P(SimulatePeriodMatchesTheStatements, BitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(N, SimulatePeriodMatchesTheStatements, testing::Values(1, 2, 3, 4, 5, 6, 7, 10, 999, 1000),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& row) { return "N" + std::to_string(row.param); });
 
 TEST(RunSteadyState, DefaultPeakIsBitwiseTheStatementsAndShowsAsInTheWindow)
 {
@@ -175,7 +185,7 @@ TEST(SimulatePeriod, FirstStepFromRest)
     EXPECT_EQ(b.vC()[2], 0.0);
     EXPECT_EQ(b.iserie()[2], (dt * ((p.E - 0.0) - p.R * 0.0)) / p.L + 0.0);
     EXPECT_EQ(b.e()[1], p.E);
-    EXPECT_EQ(b.e()[p.N], 0.0);
+    EXPECT_EQ(b.e()[static_cast<std::size_t>(p.N)], 0.0);
 }
 
 TEST(SimulatePeriod, OddNLeavesTheMiddleSampleOfTheHighHalf)
@@ -213,7 +223,7 @@ TEST_P(RunStaysAtRest, WithAZeroPeak)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunStaysAtRest,
                          testing::Values(RestCase{"N1", 1, 10.0}, RestCase{"N2", 2, 10.0}, RestCase{"ZeroE", 1000, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RunSteadyState, NThreeMakesOneStepEachHalfAndDiverges)
 {
@@ -334,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Il campo L vale 0."},
                     RunFaultCase{"NegativeRDiverges", 1e-5, 0.1, -1e5, FaultKind::Overflow, "Overflow nel periodo ",
                                  "diverge"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FindPeakCurrent, AllNegativeGivesTheLargestMagnitude)
 {
@@ -486,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"N1001CycleOfTwo", 1001, 10, 25.0, 10.0, 2},
                     SkipCase{"NegativeRFaultsAfterAThousandPeriods", 1000, 100, -20.0, 10.0, -1},
                     SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RunSteadyState, NOneWithTheLargestPeriodCountFinishesAtOnce)
 {
@@ -548,7 +558,7 @@ TEST_P(PeriodsWithoutSteps, StillPollAndCanBeCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(N, PeriodsWithoutSteps, testing::Values(0, 1, 2),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& row) { return "N" + std::to_string(row.param); });
 
 // Element j of one buffer, by the names the stepper uses.
 std::span<double> BufferOf(SampleBuffers& b, rlc::detail::Buffer which)
@@ -607,7 +617,7 @@ TEST_P(PeriodReadsBeforeWriting, ExactlyTheElementsItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(N, PeriodReadsBeforeWriting, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 999, 1000, 1001),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& row) { return "N" + std::to_string(row.param); });
 
 TEST(PeriodReads, NothingIsClaimedForNegativeN)
 {
@@ -653,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(Circuits, TransientFault,
                                          TransientFaultCase{"NegativeRInPeriod1092", 1000, 2000, -20.0},
                                          TransientFaultCase{"InTheSecondPeriod", 1000, 10, -10000.0},
                                          TransientFaultCase{"InTheFirstPeriod", 1000, 10, -100000.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MemoryGuard, BuffersBeyondThreeQuartersOfTheFreeMemoryAreRefused)
 {
