@@ -2,6 +2,7 @@
 
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "../memory_probe_guard.h"
 #include "period_stepper.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +30,5 @@ inline void ExpectFault(const std::function<void()>& action, FaultKind kind, con
     }
 }
 
-/// Installs a memory probe for as long as it lives, then puts back the one it replaced.
-class MemoryProbeGuard {
-public:
-    /// Installs `probe`.
-    explicit MemoryProbeGuard(AvailableMemoryProbe probe) : m_previous(SetAvailableMemoryProbe(std::move(probe))) {}
-    /// Installs a probe that always tells `bytes`.
-    explicit MemoryProbeGuard(std::optional<std::uint64_t> bytes)
-        : MemoryProbeGuard(AvailableMemoryProbe([bytes] { return bytes; }))
-    {
-    }
-    ~MemoryProbeGuard() { SetAvailableMemoryProbe(std::move(m_previous)); }
-    MemoryProbeGuard(const MemoryProbeGuard&) = delete;
-    MemoryProbeGuard& operator=(const MemoryProbeGuard&) = delete;
-
-private:
-    AvailableMemoryProbe m_previous;
-};
 
 } // namespace rlc::testing_support

@@ -305,14 +305,12 @@ private slots:
 
     void buffersThatDoNotFitAreAFault()
     {
-        const rlc::AvailableMemoryProbe previous =
-            rlc::SetAvailableMemoryProbe([] { return std::optional<std::uint64_t>(std::uint64_t{64} << 20); });
+        const rlc::testing_support::MemoryProbeGuard probe(std::uint64_t{64} << 20);
         rlc::Module1 state;
         rlc::Form1 form(state);
         FaultRecorder faults;
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("4meg"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
-        rlc::SetAvailableMemoryProbe(previous);
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY2(faults.messages().front().startsWith(
                      QStringLiteral("Memoria insufficiente per i vettori dei campioni: servono 123 MiB")),

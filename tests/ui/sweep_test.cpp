@@ -65,8 +65,7 @@ private slots:
     void hostileTextsInEveryField()
     {
         // No machine must be asked for more than this, whatever N a text gives.
-        const rlc::AvailableMemoryProbe previousProbe =
-            rlc::SetAvailableMemoryProbe([] { return std::optional<std::uint64_t>(std::uint64_t{512} << 20); });
+        const rlc::testing_support::MemoryProbeGuard probe(std::uint64_t{512} << 20);
         rlc::Module1 state;
         rlc::Form1 form(state);
         form.show();
@@ -159,7 +158,6 @@ private slots:
                 }
             }
         }
-        rlc::SetAvailableMemoryProbe(previousProbe);
         qInfo("%d commands: %d faults reported, %d cancelled", cases, faulted, cancels);
         QVERIFY(form.isVisible());
         if (rlc::Form2* plot = rlc::Form2::Instance())
