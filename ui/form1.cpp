@@ -99,6 +99,8 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
             palette.setColor(QPalette::Window, Qt::white);
             palette.setColor(QPalette::WindowText, Qt::black);
             label->setPalette(palette);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            label->setFocusPolicy(Qt::ClickFocus); // selectable, yet the Tab key still passes the results by
         }
         widget = label;
         break;
