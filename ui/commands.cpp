@@ -140,6 +140,7 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
     if (simulated != CommandResult::Finished)
         return;
     window->ShowFrameCaption();
+    window->DescribeGraph(state.parameters, state.dt);
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
     RunWithProgress(parent, [&](const ProgressCallback& progress) {
         window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco, progress);
@@ -156,6 +157,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
         parent, state, texts,
         [&](Module1& work, const ProgressCallback& progress) {
             running = &work;
+            window->DescribeGraph(work.parameters, work.dt);
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {

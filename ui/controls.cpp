@@ -76,9 +76,10 @@ FaultReporter SetFaultReporter(FaultReporter reporter)
     return std::exchange(CurrentReporter(), std::move(reporter));
 }
 
-void ReportFault(QWidget* parent, const Fault& fault)
+void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
+
+void ReportMessage(QWidget* parent, const QString& message)
 {
-    const QString message = QString::fromUtf8(fault.what());
     if (CurrentReporter()) {
         CurrentReporter()(parent, message);
         return;

@@ -41,7 +41,10 @@ using FaultReporter = std::function<void(QWidget* parent, const QString& message
 /// Sets the reporter used by ReportFault and returns the previous one; an empty one restores the message box.
 FaultReporter SetFaultReporter(FaultReporter reporter);
 
-/// Reports a fault of a command, in a critical message box titled "Circuito RLC serie" unless replaced.
+/// Shows `message` through the reporter: a critical message box titled "Circuito RLC serie" unless replaced.
+void ReportMessage(QWidget* parent, const QString& message);
+
+/// Reports a fault of a command through ReportMessage.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "controls.h"
+#include "export_actions.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "trace.h"
@@ -72,6 +73,7 @@ Form2::Form2()
     setTabOrder(m_picture1, command1);
     m_picture1->setFocus();
 
+    InstallExportActions(*this);
     connect(command1, &QPushButton::clicked, this, &Form2::ClosePlotWindow);
     connect(m_picture1, &PlotArea::pointerMoved, this, &Form2::UpdateHoverReadout);
 }
@@ -105,13 +107,29 @@ void Form2::ShowFrameCaption()
     m_label1->setText(m_nextCaption);
 }
 
+void Form2::DescribeGraph(const CircuitParameters& parameters, double dt)
+{
+    m_nextParameters = parameters;
+    m_nextDt = dt;
+}
+
 void Form2::StartSlots(const PlotScale& scale)
 {
     if (!m_slotsPending)
         return;
     m_slotsPending = false;
     ShowFrameCaption();
-    m_drawn = {.scale = scale, .slotPeaks = {}};
+    m_drawn = {.scale = scale, .slotPeaks = {}, .caption = m_nextCaption, .parameters = m_nextParameters,
+               .dt = m_nextDt, .transient = false, .samples = {}};
+}
+
+void Form2::KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool transient)
+{
+    if (m_drawn.slotPeaks.empty()) {
+        m_drawn.transient = transient;
+        m_drawn.samples = SampleRecord(m_drawn.scale.N, m_drawn.dt, transient ? m_drawn.scale.NP : 1, transient);
+    }
+    m_drawn.samples.Append(k, buffers);
 }
 
 void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak)
@@ -119,6 +137,7 @@ void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const 
     const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
     StartSlots(scale);
     m_picture1->DrawSlot(points);
+    KeepSamples(k, buffers, true);
     m_drawn.slotPeaks.push_back(peak);
 }
 
@@ -129,8 +148,10 @@ void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale
         const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
         StartSlots(scale);
         m_picture1->DrawSlot(points);
-        if (m_drawn.slotPeaks.empty())
+        if (m_drawn.slotPeaks.empty()) {
+            KeepSamples(k, buffers, false);
             m_drawn.slotPeaks.push_back(peak);
+        }
         if (progress && !progress(k, scale.NP))
             throw Cancelled();
     }

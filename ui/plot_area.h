@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPolygonF>
 
+#include <vector>
+
 class QPainter;
 
 namespace rlc {
@@ -29,6 +31,10 @@ public:
     /// Draws one slot's polyline, in pixels, in red over what is there.
     void DrawSlot(const QPolygonF& points);
 
+    /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
+    /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
+    bool PaintStrokes(QPainter& painter) const;
+
 signals:
     /// Sent on every pointer move with the position in plot units (single precision) and on the screen.
     void pointerMoved(float x, float y, QPoint globalPosition);
@@ -42,8 +48,20 @@ private:
     template <class Draw>
     void Paint(const Draw& draw);
 
+    // Keeps a slot's points for PaintStrokes, or gives them all up where memory would not hold them.
+    void KeepStroke(const QPolygonF& points);
+
+    // One frame (no points) or slot polyline, as a range of m_strokePoints.
+    struct Stroke {
+        qsizetype begin = 0, end = 0;
+        bool frame = false;
+    };
+
     PlotGeometry m_geometry;
     QImage m_image;
+    std::vector<Stroke> m_strokes;
+    QList<QPointF> m_strokePoints;
+    bool m_strokesLost = false;
 };
 
 } // namespace rlc
