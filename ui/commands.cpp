@@ -46,6 +46,8 @@ public:
 
     bool Update(double periodsDone, std::int64_t periodsTotal)
     {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return true; // a run from the command line has no window to show progress in
         const qint64 elapsed = m_started.elapsed();
         if (elapsed < kDialogDelayMs || elapsed - m_lastRefresh < kRefreshMs)
             return true;

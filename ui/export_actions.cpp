@@ -62,7 +62,9 @@ QAction* AddAction(Form2& window, const char* name, const char* text, QKeySequen
     return action;
 }
 
-bool WriteSamples(const SampleRecord& samples, QIODevice& device, QString& reason)
+} // namespace
+
+bool WriteSamplesCsv(const SampleRecord& samples, QIODevice& device, QString& reason)
 {
     bool written = true;
     samples.WriteCsv([&](std::string_view piece) {
@@ -74,8 +76,6 @@ bool WriteSamples(const SampleRecord& samples, QIODevice& device, QString& reaso
     return written;
 }
 
-} // namespace
-
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
 
 void CopyFigure(const Form2& window)
@@ -85,16 +85,22 @@ void CopyFigure(const Form2& window)
 
 bool SaveFigure(const Form2& window, const QString& fileName)
 {
-    auto* parent = const_cast<Form2*>(&window);
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("svg"))
+        return SaveFigure(window, fileName, FigureFormat::Svg);
+    if (suffix == QLatin1String("png"))
+        return SaveFigure(window, fileName, FigureFormat::Png);
+    ReportWriteFailure(const_cast<Form2*>(&window), fileName, QStringLiteral("il nome deve finire con .png o con .svg"));
+    return false;
+}
+
+bool SaveFigure(const Form2& window, const QString& fileName, FigureFormat format)
+{
+    auto* parent = const_cast<Form2*>(&window);
+    if (format == FigureFormat::Svg)
         return WriteWholeFile(parent, fileName, [&](QIODevice& device, QString& reason) {
             return WriteFigureSvg(*window.plotArea(), window.drawn(), device, reason);
         });
-    if (suffix != QLatin1String("png")) {
-        ReportWriteFailure(parent, fileName, QStringLiteral("il nome deve finire con .png o con .svg"));
-        return false;
-    }
     const QImage figure = FigureImage(*window.plotArea(), window.drawn());
     return WriteWholeFile(parent, fileName, [&](QIODevice& device, QString& reason) {
         if (figure.save(&device, "PNG"))
@@ -120,7 +126,7 @@ bool ExportSamples(const Form2& window, const QString& fileName)
                                              "quelli di tutti i periodi non entrano in memoria. %1")
                                   .arg(QString::fromStdString(samples.shortfall())));
     return WriteWholeFile(parent, fileName,
-                          [&](QIODevice& device, QString& reason) { return WriteSamples(samples, device, reason); });
+                          [&](QIODevice& device, QString& reason) { return WriteSamplesCsv(samples, device, reason); });
 }
 
 void PrintFigure(const Form2& window, QPrinter& printer) { PrintFigure(*window.plotArea(), window.drawn(), printer); }

@@ -173,6 +173,12 @@ ParameterTexts Form1::Texts() const
     return texts;
 }
 
+void Form1::SetTexts(const ParameterTexts& texts)
+{
+    for (const auto& [field, edit] : m_fields)
+        edit->setText(QString::fromStdString(texts.*field));
+}
+
 void Form1::ComputeValues()
 {
     if (!::rlc::ComputeValues(m_state, Texts(), this))

@@ -8,6 +8,7 @@
 #include "plot_area.h"
 #include "trace.h"
 #include "whole_file.h"
+#include "export_test_support.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -24,9 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QXmlStreamReader>
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -34,6 +34,8 @@
 #include <unistd.h>
 
 using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Number;
+using rlc::testing_support::RedPolylines;
 using rlc::testing_support::ProcessDeferredDeletes;
 
 namespace {
@@ -73,37 +75,6 @@ Table ReadTable(const QString& fileName)
     for (const QString& line : lines)
         table.rows.append(line.split(QLatin1Char(',')));
     return table;
-}
-
-std::optional<double> Number(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-    if (error != std::errc() || end != bytes.data() + bytes.size())
-        return std::nullopt;
-    return value;
-}
-
-// The polylines of an SVG file drawn in the trace's red, each as its number of points.
-QList<int> RedPolylines(const QString& fileName, bool* parsed)
-{
-    QFile file(fileName);
-    QList<int> polylines;
-    *parsed = file.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&file);
-    QString stroke;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("g") && xml.attributes().hasAttribute(QStringLiteral("stroke")))
-            stroke = xml.attributes().value(QStringLiteral("stroke")).toString();
-        if (xml.name() == QLatin1String("polyline") && stroke == QLatin1String("#ff0000"))
-            polylines.append(int(xml.attributes().value(QStringLiteral("points")).split(QLatin1Char(' '),
-                                                                                      Qt::SkipEmptyParts).size()));
-    }
-    *parsed = *parsed && !xml.hasError();
-    return polylines;
 }
 
 // A folder on a filesystem of its own, mounted for as long as this lives; needs the right to mount.
@@ -279,8 +250,10 @@ private slots:
         QVERIFY(rlc::SaveFigure(*Plot(), fileName));
         QVERIFY(faults.messages().isEmpty());
 
+        QFile svgFile(fileName);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
         bool parsed = false;
-        const QList<int> red = RedPolylines(fileName, &parsed);
+        const QList<int> red = RedPolylines(svgFile.readAll(), &parsed);
         QVERIFY(parsed);
         QList<int> slotLines;
         for (int points : red)
@@ -689,6 +662,17 @@ private slots:
         QTest::keyClicks(result, QStringLiteral("9"));
         QCOMPARE(result->text(), text);
         QVERIFY(faults.messages().isEmpty());
+    }
+
+    void fieldsGivenFillTheWindow()
+    {
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        const rlc::ParameterTexts texts{"20", "4k7", "2u2", "10m", "1e3", "500", "3"};
+        form.SetTexts(texts);
+        QCOMPARE(form.Texts(), texts);
+        QCOMPARE(Control<QLineEdit>(form, QStringLiteral("Text2"))->text(), QStringLiteral("4k7"));
+        QCOMPARE(Control<QLineEdit>(form, QStringLiteral("Text4"))->text(), QStringLiteral("500"));
     }
 
     void resultsSelectWithTheMouse()
