@@ -129,14 +129,20 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph)
     const QSize size = FigureSize(area, legend);
     QImage figure(size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
-    QPainter painter(&figure);
-    PaintSurround(painter, area, legend, size);
+    {
+        QPainter painter(&figure);
+        PaintSurround(painter, area, legend, size);
+    }
     // Device pixels onto device pixels, so the drawing is copied and not resampled.
-    painter.resetTransform();
-    const QPoint corner = (QPointF(FigurePlotRect(area).topLeft()) * ratio).toPoint();
+    figure.setDevicePixelRatio(1.0);
     QImage copy = drawing;
     copy.setDevicePixelRatio(1.0);
-    painter.drawImage(corner, copy);
+    {
+        QPainter painter(&figure);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage((QPointF(FigurePlotRect(area).topLeft()) * ratio).toPoint(), copy);
+    }
+    figure.setDevicePixelRatio(ratio);
     return figure;
 }
 

@@ -174,8 +174,9 @@ private slots:
         const QRect plot = rlc::FigurePlotRect(*Plot()->plotArea());
         const QPoint corner = (QPointF(plot.topLeft()) * ratio).toPoint();
         QVERIFY(saved.width() > corner.x() + drawing.width() && saved.height() > corner.y() + drawing.height());
-        QCOMPARE(saved.copy(QRect(corner, drawing.size())).convertToFormat(QImage::Format_RGB32),
-                 drawing.convertToFormat(QImage::Format_RGB32));
+        QImage devicePixels = drawing.convertToFormat(QImage::Format_RGB32);
+        devicePixels.setDevicePixelRatio(1.0); // a PNG file keeps the pixels, not the ratio
+        QCOMPARE(saved.copy(QRect(corner, drawing.size())).convertToFormat(QImage::Format_RGB32), devicePixels);
         // The legend is written under the drawing, not over it.
         const QImage below = saved.copy(0, corner.y() + drawing.height() + 2, saved.width(),
                                         saved.height() - corner.y() - drawing.height() - 2);
