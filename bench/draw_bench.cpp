@@ -4,7 +4,9 @@
 #include "circuit_parameters.h"
 #include "form2.h"
 #include "period_stepper.h"
+#include "plot_area.h"
 #include "ratio_reporter.h"
+#include "sample_record.h"
 #include "trace.h"
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -150,6 +154,43 @@ void BM_FindPeakCurrent(benchmark::State& state)
 BENCHMARK(BM_HoverReadout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPeakCurrent)->Unit(benchmark::kMicrosecond);
 
+// The plot area's own drawing of a slot: the same polyline, plus the copy it keeps for the SVG figure.
+void BM_PlotAreaDrawSlot(benchmark::State& state)
+{
+    constexpr int kSlotsPerArea = 256; // a fresh area now and then, so the kept lines stay a few megabytes
+    const rlc::CircuitParameters p = Circuit(state.range(0));
+    rlc::SampleBuffers buffers;
+    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
+    const QSize outer = kPlotArea + QSize(4, 4);
+    auto area = std::make_unique<rlc::PlotArea>(outer);
+    int drawn = 0;
+    for (auto _ : state) {
+        if (++drawn % kSlotsPerArea == 0) {
+            state.PauseTiming();
+            area = std::make_unique<rlc::PlotArea>(outer);
+            state.ResumeTiming();
+        }
+        area->DrawSlot(rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, area->plotGeometry()));
+    }
+}
+BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
+// Keeping a transient period's samples for export, against simulating that period.
+void BM_KeepPeriodSamples(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = Circuit(state.range(0));
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    rlc::RunSteadyState(p, dt, buffers);
+    rlc::SampleRecord record(p.N, dt, 1, true);
+    std::int32_t k = 0;
+    for (auto _ : state) {
+        record.Append(++k, buffers);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_KeepPeriodSamples)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_SimulatePeriod)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -161,6 +202,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     rlc::bench::RatioReporter reporter({{"BM_DrawSlot", "BM_SimulatePeriod"},
+                                        {"BM_PlotAreaDrawSlot", "BM_DrawSlot"},
+                                        {"BM_KeepPeriodSamples", "BM_SimulatePeriod"},
                                         {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateTenSlots"},
                                         {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateThousandSlots"},
                                         {"BM_SteadyStatePolylinesManySlots", "BM_SteadyStatePolylinesTenSlots"},

@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static const QRegularExpression kReadout(QStringLiteral("^t= -?\\d+\\.\\d\\dusec ; iserie\\(t\\) = -?\\d+\\.\\d\\dA$"));
-    const rlc::DrawnGraph transient{.scale = {.N = N, .NP = NP, .f = f}, .slotPeaks = {peak, -peak, peak * 2.0}};
-    const rlc::DrawnGraph steady{.scale = {.N = N, .NP = NP, .f = f}, .slotPeaks = {peak}};
+    rlc::DrawnGraph transient, steady;
+    transient.scale = steady.scale = {.N = N, .NP = NP, .f = f};
+    transient.slotPeaks = {peak, -peak, peak * 2.0};
+    steady.slotPeaks = {peak};
     for (const rlc::DrawnGraph* drawn : {&transient, &steady}) {
         const QString text = rlc::ReadoutText(*drawn, x, y);
         Require(text.isEmpty() || kReadout.match(text).hasMatch());

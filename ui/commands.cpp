@@ -46,6 +46,8 @@ public:
 
     bool Update(double periodsDone, std::int64_t periodsTotal)
     {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return true; // a run from the command line has no window to show progress in
         const qint64 elapsed = m_started.elapsed();
         if (elapsed < kDialogDelayMs || elapsed - m_lastRefresh < kRefreshMs)
             return true;
@@ -140,6 +142,7 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
     if (simulated != CommandResult::Finished)
         return;
     window->ShowFrameCaption();
+    window->DescribeGraph(state.parameters, state.dt);
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
     RunWithProgress(parent, [&](const ProgressCallback&) {
         window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco);
@@ -154,6 +157,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
     const CommandResult result = RunCommand(
         parent, state, texts,
         [&](Module1& work, const ProgressCallback& progress) {
+            window->DescribeGraph(work.parameters, work.dt);
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {

@@ -142,9 +142,10 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     return box;
 }
 
-void ReportFault(QWidget* parent, const Fault& fault)
+void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
+
+void ReportMessage(QWidget* parent, const QString& message)
 {
-    const QString message = QString::fromUtf8(fault.what());
     if (CurrentReporter()) {
         CurrentReporter()(parent, message);
         return;

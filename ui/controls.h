@@ -52,7 +52,10 @@ FaultReporter SetFaultReporter(FaultReporter reporter);
 /// Makes the critical message box titled "Circuito RLC serie" for `message`, wrapped and cut to fit the screen.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
 
-/// Reports a fault of a command, in the box of MakeFaultBox unless replaced.
+/// Shows `message` through the reporter: the box of MakeFaultBox unless replaced.
+void ReportMessage(QWidget* parent, const QString& message);
+
+/// Reports a fault of a command through ReportMessage.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

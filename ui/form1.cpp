@@ -118,6 +118,8 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
             palette.setColor(QPalette::Window, Qt::white);
             palette.setColor(QPalette::WindowText, Qt::black);
             label->setPalette(palette);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            label->setFocusPolicy(Qt::ClickFocus); // selectable, yet the Tab key still passes the results by
         }
         widget = label;
         break;
@@ -197,6 +199,12 @@ ParameterTexts Form1::Texts() const
     for (const auto& [field, edit] : m_fields)
         texts.*field = edit->text().toStdString();
     return texts;
+}
+
+void Form1::SetTexts(const ParameterTexts& texts)
+{
+    for (const auto& [field, edit] : m_fields)
+        edit->setText(QString::fromStdString(texts.*field));
 }
 
 void Form1::ComputeValues()

@@ -25,6 +25,9 @@ public:
     /// Returns the current texts of the seven parameter fields.
     ParameterTexts Texts() const;
 
+    /// Puts `texts` into the seven parameter fields.
+    void SetTexts(const ParameterTexts& texts);
+
     /// Reads the fields, computes fris, Qris and the steady-state peak, and shows them.
     void ComputeValues();
 

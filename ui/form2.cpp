@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "controls.h"
+#include "export_actions.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "trace.h"
@@ -93,6 +94,7 @@ Form2::Form2()
     setTabOrder(m_picture1, command1);
     m_picture1->setFocus();
 
+    InstallExportActions(*this);
     connect(command1, &QPushButton::clicked, this, &Form2::ClosePlotWindow);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::ClosePlotWindow);
     connect(m_picture1, &PlotArea::pointerMoved, this, &Form2::UpdateHoverReadout);
@@ -127,14 +129,30 @@ void Form2::ShowFrameCaption()
     m_label1->setText(m_nextCaption);
 }
 
+void Form2::DescribeGraph(const CircuitParameters& parameters, double dt)
+{
+    m_nextParameters = parameters;
+    m_nextDt = dt;
+}
+
 void Form2::StartSlots(const PlotScale& scale)
 {
     if (!m_slotsPending)
         return;
     m_slotsPending = false;
     ShowFrameCaption();
-    m_drawn = {.scale = scale, .slotPeaks = {}};
+    m_drawn = {.scale = scale, .slotPeaks = {}, .caption = m_nextCaption, .parameters = m_nextParameters,
+               .dt = m_nextDt, .transient = false, .samples = {}};
     m_picture1->setAccessibleDescription(PlotDescription(m_label1->text(), scale.NP));
+}
+
+void Form2::KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool transient)
+{
+    if (m_drawn.slotPeaks.empty()) {
+        m_drawn.transient = transient;
+        m_drawn.samples = SampleRecord(m_drawn.scale.N, m_drawn.dt, transient ? m_drawn.scale.NP : 1, transient);
+    }
+    m_drawn.samples.Append(k, buffers);
 }
 
 void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak)
@@ -142,6 +160,7 @@ void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const 
     const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
     StartSlots(scale);
     m_picture1->DrawSlot(points);
+    KeepSamples(k, buffers, true);
     m_drawn.slotPeaks.push_back(peak);
 }
 
@@ -154,6 +173,7 @@ void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale
     StartSlots(scale);
     for (const QPolygonF& points : polylines)
         m_picture1->DrawSlot(points);
+    KeepSamples(1, buffers, false);
     m_drawn.slotPeaks.push_back(peak);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "circuit_parameters.h"
 #include "period_stepper.h"
 #include "plot_scale.h"
+#include "sample_record.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,6 +22,11 @@ class PlotArea;
 struct DrawnGraph {
     PlotScale scale;
     std::vector<double> slotPeaks; // one per slot drawn, or a single one that every slot shares
+    QString caption;
+    CircuitParameters parameters; // as the graph read them, for the figure's legend
+    double dt = 0.0;
+    bool transient = false;
+    SampleRecord samples; // what "Esporta campioni..." writes
 
     /// Returns the peak the slot under the abscissa x was drawn with, or nothing where no slot is drawn.
     std::optional<double> PeakAt(double x) const;
@@ -43,6 +50,9 @@ public:
 
     /// Shows the caption of the last frame drawn, as a graph that finished without drawing any slot does.
     void ShowFrameCaption();
+
+    /// Tells the parameters and dt of the graph whose slots come next, for its figure and its samples.
+    void DescribeGraph(const CircuitParameters& parameters, double dt);
 
     /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis.
     void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak);
@@ -71,11 +81,16 @@ private:
     // The first slot of a graph replaces the caption and the scale the read-out converts with.
     void StartSlots(const PlotScale& scale);
 
+    // Keeps the samples of a slot's period for export: each period of a transient graph, the one of a steady state.
+    void KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool transient);
+
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     QString m_nextCaption;
     bool m_captionPending = false;
     bool m_slotsPending = false;
+    CircuitParameters m_nextParameters;
+    double m_nextDt = 0.0;
     DrawnGraph m_drawn;
 };
 

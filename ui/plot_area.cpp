@@ -2,6 +2,8 @@
 
 #include "accessibility.h"
 #include "controls.h"
+#include "fault.h"
+#include "period_stepper.h"
 #include "plot_scale.h"
 
 #include <QKeyEvent>
@@ -56,10 +58,26 @@ void DrawZeroAxis(QPainter& painter, const PlotGeometry& geometry)
     DrawUserLine(painter, geometry, 0.0F, kAxis, kRight, kAxis);
 }
 
-void DrawPolyline(QPainter& painter, const QPolygonF& points)
+void DrawFrameLines(QPainter& painter, const PlotGeometry& geometry)
+{
+    DrawVerticalTicks(painter, geometry);
+    DrawTimeTicks(painter, geometry);
+    DrawZeroAxis(painter, geometry);
+}
+
+void DrawPolyline(QPainter& painter, const QPointF* points, qsizetype count)
 {
     painter.setPen(QPen(kRed, 1.0));
-    painter.drawPolyline(points);
+    painter.drawPolyline(points, static_cast<int>(count));
+}
+
+// Unantialiased, with one-pixel lines in the button-text colour, as every stroke starts.
+void PreparePainter(QPainter& painter, const QColor& buttonText)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(buttonText, 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
 }
 
 } // namespace
@@ -84,10 +102,7 @@ void PlotArea::Paint(const Draw& draw)
 {
     {
         QPainter painter(&m_image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(palette().color(QPalette::ButtonText), 1.0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
+        PreparePainter(painter, palette().color(QPalette::ButtonText));
         draw(painter);
     }
     update();
@@ -95,16 +110,55 @@ void PlotArea::Paint(const Draw& draw)
 
 void PlotArea::DrawFrame()
 {
-    Paint([this](QPainter& painter) {
-        DrawVerticalTicks(painter, m_geometry);
-        DrawTimeTicks(painter, m_geometry);
-        DrawZeroAxis(painter, m_geometry);
-    });
+    Paint([this](QPainter& painter) { DrawFrameLines(painter, m_geometry); });
+    if (!m_strokesLost)
+        m_strokes.push_back({.begin = m_strokePoints.size(), .end = m_strokePoints.size(), .frame = true});
 }
 
 void PlotArea::DrawSlot(const QPolygonF& points)
 {
-    Paint([&points](QPainter& painter) { DrawPolyline(painter, points); });
+    Paint([&points](QPainter& painter) { DrawPolyline(painter, points.constData(), points.size()); });
+    KeepStroke(points);
+}
+
+void PlotArea::KeepStroke(const QPolygonF& points)
+{
+    if (m_strokesLost)
+        return;
+    const qsizetype needed = m_strokePoints.size() + points.size();
+    if (needed > m_strokePoints.capacity()) {
+        const auto grown = static_cast<std::uint64_t>(2 * needed) * sizeof(QPointF) +
+                           (m_strokes.size() + 1) * 2 * sizeof(Stroke);
+        try {
+            CheckMemory(grown, "per le linee del disegno");
+            m_strokePoints.reserve(2 * needed);
+        } catch (const Fault&) {
+            // The retained image still shows everything: only the vector copy of the drawing is given up.
+            m_strokesLost = true;
+            m_strokes = {};
+            m_strokePoints = {};
+            return;
+        }
+    }
+    m_strokes.push_back({.begin = m_strokePoints.size(), .end = needed, .frame = false});
+    m_strokePoints.append(points);
+}
+
+bool PlotArea::PaintStrokes(QPainter& painter) const
+{
+    painter.fillRect(QRectF(QPointF(0, 0), m_geometry.size), kPlotBackground);
+    if (m_strokesLost)
+        return false;
+    PreparePainter(painter, palette().color(QPalette::ButtonText));
+    const QPen pen = painter.pen();
+    for (const Stroke& stroke : m_strokes) {
+        painter.setPen(pen);
+        if (stroke.frame)
+            DrawFrameLines(painter, m_geometry);
+        else
+            DrawPolyline(painter, m_strokePoints.constData() + stroke.begin, stroke.end - stroke.begin);
+    }
+    return true;
 }
 
 void PlotArea::paintEvent(QPaintEvent* event)

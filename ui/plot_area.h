@@ -8,6 +8,8 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace rlc {
@@ -42,6 +44,9 @@ public:
 
     /// Returns whether the keyboard cursor is shown.
     bool cursorShown() const { return m_cursorShown; }
+    /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
+    /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
+    bool PaintStrokes(QPainter& painter) const;
 
 signals:
     /// Sent on every pointer move, and every keyboard cursor move, with the position in plot units (single precision)
@@ -61,11 +66,23 @@ private:
     // Sends the read-out position for a pixel inside the border, the one path of pointer and keyboard cursor.
     void MoveReadout(QPointF pixel, QPoint globalPosition);
 
+    // Keeps a slot's points for PaintStrokes, or gives them all up where memory would not hold them.
+    void KeepStroke(const QPolygonF& points);
+
+    // One frame (no points) or slot polyline, as a range of m_strokePoints.
+    struct Stroke {
+        qsizetype begin = 0, end = 0;
+        bool frame = false;
+    };
+
     PlotGeometry m_geometry;
     QImage m_image;
     QString m_readout;
     QPoint m_cursor;
     bool m_cursorShown = false;
+    std::vector<Stroke> m_strokes;
+    QList<QPointF> m_strokePoints;
+    bool m_strokesLost = false;
 };
 
 } // namespace rlc

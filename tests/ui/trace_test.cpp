@@ -195,7 +195,9 @@ private slots:
 
     void readoutOfAPointThatIsNotANumberIsEmpty()
     {
-        const rlc::DrawnGraph drawn{.scale = {.N = 1000, .NP = 10, .f = 159.0}, .slotPeaks = {0.25, 0.5}};
+        rlc::DrawnGraph drawn;
+        drawn.scale = {.N = 1000, .NP = 10, .f = 159.0};
+        drawn.slotPeaks = {0.25, 0.5};
         QCOMPARE(rlc::ReadoutText(drawn, std::nanf(""), 50.0F), QString());
         QCOMPARE(rlc::ReadoutText(drawn, 0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
         QCOMPARE(rlc::ReadoutText(drawn, 95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "circuit_parameters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace rlc {
+
+/// What the program's arguments ask for.
+struct CommandLine {
+    enum class Action { Window, Help, Version, Batch };
+
+    Action action = Action::Window;
+    bool compute = false;            // --calcola
+    QString csvFile;                 // --csv, "-" for standard output; empty when not asked
+    std::optional<bool> transient;   // --grafico: transitorio (true) or regime (false)
+    QString pngFile, svgFile;        // --png, --svg
+    ParameterTexts texts;            // the window's default texts, with the fields given in their place
+    bool fieldsGiven = false;
+    QString error;                   // why the arguments are refused, or empty
+    QString usage;                   // the synopsis line
+    QString help;                    // the whole --help text
+};
+
+/// Reads the arguments (the program's name first) under a running QCoreApplication; sets `error` for a bad one.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+/// Runs --calcola and --grafico without a window on the screen; returns the program's exit status.
+int RunBatch(const CommandLine& commandLine);
+
+} // namespace rlc

@@ -1,0 +1,700 @@
+#include "commands.h"
+#include "export_actions.h"
+#include "figure.h"
+#include "form1.h"
+#include "form2.h"
+#include "module1.h"
+#include "number_text.h"
+#include "plot_area.h"
+#include "trace.h"
+#include "whole_file.h"
+#include "export_test_support.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
+
+using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Number;
+using rlc::testing_support::RedPolylines;
+using rlc::testing_support::ProcessDeferredDeletes;
+
+namespace {
+
+enum class Graph { SteadyState, Transient };
+enum class Writer { Png, Svg, Csv };
+enum class Place { UnwritableFolder, FolderAsName, FullDisk };
+
+rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+
+void DrawGraph(rlc::Module1& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
+{
+    if (graph == Graph::SteadyState)
+        rlc::PlotSteadyState(state, texts, nullptr);
+    else
+        rlc::PlotWithTransient(state, texts, nullptr);
+}
+
+// A CSV file as its header and its rows of fields.
+struct Table {
+    QString header;
+    QList<QStringList> rows;
+};
+
+Table ReadTable(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    Table table;
+    if (lines.isEmpty())
+        return table;
+    table.header = lines.takeFirst();
+    for (const QString& line : lines)
+        table.rows.append(line.split(QLatin1Char(',')));
+    return table;
+}
+
+// A folder on a filesystem of its own, mounted for as long as this lives; needs the right to mount.
+class Mount {
+public:
+    explicit Mount(const QString& options)
+    {
+        m_ok = m_dir.isValid() &&
+               QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                           QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
+                                                           m_dir.path()}) == 0;
+    }
+    ~Mount()
+    {
+        if (m_ok)
+            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+bool Write(const rlc::Form2& window, Writer writer, const QString& fileName)
+{
+    return writer == Writer::Csv ? rlc::ExportSamples(window, fileName) : rlc::SaveFigure(window, fileName);
+}
+
+QString Suffix(Writer writer)
+{
+    return writer == Writer::Png ? QStringLiteral(".png") : writer == Writer::Svg ? QStringLiteral(".svg")
+                                                                                  : QStringLiteral(".csv");
+}
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+private:
+    template <class T = QWidget>
+    static T* Control(QWidget& window, const QString& name)
+    {
+        T* widget = window.findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+
+    rlc::Module1 m_state;
+    std::optional<QTemporaryDir> m_temporary;
+
+    QString InDir(const QString& name) const { return m_temporary->filePath(name); }
+    QString Dir() const { return m_temporary->path(); }
+
+private slots:
+    void init()
+    {
+        m_state = rlc::Module1{};
+        m_temporary.emplace();
+    }
+
+    void cleanup()
+    {
+        rlc::SetSaveNameChooser({});
+        if (rlc::Form2* plot = rlc::Form2::Instance())
+            plot->close();
+        ProcessDeferredDeletes();
+    }
+
+    void figureHoldsTheRetainedDrawing_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::newRow("steady state") << Graph::SteadyState;
+        QTest::newRow("transient") << Graph::Transient;
+    }
+
+    void figureHoldsTheRetainedDrawing()
+    {
+        QFETCH(Graph, graph);
+        FaultRecorder faults;
+        DrawGraph(m_state, graph);
+        const QImage& drawing = Plot()->plotArea()->image();
+        const QString fileName = InDir(QStringLiteral("figura.png"));
+        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+
+        const QImage saved(fileName);
+        const QImage figure = rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn());
+        QCOMPARE(saved.size(), figure.size());
+        const qreal ratio = drawing.devicePixelRatio();
+        const QRect plot = rlc::FigurePlotRect(*Plot()->plotArea());
+        const QPoint corner = (QPointF(plot.topLeft()) * ratio).toPoint();
+        QVERIFY(saved.width() > corner.x() + drawing.width() && saved.height() > corner.y() + drawing.height());
+        QImage devicePixels = drawing.convertToFormat(QImage::Format_RGB32);
+        devicePixels.setDevicePixelRatio(1.0); // a PNG file keeps the pixels, not the ratio
+        QCOMPARE(saved.copy(QRect(corner, drawing.size())).convertToFormat(QImage::Format_RGB32), devicePixels);
+        // The legend is written under the drawing, not over it.
+        const QImage below = saved.copy(0, corner.y() + drawing.height() + 2, saved.width(),
+                                        saved.height() - corner.y() - drawing.height() - 2);
+        QVERIFY(below.height() > 30);
+        QVERIFY(below.convertToFormat(QImage::Format_RGB32) != QImage(below.size(), QImage::Format_RGB32));
+        int dark = 0;
+        for (int y = 0; y < below.height(); ++y)
+            for (int x = 0; x < below.width(); ++x)
+                dark += qGray(below.pixel(x, y)) < 128;
+        QVERIFY(dark > 200);
+    }
+
+    void legendSaysWhatTheDrawingStandsFor_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("steady state: the common peak")
+            << Graph::SteadyState
+            << QStringList{"Forme d'onda a regime", "E = 10 V", "R = 25 ohm", "C = 1e-05 F", "L = 0.1 H", "f = 159 Hz",
+                           "N = 1000 campioni per periodo", "NP = 10 periodi visualizzati",
+                           "NP / f = 10 / 159 Hz = 6.2893E-02 s", "ogni 1.5723E-02 s", "40 unità",
+                           "valgono 2.6099E-01 A (la corrente di picco a regime)"};
+        QTest::newRow("transient: each period its own peak")
+            << Graph::Transient
+            << QStringList{"Forme d'onda con transitorio iniziale", "E = 10 V", "NP = 10 periodi visualizzati",
+                           "6.2893E-02 s", "ogni periodo è scalato sul proprio picco", "periodo 1: ",
+                           "periodo 10: "};
+    }
+
+    void legendSaysWhatTheDrawingStandsFor()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QStringList, parts);
+        FaultRecorder faults;
+        DrawGraph(m_state, graph);
+        const QString legend = rlc::FigureLegend(Plot()->drawn()).join(QLatin1Char('\n'));
+        for (const QString& part : parts)
+            QVERIFY2(legend.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + legend));
+        if (graph == Graph::Transient)
+            for (std::size_t k = 0; k < Plot()->drawn().slotPeaks.size(); ++k)
+                QVERIFY(legend.contains(QString::fromStdString(
+                    rlc::FormatNumber(Plot()->drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
+    }
+
+    void legendOfAFreshWindow()
+    {
+        rlc::Form2* plot = rlc::Form2::Load();
+        QCOMPARE(rlc::FigureLegend(plot->drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
+    }
+
+    void svgHoldsTheLinesDrawn_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("NP");
+        QTest::newRow("steady state, reduced slots") << Graph::SteadyState << "1000" << "10";
+        QTest::newRow("steady state, every sample") << Graph::SteadyState << "40" << "3";
+        QTest::newRow("transient, reduced slots") << Graph::Transient << "1000" << "10";
+    }
+
+    void svgHoldsTheLinesDrawn()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, N);
+        QFETCH(QString, NP);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.N = N.toStdString();
+        texts.NP = NP.toStdString();
+        FaultRecorder faults;
+        DrawGraph(m_state, graph, texts);
+        const QString fileName = InDir(QStringLiteral("figura.svg"));
+        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(faults.messages().isEmpty());
+
+        QFile svgFile(fileName);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        bool parsed = false;
+        const QList<int> red = RedPolylines(svgFile.readAll(), &parsed);
+        QVERIFY(parsed);
+        QList<int> slotLines;
+        for (int points : red)
+            if (points > 2)
+                slotLines.append(points); // the zero axis is red too, but a line of two points
+        const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        const rlc::CircuitParameters& p = m_state.parameters;
+        // A steady state draws the polylines of its slots, or one across them where they hold more samples than columns.
+        const std::vector<QPolygonF> drawn =
+            graph == Graph::SteadyState
+                ? rlc::SteadyStatePolylines(m_state.buffers.iserie(), p.N, p.NP, m_state.iseriePicco, geometry)
+                : std::vector<QPolygonF>{rlc::SlotPolyline(m_state.buffers.iserie(), p.N, p.NP, p.NP,
+                                                           m_state.iseriePicco, geometry)};
+        QCOMPARE(slotLines.size(), graph == Graph::SteadyState ? qsizetype(drawn.size()) : NP.toInt());
+        QCOMPARE(slotLines.back(), int(drawn.back().size()));
+        QVERIFY(QSvgRenderer(fileName).isValid());
+
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll());
+        QVERIFY(svg.contains(QStringLiteral("NP / f")));
+    }
+
+    void svgRendersLikeTheDrawing()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        const QString fileName = InDir(QStringLiteral("figura.svg"));
+        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        const QImage& drawing = Plot()->plotArea()->image();
+        QSvgRenderer renderer(fileName);
+        const QSize size = renderer.viewBox().size();
+        QCOMPARE(size, rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn()).deviceIndependentSize().toSize());
+        QImage rendered(size, QImage::Format_RGB32);
+        rendered.fill(Qt::white);
+        {
+            QPainter painter(&rendered);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        const QRect plot = rlc::FigurePlotRect(*Plot()->plotArea());
+        const QImage inside = rendered.copy(plot);
+        const QImage logical = drawing.devicePixelRatio() == 1.0 ? drawing : drawing.scaled(plot.size());
+        // Vector lines are antialiased where the drawing is not: each red pixel of one must have red next to it in the other.
+        const auto isRed = [](QRgb c) { return qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60; };
+        const auto redNear = [&](const QImage& image, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.valid(x + dx, y + dy) && isRed(image.pixel(x + dx, y + dy)))
+                        return true;
+            return false;
+        };
+        int drawnRed = 0, renderedRed = 0, unmatched = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x) {
+                if (isRed(logical.pixel(x, y))) {
+                    ++drawnRed;
+                    unmatched += !redNear(inside, x, y);
+                }
+                if (isRed(inside.pixel(x, y))) {
+                    ++renderedRed;
+                    unmatched += !redNear(logical, x, y);
+                }
+            }
+        QVERIFY(drawnRed > 1000);
+        QVERIFY(renderedRed >= drawnRed);
+        QVERIFY2(unmatched < drawnRed / 100, qPrintable(QString::number(unmatched) + QStringLiteral(" of ") +
+                                                        QString::number(drawnRed)));
+    }
+
+    void csvOfTheGraphAsDrawn_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("steady state: one period") << Graph::SteadyState << "t [s],e [V],iserie [A],vC [V],vL [V]";
+        QTest::newRow("transient: every period")
+            << Graph::Transient << "periodo,t [s],e [V],iserie [A],vC [V],vL [V]";
+    }
+
+    void csvOfTheGraphAsDrawn()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, header);
+        FaultRecorder faults;
+        DrawGraph(m_state, graph);
+        const rlc::Module1 drawn = m_state;
+        // A later compute changes the state, not what the plot drew.
+        rlc::ParameterTexts other = rlc::DefaultTexts();
+        other.N = "20";
+        QVERIFY(rlc::ComputeValues(m_state, other, nullptr));
+        const QString fileName = InDir(QStringLiteral("campioni.csv"));
+        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(faults.messages().isEmpty());
+
+        const Table table = ReadTable(fileName);
+        QCOMPARE(table.header, header);
+        const int N = drawn.parameters.N;
+        const int periods = graph == Graph::SteadyState ? 1 : drawn.parameters.NP;
+        QCOMPARE(table.rows.size(), qsizetype(periods) * N);
+        const int columns = graph == Graph::SteadyState ? 5 : 6;
+        const int first = columns - 5;
+        // The last period written is the one the buffers hold at the end of either run.
+        for (int j = 1; j <= N; ++j) {
+            const QStringList& row = table.rows[qsizetype(periods - 1) * N + j - 1];
+            QCOMPARE(row.size(), columns);
+            if (graph == Graph::Transient)
+                QCOMPARE(row[0], QString::number(periods));
+            const auto at = std::size_t(j);
+            QCOMPARE(Number(row[first]), std::optional<double>(double(j - 1) * drawn.dt));
+            QCOMPARE(Number(row[first + 1]), std::optional<double>(drawn.buffers.e()[at]));
+            QCOMPARE(Number(row[first + 2]), std::optional<double>(drawn.buffers.iserie()[at]));
+            QCOMPARE(Number(row[first + 3]), std::optional<double>(drawn.buffers.vC()[at]));
+            QCOMPARE(Number(row[first + 4]), std::optional<double>(drawn.buffers.vL()[at]));
+        }
+        for (int k = 1; k <= periods; ++k)
+            QCOMPARE(table.rows[qsizetype(k - 1) * N].at(first), QStringLiteral("0"));
+    }
+
+    void transientThatDoesNotFitExportsItsLastPeriod()
+    {
+        FaultRecorder faults;
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.NP = "200";
+        {
+            // 32 kB a period: the buffers fit, 200 periods to export do not.
+            const rlc::AvailableMemoryProbe previous =
+                rlc::SetAvailableMemoryProbe([] { return std::optional<std::uint64_t>(std::uint64_t{2} << 20); });
+            DrawGraph(m_state, Graph::Transient, texts);
+            rlc::SetAvailableMemoryProbe(previous);
+        }
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        const QString fileName = InDir(QStringLiteral("ultimo.csv"));
+        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY2(faults.messages().front().startsWith(QStringLiteral("Si esportano solo i campioni dell'ultimo periodo")),
+                 qPrintable(faults.messages().front()));
+        QVERIFY(faults.messages().front().contains(QStringLiteral("Memoria insufficiente")));
+        const Table table = ReadTable(fileName);
+        QCOMPARE(table.rows.size(), 1000);
+        QCOMPARE(table.rows.front().front(), QStringLiteral("200"));
+        QCOMPARE(Number(table.rows.back()[3]), std::optional<double>(m_state.buffers.iserie()[1000]));
+    }
+
+    void nothingDrawnNothingExported()
+    {
+        FaultRecorder faults;
+        rlc::Form2::Load();
+        const QString fileName = InDir(QStringLiteral("vuoto.csv"));
+        QVERIFY(!rlc::ExportSamples(*Plot(), fileName));
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY(faults.messages().front().startsWith(QStringLiteral("Nessun campione da esportare")));
+        QVERIFY(!QFileInfo::exists(fileName));
+    }
+
+    void writerFailures_data()
+    {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<Place>("place");
+        for (const auto& [writer, name] : {std::pair{Writer::Png, "PNG"}, {Writer::Svg, "SVG"}, {Writer::Csv, "CSV"}}) {
+            QTest::addRow("%s into a folder that cannot be written", name) << writer << Place::UnwritableFolder;
+            QTest::addRow("%s onto an existing folder", name) << writer << Place::FolderAsName;
+            QTest::addRow("%s onto a full disk", name) << writer << Place::FullDisk;
+        }
+    }
+
+    void writerFailures()
+    {
+        QFETCH(Writer, writer);
+        QFETCH(Place, place);
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        faults.clear();
+
+        std::optional<Mount> mount;
+        QString folder = Dir();
+        if (place == Place::UnwritableFolder && geteuid() != 0) {
+            folder = InDir(QStringLiteral("sola lettura"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (place != Place::FolderAsName) {
+            // Root writes into any folder it owns; a filesystem mounted read-only, or a tiny one, refuses it all the same.
+            mount.emplace(place == Place::FullDisk ? QStringLiteral("size=4k") : QStringLiteral("ro,size=64k"));
+            if (!mount->ok())
+                QSKIP("this test needs the right to mount a tmpfs");
+            folder = mount->path();
+        }
+        const QString fileName = QDir(folder).filePath(QStringLiteral("grafico") + Suffix(writer));
+        if (place == Place::FolderAsName)
+            QVERIFY(QDir().mkpath(fileName));
+
+        QVERIFY(!Write(*Plot(), writer, fileName));
+        QCOMPARE(faults.messages().size(), 1);
+        const QString prefix = QStringLiteral("Impossibile salvare il file \"%1\": ").arg(fileName);
+        QVERIFY2(faults.messages().front().startsWith(prefix), qPrintable(faults.messages().front()));
+        QVERIFY(faults.messages().front().size() > prefix.size() + 2);
+        QVERIFY(faults.messages().front().endsWith(QLatin1Char('.')));
+        if (place == Place::FullDisk)
+            QCOMPARE(faults.messages().front(), prefix + QStringLiteral("lo spazio sul disco è esaurito."));
+        if (place == Place::FolderAsName)
+            QVERIFY(QFileInfo(fileName).isDir());
+        else
+            QVERIFY(!QFileInfo::exists(fileName));
+        // No temporary file is left behind either.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        if (place == Place::UnwritableFolder && !mount)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void failingWriterKeepsTheOldFile()
+    {
+        FaultRecorder faults;
+        const QString fileName = InDir(QStringLiteral("vecchio.csv"));
+        {
+            QFile old(fileName);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("prima\n");
+        }
+        const bool written = rlc::WriteWholeFile(nullptr, fileName, [](QIODevice& device, QString& reason) {
+            device.write("met");
+            reason = QStringLiteral("spazio esaurito sul dispositivo");
+            return false;
+        });
+        QVERIFY(!written);
+        QCOMPARE(faults.messages(),
+                 QStringList{QStringLiteral("Impossibile salvare il file \"%1\": spazio esaurito sul dispositivo.")
+                                 .arg(fileName)});
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("prima\n"));
+        QCOMPARE(QDir(Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vecchio.csv")});
+    }
+
+    void unknownSuffixIsRefused()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        const QString fileName = InDir(QStringLiteral("grafico.jpg"));
+        QVERIFY(!rlc::SaveFigure(*Plot(), fileName));
+        QCOMPARE(faults.messages(),
+                 QStringList{QStringLiteral("Impossibile salvare il file \"%1\": il nome deve finire con .png o con .svg.")
+                                 .arg(fileName)});
+        QVERIFY(!QFileInfo::exists(fileName));
+    }
+
+    void contextMenuOffersTheFourCommands_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("right click") << false;
+        QTest::newRow("Menu key") << true;
+    }
+
+    void contextMenuOffersTheFourCommands()
+    {
+        QFETCH(bool, keyboard);
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::Form2* plot = Plot();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        QStringList texts, shortcuts;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    texts.append(action->text());
+                    shortcuts.append(action->shortcut().toString());
+                }
+                menu->close();
+            }
+        });
+        if (keyboard) {
+            plot->plotArea()->setFocus();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                    plot->plotArea()->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(plot->plotArea(), &event);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                    plot->plotArea()->mapToGlobal(QPoint(100, 100)));
+            QApplication::sendEvent(plot->plotArea(), &event);
+        }
+        QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa..."}));
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P"}));
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void copyShortcutPutsTheFigureOnTheClipboard()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::Form2* plot = Plot();
+        plot->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(plot));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(plot->plotArea(), Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QApplication::clipboard()->image();
+        const QImage figure = rlc::FigureImage(*plot->plotArea(), plot->drawn());
+        QCOMPARE(copied.size(), figure.size());
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), figure.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void saveShortcutAsksForTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("png by its suffix") << "a.png" << "Immagine SVG (*.svg)" << "a.png";
+        QTest::newRow("svg by its suffix, any case") << "b.SVG" << "Immagine PNG (*.png)" << "b.SVG";
+        QTest::newRow("no suffix: the filter's") << "c" << "Immagine SVG (*.svg)" << "c.svg";
+    }
+
+    void saveShortcutAsksForTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::Form2* plot = Plot();
+        plot->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(plot));
+        QString caption;
+        rlc::SetSaveNameChooser([&](QWidget*, const QString& title, const QString&, const QString&, QString* selected) {
+            caption = title;
+            *selected = filter;
+            return InDir(typed);
+        });
+        QTest::keyClick(plot->plotArea(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(caption, QStringLiteral("Salva immagine"));
+        QVERIFY(faults.messages().isEmpty());
+        QVERIFY(QFileInfo::exists(InDir(written)));
+        QFile file(InDir(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray start = file.read(8);
+        QCOMPARE(start.startsWith("\x89PNG"), written.endsWith(QLatin1String(".png")));
+    }
+
+    void exportActionAsksForTheName()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::Transient);
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString& suggested, const QString&, QString*) {
+            return InDir(suggested);
+        });
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(ReadTable(InDir(QStringLiteral("campioni.csv"))).rows.size(), 10000);
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::SetSaveNameChooser([](QWidget*, const QString&, const QString&, const QString&, QString*) { return QString(); });
+        Plot()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(QDir(Dir()).entryList(QDir::Files), QStringList());
+    }
+
+    void printsToPdf()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString fileName = InDir(QStringLiteral("stampa.pdf"));
+        printer.setOutputFileName(fileName);
+        rlc::PrintFigure(*Plot(), printer);
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(file.size() > 20000); // the figure's pixels are in it
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void defaultWindowUnchanged()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::Form2* plot = Plot();
+        // The commands live in the context menu and the shortcuts: no new control appears.
+        QCOMPARE(plot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+        QCOMPARE(plot->plotArea()->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+
+    void resultsCopyWithTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("peak current") << "Label12" << "2.61E-01";
+        QTest::newRow("fris") << "Label9" << "1.5915E+02";
+        QTest::newRow("Qris") << "Label5" << "4.00E+00";
+    }
+
+    void resultsCopyWithTheKeyboard()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        FaultRecorder faults;
+        form.ComputeValues();
+        auto* result = Control<QLabel>(form, label);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(4, result->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), result);
+        QTest::keyClick(result, Qt::Key_Home);
+        QTest::keyClick(result, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(result->selectedText(), text);
+        QTest::keyClick(result, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        // Still read-only: typing changes nothing.
+        QTest::keyClicks(result, QStringLiteral("9"));
+        QCOMPARE(result->text(), text);
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void fieldsGivenFillTheWindow()
+    {
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        const rlc::ParameterTexts texts{"20", "4k7", "2u2", "10m", "1e3", "500", "3"};
+        form.SetTexts(texts);
+        QCOMPARE(form.Texts(), texts);
+        QCOMPARE(Control<QLineEdit>(form, QStringLiteral("Text2"))->text(), QStringLiteral("4k7"));
+        QCOMPARE(Control<QLineEdit>(form, QStringLiteral("Text4"))->text(), QStringLiteral("500"));
+    }
+
+    void resultsSelectWithTheMouse()
+    {
+        rlc::Module1 state;
+        rlc::Form1 form(state);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ComputeValues();
+        auto* result = Control<QLabel>(form, QStringLiteral("Label12"));
+        const int middle = result->height() / 2;
+        QTest::mousePress(result, Qt::LeftButton, {}, QPoint(2, middle));
+        QTest::mouseMove(result, QPoint(result->width() - 2, middle));
+        QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(result->width() - 2, middle));
+        QCOMPARE(result->selectedText(), QStringLiteral("2.61E-01"));
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "export_test.moc"

@@ -1,0 +1,192 @@
+#include "figure.h"
+
+#include "controls.h"
+#include "form2.h"
+#include "number_text.h"
+#include "plot_area.h"
+#include "plot_scale.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <functional>
+
+namespace rlc {
+
+namespace {
+
+constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
+constexpr int kLegendGap = 10;       // between the drawing and the legend
+constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
+constexpr double kTickCurrent = 5.0; // plot units between vertical-axis ticks
+constexpr double kTimeTick = 25.0;   // plot units between time-axis ticks
+constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
+
+QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+QString Scientific(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
+
+QString Amperes(double value) { return Scientific(value) + QStringLiteral(" A"); }
+
+QString Units(double units) { return QString::number(units, 'g', 6); }
+
+QFont LegendFont() { return ControlFont(); }
+
+// The legend as a block of wrapped text, its height for the drawing's width.
+struct Legend {
+    QString text;
+    QRectF box;
+};
+
+Legend LayOutLegend(const PlotArea& area, const DrawnGraph& graph)
+{
+    const QRect plot = FigurePlotRect(area);
+    Legend legend{FigureLegend(graph).join(QLatin1Char('\n')), {}};
+    const QFontMetricsF metrics(LegendFont());
+    const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
+    legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
+    legend.box.setWidth(plot.width());
+    return legend;
+}
+
+QSize FigureSize(const PlotArea& area, const Legend& legend)
+{
+    const QRect plot = FigurePlotRect(area);
+    return {plot.width() + 2 * kMargin, static_cast<int>(std::ceil(legend.box.bottom())) + kMargin};
+}
+
+// Paints all but the drawing itself: white paper, a thin line round the drawing, the legend.
+void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend, QSize size)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const QRect plot = FigurePlotRect(area);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setFont(LegendFont());
+    painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
+}
+
+} // namespace
+
+QStringList FigureLegend(const DrawnGraph& graph)
+{
+    if (graph.slotPeaks.empty())
+        return {QStringLiteral("Nessuna forma d'onda disegnata.")};
+    const CircuitParameters& p = graph.parameters;
+    QStringList lines;
+    lines << graph.caption;
+    lines << QStringLiteral("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
+                            "NP = %7 periodi visualizzati")
+                 .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
+                 .arg(p.N)
+                 .arg(p.NP);
+    const double width = graph.scale.Microseconds(kFullScale) * 1e-6;
+    const double tick = graph.scale.Microseconds(kTimeTick) * 1e-6;
+    lines << QStringLiteral("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
+                            "dell'asse dei tempi ogni %4 s.")
+                 .arg(graph.scale.NP)
+                 .arg(Shortest(graph.scale.f), Scientific(width), Scientific(tick));
+    const QString axis = QStringLiteral("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
+                             .arg(Units(kPeakHeight));
+    if (!graph.transient) {
+        const double peak = graph.slotPeaks.front();
+        lines << QStringLiteral("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
+                     .arg(axis, Amperes(peak), Units(kTickCurrent), Amperes(YToCurrent(kZeroAxis + kTickCurrent, peak)));
+        return lines;
+    }
+    lines << axis + QStringLiteral(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
+    QStringList peaks;
+    const auto count = static_cast<int>(graph.slotPeaks.size());
+    for (int k = 1; k <= count; ++k) {
+        if (k > kListedPeaks && k < count) {
+            if (k == kListedPeaks + 1)
+                peaks << QStringLiteral("...");
+            continue;
+        }
+        peaks << QStringLiteral("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
+    }
+    lines << QStringLiteral("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
+    return lines;
+}
+
+QRect FigurePlotRect(const PlotArea& area)
+{
+    const QSizeF size = area.plotGeometry().size;
+    return {kMargin, kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+}
+
+QImage FigureImage(const PlotArea& area, const DrawnGraph& graph)
+{
+    const QImage& drawing = area.image();
+    const qreal ratio = drawing.devicePixelRatio();
+    const Legend legend = LayOutLegend(area, graph);
+    const QSize size = FigureSize(area, legend);
+    QImage figure(size * ratio, QImage::Format_RGB32);
+    figure.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&figure);
+        PaintSurround(painter, area, legend, size);
+    }
+    // Device pixels onto device pixels, so the drawing is copied and not resampled.
+    figure.setDevicePixelRatio(1.0);
+    QImage copy = drawing;
+    copy.setDevicePixelRatio(1.0);
+    {
+        QPainter painter(&figure);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage((QPointF(FigurePlotRect(area).topLeft()) * ratio).toPoint(), copy);
+    }
+    figure.setDevicePixelRatio(ratio);
+    return figure;
+}
+
+bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason)
+{
+    const Legend legend = LayOutLegend(area, graph);
+    const QSize size = FigureSize(area, legend);
+    // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(size);
+    generator.setResolution(kScreenDotsPerInch);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(QStringLiteral("Corrente in funzione del tempo"));
+    generator.setDescription(legend.text);
+    QPainter painter(&generator);
+    PaintSurround(painter, area, legend, size);
+    const QRect plot = FigurePlotRect(area);
+    painter.setClipRect(plot);
+    // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
+    painter.translate(QPointF(plot.topLeft()) + QPointF(0.5, 0.5));
+    const bool kept = area.PaintStrokes(painter);
+    painter.end();
+    if (!kept) {
+        reason = QStringLiteral("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
+        return false;
+    }
+    if (device.write(svg.data()) != svg.data().size()) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+void PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer)
+{
+    const QImage figure = FigureImage(area, graph);
+    QPainter painter(&printer);
+    // The painter's origin is the printable area's corner.
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const QSizeF fitted = figure.deviceIndependentSize().scaled(page, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF(0, 0), fitted), figure);
+}
+
+} // namespace rlc
