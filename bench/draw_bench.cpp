@@ -41,6 +41,17 @@ void BM_SimulatePeriod(benchmark::State& state)
     }
 }
 
+// Strokes polylines in red, one pixel wide, as the plot area does.
+void Stroke(QImage& image, const std::vector<QPolygonF>& polylines)
+{
+    QPainter painter(&image);
+    QPen pen(Qt::red, 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (const QPolygonF& points : polylines)
+        painter.drawPolyline(points);
+}
+
 void BM_DrawSlot(benchmark::State& state)
 {
     const rlc::CircuitParameters p = Circuit(state.range(0));
@@ -49,14 +60,8 @@ void BM_DrawSlot(benchmark::State& state)
     QImage image(kPlotArea, QImage::Format_RGB32);
     image.fill(Qt::white);
     const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
-    for (auto _ : state) {
-        const QPolygonF points = rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, geometry);
-        QPainter painter(&image);
-        QPen pen(Qt::red, 1.0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.drawPolyline(points);
-    }
+    for (auto _ : state)
+        Stroke(image, {rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, geometry)});
 }
 
 void BM_SlotPolylineOnly(benchmark::State& state)
@@ -79,14 +84,8 @@ void DrawSteadyState(benchmark::State& state, std::int32_t NP)
     QImage image(kPlotArea, QImage::Format_RGB32);
     image.fill(Qt::white);
     const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
-    for (auto _ : state) {
-        QPainter painter(&image);
-        QPen pen(Qt::red, 1.0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        for (const QPolygonF& points : rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry))
-            painter.drawPolyline(points);
-    }
+    for (auto _ : state)
+        Stroke(image, rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry));
 }
 
 // Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.

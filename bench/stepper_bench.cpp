@@ -67,75 +67,50 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
     return peak;
 }
 
-void BM_ReferenceLoop(benchmark::State& state)
+// The unchecked loop over `periods` periods of `p`.
+void Reference(benchmark::State& state, const rlc::CircuitParameters& p, int periods)
 {
-    const rlc::CircuitParameters p = DefaultCircuit();
     const double dt = rlc::ComputeTimeStep(p);
     std::vector<double> iserie;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100 * p.NP));
+        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, periods));
+    state.SetItemsProcessed(state.iterations() * periods * p.N);
+}
+
+// The stepper's steady-state run of `p`, with or without a progress callback to poll.
+void Stepper(benchmark::State& state, const rlc::CircuitParameters& p, const rlc::ProgressCallback& progress = {})
+{
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers, progress));
     state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
 }
 
+void BM_ReferenceLoop(benchmark::State& state) { Reference(state, DefaultCircuit(), 100 * DefaultCircuit().NP); }
+
 // The argument only pairs it with BM_RunSteadyStateNP: it always runs the default circuit's 100 periods.
-void BM_ReferenceHundredPeriods(benchmark::State& state)
-{
-    const rlc::CircuitParameters p = DefaultCircuit();
-    const double dt = rlc::ComputeTimeStep(p);
-    std::vector<double> iserie;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100));
-}
+void BM_ReferenceHundredPeriods(benchmark::State& state) { Reference(state, DefaultCircuit(), 100); }
 
 void BM_RunSteadyStateNP(benchmark::State& state)
 {
     rlc::CircuitParameters p = DefaultCircuit();
     p.NP = static_cast<std::int32_t>(state.range(0));
-    const double dt = rlc::ComputeTimeStep(p);
-    rlc::SampleBuffers buffers;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
+    Stepper(state, p);
 }
 
 void BM_ReferenceSlowSettling(benchmark::State& state)
 {
-    const rlc::CircuitParameters p = SlowSettlingCircuit();
-    const double dt = rlc::ComputeTimeStep(p);
-    std::vector<double> iserie;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReferenceSteadyState(p, dt, iserie, 100 * p.NP));
-    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+    Reference(state, SlowSettlingCircuit(), 100 * SlowSettlingCircuit().NP);
 }
 
-void BM_RunSteadyStateSlowSettling(benchmark::State& state)
-{
-    const rlc::CircuitParameters p = SlowSettlingCircuit();
-    const double dt = rlc::ComputeTimeStep(p);
-    rlc::SampleBuffers buffers;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
-    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
-}
+void BM_RunSteadyStateSlowSettling(benchmark::State& state) { Stepper(state, SlowSettlingCircuit()); }
 
-void BM_RunSteadyState(benchmark::State& state)
-{
-    const rlc::CircuitParameters p = DefaultCircuit();
-    const double dt = rlc::ComputeTimeStep(p);
-    rlc::SampleBuffers buffers;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
-    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
-}
+void BM_RunSteadyState(benchmark::State& state) { Stepper(state, DefaultCircuit()); }
 
 void BM_RunSteadyStateWithProgress(benchmark::State& state)
 {
-    const rlc::CircuitParameters p = DefaultCircuit();
-    const double dt = rlc::ComputeTimeStep(p);
-    rlc::SampleBuffers buffers;
-    const rlc::ProgressCallback progress = [](double, std::int64_t) { return true; };
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers, progress));
-    state.SetItemsProcessed(state.iterations() * 100 * p.NP * p.N);
+    Stepper(state, DefaultCircuit(), [](double, std::int64_t) { return true; });
 }
 
 BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
