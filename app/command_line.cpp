@@ -69,9 +69,9 @@ QString CheckCombination(const CommandLine& c)
 {
     if (!c.csvFile.isEmpty() && !c.compute)
         return QStringLiteral("--csv va usato con --calcola.");
-    if (!c.transient && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
+    if (!c.graph && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
         return QStringLiteral("--png e --svg vanno usati con --grafico.");
-    if (c.transient && c.pngFile.isEmpty() == c.svgFile.isEmpty())
+    if (c.graph && c.pngFile.isEmpty() == c.svgFile.isEmpty())
         return QStringLiteral("--grafico vuole uno solo fra --png FILE e --svg FILE.");
     return {};
 }
@@ -178,12 +178,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             commandLine.error = QStringLiteral("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
             return commandLine;
         }
-        commandLine.transient = kind == QLatin1String("transitorio");
+        commandLine.graph = kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
     commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
-    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.transient))
+    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph))
         commandLine.action = CommandLine::Action::Batch;
     return commandLine;
 }
@@ -205,8 +205,8 @@ int RunBatch(const CommandLine& commandLine)
         if (!commandLine.csvFile.isEmpty())
             WriteCsv(state, commandLine.csvFile);
     }
-    if (!failed && commandLine.transient) {
-        if (*commandLine.transient)
+    if (!failed && commandLine.graph) {
+        if (*commandLine.graph == CommandLine::Graph::Transient)
             PlotWithTransient(state, commandLine.texts, nullptr);
         else
             PlotSteadyState(state, commandLine.texts, nullptr);

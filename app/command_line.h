@@ -12,11 +12,12 @@ namespace rlc {
 /// What the program's arguments ask for.
 struct CommandLine {
     enum class Action { Window, Help, Version, Batch };
+    enum class Graph { SteadyState, Transient };
 
     Action action = Action::Window;
     bool compute = false;            // --calcola
     QString csvFile;                 // --csv, "-" for standard output; empty when not asked
-    std::optional<bool> transient;   // --grafico: transitorio (true) or regime (false)
+    std::optional<Graph> graph;      // --grafico regime or transitorio
     QString pngFile, svgFile;        // --png, --svg
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
