@@ -178,7 +178,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             commandLine.error = QStringLiteral("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
             return commandLine;
         }
-        commandLine.graph = kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
+        commandLine.graph =
+            kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
     commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     if (commandLine.error.isEmpty())
