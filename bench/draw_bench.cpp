@@ -122,7 +122,8 @@ struct ReadoutFixture {
     {
         const auto peak = rlc::RunTransient(p, rlc::ComputeTimeStep(p), buffers, {});
         window->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
-        window->DrawSteadyState(buffers, {.N = p.N, .NP = p.NP, .f = p.f}, peak.value_or(0.0));
+        window->DescribeGraph(p, rlc::ComputeTimeStep(p));
+        window->DrawSteadyState(buffers, peak.value_or(0.0));
     }
 };
 

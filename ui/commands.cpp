@@ -81,8 +81,6 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
-PlotScale ScaleOf(const CircuitParameters& p) { return {.N = p.N, .NP = p.NP, .f = p.f}; }
-
 } // namespace
 
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
@@ -145,7 +143,7 @@ void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* paren
     window->DescribeGraph(state.parameters, state.dt);
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
     RunWithProgress(parent, [&](const ProgressCallback&) {
-        window->DrawSteadyState(state.buffers, ScaleOf(state.parameters), state.iseriePicco);
+        window->DrawSteadyState(state.buffers, state.iseriePicco);
     });
 }
 
@@ -161,7 +159,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
-                    window->DrawPeriodTrace(k, work.buffers, ScaleOf(work.parameters), peak);
+                    window->DrawPeriodTrace(k, work.buffers, peak);
                     work.iseriePicco = peak;
                     drawn = k;
                 },

@@ -135,12 +135,18 @@ void Form2::DescribeGraph(const CircuitParameters& parameters, double dt)
     m_nextDt = dt;
 }
 
-void Form2::StartSlots(const PlotScale& scale)
+PlotScale Form2::NextScale() const
+{
+    return {.N = m_nextParameters.N, .NP = m_nextParameters.NP, .f = m_nextParameters.f};
+}
+
+void Form2::StartSlots()
 {
     if (!m_slotsPending)
         return;
     m_slotsPending = false;
     ShowFrameCaption();
+    const PlotScale scale = NextScale();
     m_drawn = {.scale = scale, .slotPeaks = {}, .caption = m_nextCaption, .parameters = m_nextParameters,
                .dt = m_nextDt, .transient = false, .samples = {}};
     m_picture1->setAccessibleDescription(PlotDescription(m_label1->text(), scale.NP));
@@ -155,22 +161,24 @@ void Form2::KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool trans
     m_drawn.samples.Append(k, buffers);
 }
 
-void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak)
+void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak)
 {
+    const PlotScale scale = NextScale();
     const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
-    StartSlots(scale);
+    StartSlots();
     m_picture1->DrawSlot(points);
     KeepSamples(k, buffers, true);
     m_drawn.slotPeaks.push_back(peak);
 }
 
-void Form2::DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak)
+void Form2::DrawSteadyState(const SampleBuffers& buffers, double peak)
 {
+    const PlotScale scale = NextScale();
     const std::vector<QPolygonF> polylines =
         SteadyStatePolylines(buffers.iserie(), scale.N, scale.NP, peak, m_picture1->plotGeometry());
     if (polylines.empty())
         return;
-    StartSlots(scale);
+    StartSlots();
     for (const QPolygonF& points : polylines)
         m_picture1->DrawSlot(points);
     KeepSamples(1, buffers, false);

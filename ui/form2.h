@@ -51,14 +51,14 @@ public:
     /// Shows the caption of the last frame drawn, as a graph that finished without drawing any slot does.
     void ShowFrameCaption();
 
-    /// Tells the parameters and dt of the graph whose slots come next, for its figure and its samples.
+    /// Tells the parameters and dt of the graph whose slots come next: its scale, its figure and its samples.
     void DescribeGraph(const CircuitParameters& parameters, double dt);
 
     /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis.
-    void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, const PlotScale& scale, double peak);
+    void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak);
 
     /// Draws the period in the buffers in every slot, all scaled by `peak`.
-    void DrawSteadyState(const SampleBuffers& buffers, const PlotScale& scale, double peak);
+    void DrawSteadyState(const SampleBuffers& buffers, double peak);
 
     /// Returns the read-out for the pointer at (x, y) in plot units, or an empty text where it is out of range.
     QString HoverReadout(float x, float y) const;
@@ -79,7 +79,10 @@ private:
     Form2();
 
     // The first slot of a graph replaces the caption and the scale the read-out converts with.
-    void StartSlots(const PlotScale& scale);
+    void StartSlots();
+
+    // The scale of the graph DescribeGraph told of: NP periods of N samples at f.
+    PlotScale NextScale() const;
 
     // Keeps the samples of a slot's period for export: each period of a transient graph, the one of a steady state.
     void KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool transient);
