@@ -52,51 +52,50 @@ void Stroke(QImage& image, const std::vector<QPolygonF>& polylines)
         painter.drawPolyline(points);
 }
 
+// The default circuit at N samples a period, settled, with its peak, to draw into an area of the plot's size.
+struct Settled {
+    rlc::CircuitParameters p;
+    rlc::SampleBuffers buffers;
+    double peak;
+    rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    QImage image{kPlotArea, QImage::Format_RGB32};
+
+    explicit Settled(std::int64_t N)
+        : p(Circuit(N)), peak(rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers))
+    {
+        image.fill(Qt::white);
+    }
+};
+
 void BM_DrawSlot(benchmark::State& state)
 {
-    const rlc::CircuitParameters p = Circuit(state.range(0));
-    rlc::SampleBuffers buffers;
-    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
-    QImage image(kPlotArea, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    Settled c(state.range(0));
     for (auto _ : state)
-        Stroke(image, {rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, geometry)});
+        Stroke(c.image, {rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry)});
 }
 
 void BM_SlotPolylineOnly(benchmark::State& state)
 {
-    const rlc::CircuitParameters p = Circuit(state.range(0));
-    rlc::SampleBuffers buffers;
-    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
-    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    const Settled c(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, geometry));
+        benchmark::DoNotOptimize(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry));
 }
 BENCHMARK(BM_SlotPolylineOnly)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
 // The steady-state graph of the default circuit at N = 1000 with NP slots, as the window draws it.
 void DrawSteadyState(benchmark::State& state, std::int32_t NP)
 {
-    rlc::CircuitParameters p = Circuit(1000);
-    rlc::SampleBuffers buffers;
-    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
-    QImage image(kPlotArea, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    Settled c(1000);
     for (auto _ : state)
-        Stroke(image, rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry));
+        Stroke(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
 }
 
 // Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.
 void PolylinesOnly(benchmark::State& state, std::int32_t NP)
 {
-    rlc::CircuitParameters p = Circuit(1000);
-    rlc::SampleBuffers buffers;
-    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
-    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    const Settled c(1000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(buffers.iserie(), p.N, NP, peak, geometry));
+        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
 }
 
 void BM_DrawSteadyStateManySlots(benchmark::State& state) { DrawSteadyState(state, 100'000); }
@@ -158,9 +157,7 @@ BENCHMARK(BM_FindPeakCurrent)->Unit(benchmark::kMicrosecond);
 void BM_PlotAreaDrawSlot(benchmark::State& state)
 {
     constexpr int kSlotsPerArea = 256; // a fresh area now and then, so the kept lines stay a few megabytes
-    const rlc::CircuitParameters p = Circuit(state.range(0));
-    rlc::SampleBuffers buffers;
-    const double peak = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers);
+    const Settled c(state.range(0));
     const QSize outer = kPlotArea + QSize(4, 4);
     auto area = std::make_unique<rlc::PlotArea>(outer);
     int drawn = 0;
@@ -170,7 +167,7 @@ void BM_PlotAreaDrawSlot(benchmark::State& state)
             area = std::make_unique<rlc::PlotArea>(outer);
             state.ResumeTiming();
         }
-        area->DrawSlot(rlc::SlotPolyline(buffers.iserie(), p.N, 10, 3, peak, area->plotGeometry()));
+        area->DrawSlot(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, area->plotGeometry()));
     }
 }
 BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
@@ -178,14 +175,11 @@ BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(
 // Keeping a transient period's samples for export, against simulating that period.
 void BM_KeepPeriodSamples(benchmark::State& state)
 {
-    const rlc::CircuitParameters p = Circuit(state.range(0));
-    const double dt = rlc::ComputeTimeStep(p);
-    rlc::SampleBuffers buffers;
-    rlc::RunSteadyState(p, dt, buffers);
-    rlc::SampleRecord record(p.N, dt, 1, true);
+    const Settled c(state.range(0));
+    rlc::SampleRecord record(c.p.N, rlc::ComputeTimeStep(c.p), 1, true);
     std::int32_t k = 0;
     for (auto _ : state) {
-        record.Append(++k, buffers);
+        record.Append(++k, c.buffers);
         benchmark::ClobberMemory();
     }
 }

@@ -113,25 +113,19 @@ void BM_RunSteadyStateWithProgress(benchmark::State& state)
     Stepper(state, DefaultCircuit(), [](double, std::int64_t) { return true; });
 }
 
-BENCHMARK(BM_ReferenceLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunSteadyStateWithProgress)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReferenceHundredPeriods)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunSteadyStateNP)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReferenceSlowSettling)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RunSteadyStateSlowSettling)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Five repetitions, their aggregates only: the ratios are of medians.
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ReferenceLoop)->Apply(Repeated);
+BENCHMARK(BM_RunSteadyState)->Apply(Repeated);
+BENCHMARK(BM_RunSteadyStateWithProgress)->Apply(Repeated);
+BENCHMARK(BM_ReferenceHundredPeriods)->Arg(10)->Arg(1000)->Arg(100000)->Apply(Repeated);
+BENCHMARK(BM_RunSteadyStateNP)->Arg(10)->Arg(1000)->Arg(100000)->Apply(Repeated);
+BENCHMARK(BM_ReferenceSlowSettling)->Apply(Repeated);
+BENCHMARK(BM_RunSteadyStateSlowSettling)->Apply(Repeated);
 
 } // namespace
 
