@@ -14,6 +14,7 @@
 #include "circuit_parameters.h"
 #include "fault.h"
 #include "period_stepper.h"
+#include "../tests/memory_probe_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -108,21 +109,6 @@ std::optional<Input> Decode(const std::uint8_t* data, std::size_t size)
     in.cancelTransientAt = 1 + bytes[53] % kMaxPolls;
     return in;
 }
-
-// Reports a fixed amount of free memory for as long as it lives.
-class ScopedMemoryProbe {
-public:
-    explicit ScopedMemoryProbe(std::uint64_t bytes)
-        : m_previous(rlc::SetAvailableMemoryProbe([bytes] { return std::optional<std::uint64_t>(bytes); }))
-    {
-    }
-    ~ScopedMemoryProbe() { rlc::SetAvailableMemoryProbe(std::move(m_previous)); }
-    ScopedMemoryProbe(const ScopedMemoryProbe&) = delete;
-    ScopedMemoryProbe& operator=(const ScopedMemoryProbe&) = delete;
-
-private:
-    rlc::AvailableMemoryProbe m_previous;
-};
 
 // Stands in for the progress dialog: checks what it is told and presses "Annulla" at the given call.
 class Canceller {
@@ -270,17 +256,9 @@ void CheckTransient(const Input& in, double dt, Committed& state)
         CheckFault(fault);
         Require(!canceller.cancelled());
         CheckMemory(in, released, &fault, false);
-        if (!work.periodPeaks.empty()) {
-            // The periods drawn can be rebuilt: a run of just those finishes where the faulted one stood after them.
-            rlc::CircuitParameters drawn = in.p;
-            drawn.NP = static_cast<std::int32_t>(work.periodPeaks.size());
-            try {
-                rlc::RunTransient(drawn, dt, work.buffers, {});
-            } catch (const rlc::Fault&) {
-                Require(false);
-            }
+        // A run that faults leaves the buffers as the last period that finished left them.
+        if (!work.periodPeaks.empty())
             Require(SameBits(work.buffers, afterLastPeriod));
-        }
     } catch (const rlc::Cancelled&) {
         Require(canceller.cancelled());
     }
@@ -296,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // not a circuit the program can be given; kept out of the corpus
     const Input& in = *decoded;
     Committed state = EarlierCommand();
-    const ScopedMemoryProbe probe(in.availableBytes);
+    const rlc::testing_support::MemoryProbeGuard probe(in.availableBytes);
 
     std::optional<double> dt;
     try {
