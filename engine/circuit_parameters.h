@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rlc {
 
@@ -24,6 +26,27 @@ struct ParameterTexts {
 
     bool operator==(const ParameterTexts&) const = default;
 };
+
+/// One of the seven fields: the name its label and the command line give it, its unit, the main window's object name
+/// of its text box, its text and, for the two counts, the words the window writes beside it.
+struct ParameterField {
+    std::string_view name;
+    std::string_view unit;       // empty for N and NP
+    std::string_view objectName;
+    std::string ParameterTexts::*text;
+    std::string_view meaning;    // empty but for N and NP
+};
+
+/// The seven fields in the order they are read: E, R, C, L, f, N, NP.
+inline constexpr std::array<ParameterField, 7> kParameterFields = {{
+    {"E", "V", "Text1", &ParameterTexts::E, ""},
+    {"R", "ohm", "Text2", &ParameterTexts::R, ""},
+    {"C", "F", "Text3", &ParameterTexts::C, ""},
+    {"L", "H", "Text6", &ParameterTexts::L, ""},
+    {"f", "Hz", "Text7", &ParameterTexts::f, ""},
+    {"N", "", "Text4", &ParameterTexts::N, "Numero campioni"},
+    {"NP", "", "Text8", &ParameterTexts::NP, "Numero periodi visualizzati"},
+}};
 
 /// Returns the texts the seven fields hold when the main window opens.
 ParameterTexts DefaultTexts();
