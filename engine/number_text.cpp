@@ -320,12 +320,12 @@ std::string QuotedText(std::string_view text)
     return quoted + "\"";
 }
 
-std::optional<Long> TryRoundToLong(double value) noexcept
+std::optional<std::int32_t> TryRoundToLong(double value) noexcept
 {
     const double r = std::nearbyint(value); // the default rounding mode sends halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         return std::nullopt;
-    return static_cast<Long>(r);
+    return static_cast<std::int32_t>(r);
 }
 
 std::string ShortText(double value)
@@ -337,7 +337,7 @@ std::string ShortText(double value)
 
 } // namespace detail
 
-Long RoundToLong(double value)
+std::int32_t RoundToLong(double value)
 {
     if (auto r = detail::TryRoundToLong(value))
         return *r;
