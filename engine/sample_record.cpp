@@ -1,6 +1,7 @@
 #include "sample_record.h"
 
 #include "fault.h"
+#include "memory_guard.h"
 
 #include <algorithm>
 #include <array>

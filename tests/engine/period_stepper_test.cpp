@@ -560,18 +560,6 @@ TEST_P(PeriodsWithoutSteps, StillPollAndCanBeCancelled)
 INSTANTIATE_TEST_SUITE_P(N, PeriodsWithoutSteps, testing::Values(0, 1, 2),
                          [](const auto& row) { return "N" + std::to_string(row.param); });
 
-// Element j of one buffer, by the names the stepper uses.
-std::span<double> BufferOf(SampleBuffers& b, rlc::detail::Buffer which)
-{
-    switch (which) {
-    case rlc::detail::Buffer::e: return b.e();
-    case rlc::detail::Buffer::iserie: return b.iserie();
-    case rlc::detail::Buffer::vC: return b.vC();
-    case rlc::detail::Buffer::vL: break;
-    }
-    return b.vL();
-}
-
 class PeriodReadsBeforeWriting : public testing::TestWithParam<std::int32_t> {};
 
 // Changing an element outside PeriodReads changes nothing else a period leaves; changing one inside changes something.
@@ -583,34 +571,32 @@ TEST_P(PeriodReadsBeforeWriting, ExactlyTheElementsItNames)
     ASSERT_TRUE(reads);
     SampleBuffers start;
     start.Reallocate(p.N);
-    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
-                             rlc::detail::Buffer::vL})
+    for (const rlc::SampleColumn which : rlc::kSampleColumns)
         for (std::size_t j = 0; j < start.size(); ++j)
-            BufferOf(start, which)[j] = 1e-3 * static_cast<double>(j + 1) + static_cast<double>(which) * 1e-5;
+            start.column(which)[j] = 1e-3 * static_cast<double>(j + 1) + static_cast<double>(which) * 1e-5;
     SampleBuffers base = start;
     rlc::SimulatePeriod(p, dt, base, 1);
 
     constexpr double kChanged = 0.5;
-    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
-                             rlc::detail::Buffer::vL})
+    for (const rlc::SampleColumn which : rlc::kSampleColumns)
         for (std::size_t j = 0; j < start.size(); ++j) {
             SampleBuffers changed = start;
-            BufferOf(changed, which)[j] = kChanged;
+            changed.column(which)[j] = kChanged;
             rlc::SimulatePeriod(p, dt, changed, 1);
             const bool named = std::any_of(reads->begin(), reads->end(), [&](const rlc::detail::Element& e) {
-                return e.buffer == which && static_cast<std::size_t>(e.index) == j;
+                return e.column == which && static_cast<std::size_t>(e.index) == j;
             });
             if (named) {
-                EXPECT_FALSE(changed == base) << static_cast<int>(which) << "[" << j << "] is not read";
+                EXPECT_FALSE(changed == base) << rlc::ColumnName(which) << "[" << j << "] is not read";
                 continue;
             }
             // Written by the period, it ends as in the base run; never written, it keeps the change.
-            double& own = BufferOf(changed, which)[j];
+            double& own = changed.column(which)[j];
             if (own == kChanged)
-                own = BufferOf(base, which)[j];
+                own = base.column(which)[j];
             ExpectSameBuffers(changed, base);
             if (HasFatalFailure()) {
-                ADD_FAILURE() << "after changing " << static_cast<int>(which) << "[" << j << "]";
+                ADD_FAILURE() << "after changing " << rlc::ColumnName(which) << "[" << j << "]";
                 return;
             }
         }
