@@ -5,6 +5,7 @@
 #include "number_text.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace rlc {
@@ -20,6 +21,14 @@ std::int32_t ReadInteger(const std::string& text, std::string_view field)
                                          " non è un intero a 32 bit (da -2147483648 a 2147483647).");
 }
 
+constexpr std::string_view NameOf(std::string ParameterTexts::*text)
+{
+    for (const ParameterField& field : kParameterFields)
+        if (field.text == text)
+            return field.name;
+    throw std::logic_error("a text of ParameterTexts missing from kParameterFields");
+}
+
 } // namespace
 
 ParameterTexts DefaultTexts()
@@ -29,15 +38,17 @@ ParameterTexts DefaultTexts()
 
 CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)
 {
+    const auto real = [&texts](std::string ParameterTexts::*text) { return ParseNumber(texts.*text, NameOf(text)); };
+    const auto integer = [&texts](std::string ParameterTexts::*text) { return ReadInteger(texts.*text, NameOf(text)); };
     // Designated initialisers are evaluated in order, so the fields are read, and fault, in this order.
     return {
-        .E = ParseNumber(texts.E, "E"),
-        .R = ParseNumber(texts.R, "R"),
-        .C = ParseNumber(texts.C, "C"),
-        .L = ParseNumber(texts.L, "L"),
-        .f = ParseNumber(texts.f, "f"),
-        .N = ReadInteger(texts.N, "N"),
-        .NP = ReadInteger(texts.NP, "NP"),
+        .E = real(&ParameterTexts::E),
+        .R = real(&ParameterTexts::R),
+        .C = real(&ParameterTexts::C),
+        .L = real(&ParameterTexts::L),
+        .f = real(&ParameterTexts::f),
+        .N = integer(&ParameterTexts::N),
+        .NP = integer(&ParameterTexts::NP),
     };
 }
 
