@@ -1,5 +1,6 @@
 // The stepper against an unchecked loop of the same statements with the state in local variables.
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "period_stepper.h"
 
@@ -61,10 +62,7 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
         vc = vcAt;
         out[1] = i;
     }
-    double peak = out[1];
-    for (int j = 1; j <= N; ++j)
-        peak = std::abs(out[j]) >= peak ? std::abs(out[j]) : peak;
-    return peak;
+    return rlc::testing_support::ReferencePeak(iserie, N);
 }
 
 // The unchecked loop over `periods` periods of `p`.

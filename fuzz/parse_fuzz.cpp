@@ -1,11 +1,12 @@
 // Arbitrary bytes as the text of one field and as the seven fields of the main window.
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "fuzz_checks.h"
 #include "number_text.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,8 @@
 
 namespace {
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+using rlc::fuzzing::Require;
+using rlc::testing_support::SameBits;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut short.
 bool IsUtf8(std::string_view s)
@@ -64,9 +60,8 @@ constexpr std::size_t kLongestMessage = 400;
 
 void CheckFault(const rlc::Fault& fault)
 {
+    rlc::fuzzing::CheckFault(fault);
     const std::string_view message = fault.what();
-    Require(!message.empty());
-    Require(message.starts_with(rlc::FaultKindName(fault.kind())));
     // Whatever the bytes typed, the user reads well-formed text of a size a message box can show.
     Require(IsUtf8(message));
     Require(message.size() <= kLongestMessage);

@@ -11,10 +11,12 @@
 //   52     the progress call at which the steady-state run is cancelled (1 to kMaxPolls)
 //   53     the same for the transient run
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "fuzz_checks.h"
+#include "memory_probe_guard.h"
 #include "period_stepper.h"
-#include "../tests/memory_probe_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -32,18 +33,9 @@
 
 namespace {
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void CheckFault(const rlc::Fault& fault)
-{
-    const std::string_view message = fault.what();
-    Require(!message.empty());
-    Require(message.starts_with(rlc::FaultKindName(fault.kind())));
-}
+using rlc::fuzzing::CheckFault;
+using rlc::fuzzing::Require;
+using rlc::testing_support::SameBits;
 
 constexpr std::size_t kLayoutSize = 54;
 constexpr std::int64_t kMaxPolls = 4; // every run is cancelled by then, so no input runs for long
@@ -147,20 +139,9 @@ struct Committed {
     std::vector<double> periodPeaks;
 };
 
-bool SameBits(std::span<const double> a, std::span<const double> b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
-}
-
-bool SameBits(const rlc::SampleBuffers& a, const rlc::SampleBuffers& b)
-{
-    return SameBits(a.e(), b.e()) && SameBits(a.iserie(), b.iserie()) && SameBits(a.vC(), b.vC()) &&
-           SameBits(a.vL(), b.vL());
-}
-
 bool SameBits(const Committed& a, const Committed& b)
 {
-    return SameBits(a.buffers, b.buffers) && SameBits(std::span(&a.iseriePicco, 1), std::span(&b.iseriePicco, 1)) &&
+    return SameBits(a.buffers, b.buffers) && SameBits(a.iseriePicco, b.iseriePicco) &&
            SameBits(a.periodPeaks, b.periodPeaks);
 }
 
@@ -235,7 +216,7 @@ void CheckTransient(const Input& in, double dt, Committed& state)
         } catch (const rlc::Fault&) {
             Require(false); // the run found this very peak a moment ago
         }
-        Require(SameBits(std::span(&recomputed, 1), std::span(&iseriePicco, 1)));
+        Require(SameBits(recomputed, iseriePicco));
         work.iseriePicco = iseriePicco;
         work.periodPeaks.push_back(iseriePicco);
         afterLastPeriod = work.buffers;
@@ -247,7 +228,7 @@ void CheckTransient(const Input& in, double dt, Committed& state)
         Require(static_cast<std::int64_t>(work.periodPeaks.size()) == std::max(in.p.NP, 0));
         Require(peak.has_value() == (in.p.NP > 0));
         if (peak)
-            Require(SameBits(std::span(&*peak, 1), std::span(&work.iseriePicco, 1)));
+            Require(SameBits(*peak, work.iseriePicco));
         CheckMemory(in, released, nullptr, false);
         Require(SameBits(state, before));
         state = std::move(work);

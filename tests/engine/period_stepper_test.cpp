@@ -1,3 +1,4 @@
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "engine_test_support.h"
 #include "number_text.h"
@@ -24,8 +25,11 @@ using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::SampleBuffers;
 using rlc::DefaultTexts;
+using rlc::testing_support::BitDifference;
+using rlc::testing_support::BufferDifference;
 using rlc::testing_support::ExpectFault;
 using rlc::testing_support::MemoryProbeGuard;
+using rlc::testing_support::ReferencePeak;
 
 CircuitParameters Defaults() { return rlc::ReadCircuitParameters(DefaultTexts()); }
 
@@ -82,29 +86,17 @@ struct ReferencePeriod {
     }
 };
 
-// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself.
-void ExpectSameBits(std::span<const double> actual, std::span<const double> expected, const char* name)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << name;
-    for (std::size_t j = 0; j < actual.size(); ++j)
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual[j]), std::bit_cast<std::uint64_t>(expected[j]))
-            << name << "[" << j << "]: " << actual[j] << " instead of " << expected[j];
-}
-
+// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself; fatal, so that a loop can stop at the first.
 void ExpectSameBuffers(const SampleBuffers& b, const ReferencePeriod& r)
 {
-    ExpectSameBits(b.e(), r.e, "e");
-    ExpectSameBits(b.iserie(), r.iserie, "iserie");
-    ExpectSameBits(b.vC(), r.vC, "vC");
-    ExpectSameBits(b.vL(), r.vL, "vL");
+    ASSERT_EQ(BitDifference(b.e(), r.e, "e") + BitDifference(b.iserie(), r.iserie, "iserie") +
+                  BitDifference(b.vC(), r.vC, "vC") + BitDifference(b.vL(), r.vL, "vL"),
+              "");
 }
 
 void ExpectSameBuffers(const SampleBuffers& b, const SampleBuffers& expected)
 {
-    ExpectSameBits(b.e(), expected.e(), "e");
-    ExpectSameBits(b.iserie(), expected.iserie(), "iserie");
-    ExpectSameBits(b.vC(), expected.vC(), "vC");
-    ExpectSameBits(b.vL(), expected.vL(), "vL");
+    ASSERT_EQ(BufferDifference(b, expected), "");
 }
 
 // The run without any skip: SimulatePeriod period after period, stopping at the first fault.
@@ -462,10 +454,7 @@ TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
     ASSERT_FALSE(r.firstNonFinite);
     EXPECT_EQ(cycle, c.cycle);
     ExpectSameBuffers(b, r);
-    double expectedPeak = r.iserie.at(1);
-    for (std::int32_t j = 1; j <= p.N; ++j)
-        expectedPeak = std::abs(r.iserie[j]) >= expectedPeak ? std::abs(r.iserie[j]) : expectedPeak;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(expectedPeak));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(ReferencePeak(r.iserie, p.N)));
 
     for (std::size_t k = 0; k < calls.size(); ++k) {
         EXPECT_EQ(calls[k].second, total);
