@@ -5,7 +5,6 @@
 #include "number_text.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 namespace rlc {
@@ -21,12 +20,25 @@ std::int32_t ReadInteger(const std::string& text, std::string_view field)
                                          " non è un intero a 32 bit (da -2147483648 a 2147483647).");
 }
 
-constexpr std::string_view NameOf(std::string ParameterTexts::*text)
+// A text missing from the table does not compile.
+consteval std::string_view NameOf(std::string ParameterTexts::*text)
 {
     for (const ParameterField& field : kParameterFields)
         if (field.text == text)
             return field.name;
-    throw std::logic_error("a text of ParameterTexts missing from kParameterFields");
+    throw "a text of ParameterTexts missing from kParameterFields";
+}
+
+template <std::string ParameterTexts::*text>
+double ReadReal(const ParameterTexts& texts)
+{
+    return ParseNumber(texts.*text, NameOf(text));
+}
+
+template <std::string ParameterTexts::*text>
+std::int32_t ReadCount(const ParameterTexts& texts)
+{
+    return ReadInteger(texts.*text, NameOf(text));
 }
 
 } // namespace
@@ -38,17 +50,15 @@ ParameterTexts DefaultTexts()
 
 CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)
 {
-    const auto real = [&texts](std::string ParameterTexts::*text) { return ParseNumber(texts.*text, NameOf(text)); };
-    const auto integer = [&texts](std::string ParameterTexts::*text) { return ReadInteger(texts.*text, NameOf(text)); };
     // Designated initialisers are evaluated in order, so the fields are read, and fault, in this order.
     return {
-        .E = real(&ParameterTexts::E),
-        .R = real(&ParameterTexts::R),
-        .C = real(&ParameterTexts::C),
-        .L = real(&ParameterTexts::L),
-        .f = real(&ParameterTexts::f),
-        .N = integer(&ParameterTexts::N),
-        .NP = integer(&ParameterTexts::NP),
+        .E = ReadReal<&ParameterTexts::E>(texts),
+        .R = ReadReal<&ParameterTexts::R>(texts),
+        .C = ReadReal<&ParameterTexts::C>(texts),
+        .L = ReadReal<&ParameterTexts::L>(texts),
+        .f = ReadReal<&ParameterTexts::f>(texts),
+        .N = ReadCount<&ParameterTexts::N>(texts),
+        .NP = ReadCount<&ParameterTexts::NP>(texts),
     };
 }
 
