@@ -1,7 +1,8 @@
 #pragma once
 
-#include "period_stepper.h"
+#include "sample_buffers.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,9 +30,6 @@ public:
     /// Returns the number of periods kept.
     std::int64_t periods() const noexcept { return static_cast<std::int64_t>(m_periods.size()); }
 
-    /// Returns whether each row carries its period's number.
-    bool numbered() const noexcept { return m_numbered; }
-
     /// Returns the memory guard's message where not every period could be kept, or an empty text.
     const std::string& shortfall() const noexcept { return m_shortfall; }
 
@@ -49,7 +47,7 @@ private:
     std::int64_t m_capacity = 0; // periods the guard let the record hold
     std::string m_shortfall;
     std::vector<std::int32_t> m_periods;
-    std::vector<double> m_e, m_iserie, m_vC, m_vL; // samples 1 to N of each period kept, one after the other
+    std::array<std::vector<double>, kSampleColumns.size()> m_columns; // samples 1 to N of each period kept, in turn
 };
 
 } // namespace rlc
