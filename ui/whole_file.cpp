@@ -128,22 +128,35 @@ QByteArray BaseOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/'
 QByteArray TemporaryName(const QByteArray& base)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};
     QByteArray name = base.left(kNameMax - kRandomPart) + '.';
     for (qsizetype k = 1; k < kRandomPart; ++k)
         name += kLetters[random() % (sizeof(kLetters) - 1)];
     return name;
 }
 
-// Tells whether a folder lies in /proc, where /dev/stdout and /dev/fd/N lead: names of open descriptors.
-bool InProc(const QByteArray& folder)
+// Returns the real path of a folder, or an empty one where it has none.
+QByteArray RealFolder(const QByteArray& folder)
 {
     char* real = realpath(folder.constData(), nullptr);
     if (!real)
-        return false;
-    const bool proc = std::strcmp(real, "/proc") == 0 || std::strncmp(real, "/proc/", 6) == 0;
+        return {};
+    QByteArray path(real);
     std::free(real);
-    return proc;
+    return path;
+}
+
+// Tells whether a real path lies in /proc, where /dev/stdout and /dev/fd/N lead: names of open descriptors.
+bool InProc(const QByteArray& real) { return real == "/proc" || real.startsWith("/proc/"); }
+
+// Returns the descriptor of this process that a name in /proc stands for, or -1.
+int OwnDescriptor(const QByteArray& realFolder, const QByteArray& base)
+{
+    if (!realFolder.startsWith("/proc/" + QByteArray::number(getpid()) + '/') || !realFolder.endsWith("/fd"))
+        return -1;
+    bool number = false;
+    const int fd = base.toInt(&number);
+    return number && fd >= 0 ? fd : -1;
 }
 
 QByteArray ReadLink(const QByteArray& path)
@@ -164,6 +177,7 @@ struct Target {
     QByteArray path; // the name to open, or to replace
     bool exists = false;
     bool direct = false; // not a regular file: written as it is, never replaced
+    int descriptor = -1; // this process's own descriptor the name stands for, written through a copy of it
     struct stat status {};
 };
 
@@ -176,6 +190,8 @@ int Resolve(const QByteArray& given, Target& target)
         if (lstat(path.constData(), &status) != 0) {
             if (errno != ENOENT)
                 return errno;
+            if (InProc(RealFolder(FolderOf(path))))
+                return EBADF; // a descriptor that is not open
             target.path = path; // a new file, possibly where a dangling link points
             return 0;
         }
@@ -188,10 +204,11 @@ int Resolve(const QByteArray& given, Target& target)
         }
         if (links == kMaxLinks)
             return ELOOP;
-        if (InProc(FolderOf(path))) {
+        if (const QByteArray folder = RealFolder(FolderOf(path)); InProc(folder)) {
             target.path = given;
             target.exists = true;
             target.direct = true;
+            target.descriptor = OwnDescriptor(folder, BaseOf(path));
             return 0;
         }
         const QByteArray link = ReadLink(path);
@@ -453,12 +470,22 @@ WriteOutcome WriteContent(TargetDevice& device, const ContentWriter& write, QStr
     return WriteOutcome::Written;
 }
 
-WriteOutcome WriteDirectly(const QByteArray& path, const ContentWriter& write, const CancelCheck& cancelled,
+WriteOutcome WriteDirectly(const Target& target, const ContentWriter& write, const CancelCheck& cancelled,
                            QString& reason)
 {
+    const QByteArray& path = target.path;
     Descriptor fd;
+    // One of this process's descriptors is written where it stands, as a shell redirection left it: no reopening
+    // (a socket cannot be reopened), no truncation of a file opened for appending.
+    if (target.descriptor >= 0) {
+        fd.Reset(fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0));
+        if (fd.get() < 0) {
+            reason = SystemReason(errno);
+            return WriteOutcome::Failed;
+        }
+    }
     // Opening a FIFO waits for its reader: a signal or a cancel may end the wait.
-    for (;;) {
+    while (fd.get() < 0) {
         const int opened = openat(AT_FDCWD, path.constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
         if (opened >= 0) {
             fd.Reset(opened);
@@ -581,6 +608,7 @@ QString SystemReason(int error)
     case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
     case ENXIO: return QStringLiteral("con questo nome c'è qualcosa che non è un file e in cui non si può scrivere");
     case ELOOP: return QStringLiteral("il nome passa per troppi collegamenti simbolici");
+    case EBADF: return QStringLiteral("il descrittore di file non è aperto");
     default: break;
     }
     std::array<char, 256> text{};
@@ -627,7 +655,7 @@ WriteOutcome WriteFile(QWidget* parent, const QByteArray& path, const ContentWri
     else if (target.exists && S_ISDIR(target.status.st_mode))
         reason = SystemReason(EISDIR);
     else if (target.direct)
-        outcome = WriteDirectly(target.path, write, cancelled, reason);
+        outcome = WriteDirectly(target, write, cancelled, reason);
     else
         outcome = ReplaceRegular(target, write, cancelled, reason);
     if (outcome == WriteOutcome::Failed)

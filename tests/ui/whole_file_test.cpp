@@ -27,7 +27,7 @@ using rlc::testing_support::FaultRecorder;
 
 namespace {
 
-enum class Node { Fifo, DevNull, DevFull, PipeDescriptor, Socket };
+enum class Node { Fifo, DevNull, DevFull, PipeDescriptor, SocketDescriptor, AppendingDescriptor, ClosedDescriptor, Socket };
 enum class Place { MissingFolder, ReadOnlyFilesystem, NameTooLong, EmptyName, ExistingFolder };
 
 const QByteArray kOld = "prima\n";
@@ -189,6 +189,12 @@ private slots:
         QTest::newRow("a FIFO with its reader") << Node::Fifo << WriteOutcome::Written << QString();
         QTest::newRow("/dev/fd/N of a pipe, as a process substitution") << Node::PipeDescriptor << WriteOutcome::Written
                                                                           << QString();
+        QTest::newRow("/dev/fd/N of a socket, as a standard output may be")
+            << Node::SocketDescriptor << WriteOutcome::Written << QString();
+        QTest::newRow("/dev/fd/N of a file open for appending keeps what it held")
+            << Node::AppendingDescriptor << WriteOutcome::Written << QString();
+        QTest::newRow("/dev/fd/N of a closed descriptor")
+            << Node::ClosedDescriptor << WriteOutcome::Failed << QStringLiteral("il descrittore di file non è aperto");
         QTest::newRow("/dev/null") << Node::DevNull << WriteOutcome::Written << QString();
         QTest::newRow("/dev/full fails with the disk-full reason") << Node::DevFull << WriteOutcome::Failed
                                                                     << QStringLiteral("lo spazio sul disco è esaurito");
@@ -208,6 +214,7 @@ private slots:
         std::optional<Reader> reader;
         int pipeEnds[2] = {-1, -1};
         int socketFd = -1;
+        const QByteArray appended = InDir("registro.csv");
         switch (node) {
         case Node::Fifo:
             path = InDir("coda");
@@ -219,6 +226,17 @@ private slots:
             path = "/dev/fd/" + QByteArray::number(pipeEnds[1]);
             reader.emplace([&pipeEnds] { return pipeEnds[0]; });
             break;
+        case Node::SocketDescriptor:
+            QVERIFY(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) == 0);
+            path = "/dev/fd/" + QByteArray::number(pipeEnds[1]);
+            reader.emplace([&pipeEnds] { return pipeEnds[0]; });
+            break;
+        case Node::AppendingDescriptor:
+            Put(appended, kOld);
+            pipeEnds[1] = open(appended.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            path = "/dev/fd/" + QByteArray::number(pipeEnds[1]);
+            break;
+        case Node::ClosedDescriptor: path = "/dev/fd/987"; break;
         case Node::DevNull: path = "/dev/null"; break;
         case Node::DevFull: path = "/dev/full"; break;
         case Node::Socket: {
@@ -236,8 +254,10 @@ private slots:
         QCOMPARE(rlc::WriteFile(nullptr, path, PiecesOf(content)), outcome);
         QCOMPARE(Status(path).st_mode & S_IFMT, type);
 
-        if (node == Node::PipeDescriptor)
+        if (pipeEnds[1] >= 0)
             close(pipeEnds[1]); // the reader's end of file: WriteFile closed its own descriptor already
+        if (node == Node::AppendingDescriptor)
+            QCOMPARE(ReadAll(appended), kOld + content);
         if (reader)
             QCOMPARE(reader->Finish(), content);
         if (socketFd >= 0)
