@@ -61,7 +61,7 @@ std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, do
                                          PeriodLog& log, const PeriodDoneCallback& onPeriodDone = {},
                                          const ProgressCallback& progress = {});
 
-/// Runs periods `first` to `last` of a logged run again in `buffers` (reallocated to N + 2 elements when they differ),
+/// Runs periods `first` to `last` of a logged run again in `buffers` (reallocated to N + 2 zeros, as the run began),
 /// from the first one's start, and hands each to `onPeriod` with bit for bit the samples the run had.
 void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
                    std::int32_t last, SampleBuffers& buffers, const ReplayCallback& onPeriod);
