@@ -16,18 +16,6 @@ constexpr std::size_t kChunk = 1 << 16; // bytes gathered before they go to the 
 constexpr std::size_t kField = 32;      // room for any double or 32-bit integer and its separator
 constexpr std::size_t kLongestRow = 6 * kField;
 
-template <class Buffers>
-auto Of(Buffers& buffers, detail::Buffer buffer) noexcept -> decltype(buffers.e())
-{
-    switch (buffer) {
-    case detail::Buffer::e: return buffers.e();
-    case detail::Buffer::iserie: return buffers.iserie();
-    case detail::Buffer::vC: return buffers.vC();
-    case detail::Buffer::vL: break;
-    }
-    return buffers.vL();
-}
-
 std::size_t Size(std::int32_t N) noexcept { return static_cast<std::size_t>(N) + 2; }
 
 template <class Number>
@@ -125,7 +113,7 @@ void PeriodLog::Append(double peak, const SampleBuffers& buffers)
                                                     std::to_string(Size(m_N)) + ".");
     std::array<std::uint64_t, 8> start{};
     for (std::size_t r = 0; r < m_reads.size(); ++r)
-        start[r] = std::bit_cast<std::uint64_t>(Of(buffers, m_reads[r].buffer)[static_cast<std::size_t>(m_reads[r].index)]);
+        start[r] = std::bit_cast<std::uint64_t>(buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)]);
     m_peaks.push_back(peak);
     try {
         m_starts.insert(m_starts.end(), start.begin(), start.begin() + static_cast<std::ptrdiff_t>(m_reads.size()));
@@ -147,7 +135,7 @@ void PeriodLog::RestoreStart(std::int32_t k, SampleBuffers& buffers) const
                                                     std::to_string(Size(m_N)) + ".");
     const std::size_t first = static_cast<std::size_t>(k - 1) * m_reads.size();
     for (std::size_t r = 0; r < m_reads.size(); ++r)
-        Of(buffers, m_reads[r].buffer)[static_cast<std::size_t>(m_reads[r].index)] =
+        buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)] =
             std::bit_cast<double>(m_starts[first + r]);
 }
 
