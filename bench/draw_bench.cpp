@@ -71,14 +71,14 @@ void BM_DrawSlot(benchmark::State& state)
 {
     Settled c(state.range(0));
     for (auto _ : state)
-        Stroke(c.image, {rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry)});
+        Stroke(c.image, {rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry)});
 }
 
 void BM_SlotPolylineOnly(benchmark::State& state)
 {
     const Settled c(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry));
+        benchmark::DoNotOptimize(rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry));
 }
 BENCHMARK(BM_SlotPolylineOnly)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -87,7 +87,7 @@ void DrawSteadyState(benchmark::State& state, std::int32_t NP)
 {
     Settled c(1000);
     for (auto _ : state)
-        Stroke(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
+        Stroke(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
 }
 
 // Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.
@@ -95,7 +95,7 @@ void PolylinesOnly(benchmark::State& state, std::int32_t NP)
 {
     const Settled c(1000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
+        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
 }
 
 void BM_DrawSteadyStateManySlots(benchmark::State& state) { DrawSteadyState(state, 100'000); }
@@ -167,7 +167,7 @@ void BM_PlotAreaDrawSlot(benchmark::State& state)
             area = std::make_unique<rlc::PlotArea>(outer);
             state.ResumeTiming();
         }
-        area->DrawSlot(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, area->plotGeometry()));
+        area->DrawSlot(rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, area->plotGeometry()));
     }
 }
 BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);

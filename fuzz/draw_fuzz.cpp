@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const rlc::PlotGeometry geometry{QSizeF(width, height), ratio};
     for (bool reduce : {true, false}) {
         try {
-            CheckPolyline(rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, reduce));
+            CheckPolyline(rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, reduce));
         } catch (const rlc::Fault& fault) {
             CheckFault(fault);
         }
     }
     try {
-        for (const QPolygonF& points : rlc::SteadyStatePolylines(iserie, N, NP, peak, geometry))
+        for (const QPolygonF& points : rlc::SteadyStatePolylines(iserie, {.N = N, .NP = NP}, peak, geometry))
             CheckPolyline(points);
     } catch (const rlc::Fault& fault) {
         CheckFault(fault);

@@ -23,8 +23,6 @@ namespace {
 constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
 constexpr int kLegendGap = 10;       // between the drawing and the legend
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
-constexpr double kTickCurrent = 5.0; // plot units between vertical-axis ticks
-constexpr double kTimeTick = 25.0;   // plot units between time-axis ticks
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 
 QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
@@ -87,7 +85,7 @@ QStringList FigureLegend(const DrawnGraph& graph)
                  .arg(p.N)
                  .arg(p.NP);
     const double width = graph.scale.Microseconds(kFullScale) * 1e-6;
-    const double tick = graph.scale.Microseconds(kTimeTick) * 1e-6;
+    const double tick = graph.scale.Microseconds(kTimeTickStep) * 1e-6;
     lines << QStringLiteral("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
                             "dell'asse dei tempi ogni %4 s.")
                  .arg(graph.scale.NP)
@@ -97,7 +95,7 @@ QStringList FigureLegend(const DrawnGraph& graph)
     if (!graph.transient) {
         const double peak = graph.slotPeaks.front();
         lines << QStringLiteral("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
-                     .arg(axis, Amperes(peak), Units(kTickCurrent), Amperes(YToCurrent(kZeroAxis + kTickCurrent, peak)));
+                     .arg(axis, Amperes(peak), Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
         return lines;
     }
     lines << axis + QStringLiteral(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");

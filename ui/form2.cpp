@@ -164,7 +164,7 @@ void Form2::KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool trans
 void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak)
 {
     const PlotScale scale = NextScale();
-    const QPolygonF points = SlotPolyline(buffers.iserie(), scale.N, scale.NP, k, peak, m_picture1->plotGeometry());
+    const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, m_picture1->plotGeometry());
     StartSlots();
     m_picture1->DrawSlot(points);
     KeepSamples(k, buffers, true);
@@ -175,7 +175,7 @@ void Form2::DrawSteadyState(const SampleBuffers& buffers, double peak)
 {
     const PlotScale scale = NextScale();
     const std::vector<QPolygonF> polylines =
-        SteadyStatePolylines(buffers.iserie(), scale.N, scale.NP, peak, m_picture1->plotGeometry());
+        SteadyStatePolylines(buffers.iserie(), scale, peak, m_picture1->plotGeometry());
     if (polylines.empty())
         return;
     StartSlots();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trace.h"
+#include "plot_scale.h"
 
 #include <QFrame>
 #include <QImage>

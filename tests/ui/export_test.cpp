@@ -265,8 +265,8 @@ private slots:
         // A steady state draws the polylines of its slots, or one across them where they hold more samples than columns.
         const std::vector<QPolygonF> drawn =
             graph == Graph::SteadyState
-                ? rlc::SteadyStatePolylines(m_state.buffers.iserie(), p.N, p.NP, m_state.iseriePicco, geometry)
-                : std::vector<QPolygonF>{rlc::SlotPolyline(m_state.buffers.iserie(), p.N, p.NP, p.NP,
+                ? rlc::SteadyStatePolylines(m_state.buffers.iserie(), {.N = p.N, .NP = p.NP}, m_state.iseriePicco, geometry)
+                : std::vector<QPolygonF>{rlc::SlotPolyline(m_state.buffers.iserie(), {.N = p.N, .NP = p.NP}, p.NP,
                                                            m_state.iseriePicco, geometry)};
         QCOMPARE(slotLines.size(), graph == Graph::SteadyState ? qsizetype(drawn.size()) : NP.toInt());
         QCOMPARE(slotLines.back(), int(drawn.back().size()));

@@ -115,8 +115,8 @@ private slots:
         const std::vector<double> iserie = Samples(shape, N);
         const rlc::PlotGeometry geometry{QSizeF(kArea), 1.0};
         const double peak = Peak(iserie, N);
-        const QPolygonF full = rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, false);
-        const QPolygonF reduced = rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, true);
+        const QPolygonF full = rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, false);
+        const QPolygonF reduced = rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, true);
         QCOMPARE(full.size(), qsizetype(N) + 1);
         QVERIFY(reduced.size() <= 4 * (kArea.width() / NP + 2));
         QCOMPARE(reduced.front(), full.front());
@@ -150,8 +150,8 @@ private slots:
         // Every slot drawn on its own and reduced, which the test above keeps within a pixel of its full line.
         std::vector<QPolygonF> oneByOne;
         for (int k = 1; k <= NP; ++k)
-            oneByOne.push_back(rlc::SlotPolyline(iserie, N, NP, k, peak, geometry));
-        const std::vector<QPolygonF> drawn = rlc::SteadyStatePolylines(iserie, N, NP, peak, geometry);
+            oneByOne.push_back(rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry));
+        const std::vector<QPolygonF> drawn = rlc::SteadyStatePolylines(iserie, {.N = N, .NP = NP}, peak, geometry);
         qsizetype points = 0;
         for (const QPolygonF& polyline : drawn)
             points += polyline.size();
@@ -173,7 +173,7 @@ private slots:
         // With N = 4 and NP = 2, slot 2 starts at x = 50 and its sample j sits j / 4 of 50 units further.
         const std::vector<double> iserie = {9.0, -0.5, 1.0, 0.25, 0.0, 0.5};
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0}; // one pixel per unit
-        const QPolygonF points = rlc::SlotPolyline(iserie, 4, 2, 2, 1.0, geometry);
+        const QPolygonF points = rlc::SlotPolyline(iserie, {.N = 4, .NP = 2}, 2, 1.0, geometry);
         const QPolygonF expected = {{62.5, 70.0}, {75.0, 10.0}, {87.5, 40.0}, {100.0, 50.0}, {112.5, 30.0}};
         QCOMPARE(points, expected);
     }
@@ -184,7 +184,7 @@ private slots:
         const std::vector<double> iserie = {0.0, 1e300, 1e300, 0.0};
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0};
         try {
-            rlc::SlotPolyline(iserie, 2, 1, 1, 1e-10, geometry);
+            rlc::SlotPolyline(iserie, {.N = 2, .NP = 1}, 1, 1e-10, geometry);
             QFAIL("no fault");
         } catch (const rlc::Fault& fault) {
             QCOMPARE(fault.kind(), rlc::FaultKind::Overflow);
@@ -207,7 +207,7 @@ private slots:
     {
         const std::vector<double> iserie(6, 0.0);
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0};
-        for (const QPointF& point : rlc::SlotPolyline(iserie, 4, 1, 1, 0.0, geometry))
+        for (const QPointF& point : rlc::SlotPolyline(iserie, {.N = 4, .NP = 1}, 1, 0.0, geometry))
             QCOMPARE(point.y(), 50.0);
     }
 };
