@@ -2,9 +2,10 @@
 
 #include "commands.h"
 #include "controls.h"
-#include "export_actions.h"
-#include "form2.h"
+#include "graph_drawing.h"
 #include "module1.h"
+#include "plot_area.h"
+#include "plot_export.h"
 #include "sample_record.h"
 #include "whole_file.h"
 
@@ -207,17 +208,18 @@ int RunBatch(const CommandLine& commandLine)
             WriteCsv(state, commandLine.csvFile);
     }
     if (!failed && commandLine.graph) {
+        // The plot area as the plot window holds it, drawn into without a window around it.
+        PlotArea area(Twips(kPlotAreaTwips));
+        GraphDrawing drawing(area);
         if (*commandLine.graph == CommandLine::Graph::Transient)
-            PlotWithTransient(state, commandLine.texts, nullptr);
+            PlotWithTransient(drawing, state, commandLine.texts, nullptr);
         else
-            PlotSteadyState(state, commandLine.texts, nullptr);
+            PlotSteadyState(drawing, state, commandLine.texts, nullptr);
         if (!failed) {
             const bool asPng = !commandLine.pngFile.isEmpty();
-            SaveFigure(*Form2::Instance(), asPng ? commandLine.pngFile : commandLine.svgFile,
+            SaveFigure(area, drawing.drawn(), nullptr, asPng ? commandLine.pngFile : commandLine.svgFile,
                        asPng ? FigureFormat::Png : FigureFormat::Svg);
         }
-        if (Form2* window = Form2::Instance())
-            delete window;
     }
     SetFaultReporter(previous);
     return failed ? kFailed : 0;

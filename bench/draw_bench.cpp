@@ -2,7 +2,8 @@
 // of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes.
 
 #include "circuit_parameters.h"
-#include "form2.h"
+#include "controls.h"
+#include "graph_drawing.h"
 #include "period_stepper.h"
 #include "plot_area.h"
 #include "ratio_reporter.h"
@@ -111,18 +112,21 @@ BENCHMARK(BM_SteadyStatePolylinesTenSlots)->Unit(benchmark::kMicrosecond);
 
 constexpr std::int32_t kReadoutN = 10'000'000;
 
-// A steady-state graph of one period at N = 1e7 in a real plot window, for the pointer read-out.
+// A steady-state graph of one period at N = 1e7 in a plot area of the window's size, for the pointer read-out.
 struct ReadoutFixture {
     rlc::CircuitParameters p = Circuit(kReadoutN);
     rlc::SampleBuffers buffers;
-    rlc::Form2* window = rlc::Form2::Load();
+    rlc::PlotArea area{rlc::Twips(rlc::kPlotAreaTwips)};
+    rlc::GraphDrawing drawing{area};
 
     ReadoutFixture()
     {
         const auto peak = rlc::RunTransient(p, rlc::ComputeTimeStep(p), buffers, {});
-        window->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
-        window->DescribeGraph(p, rlc::ComputeTimeStep(p));
-        window->DrawSteadyState(buffers, peak.value_or(0.0));
+        drawing.DrawFrame();
+        drawing.Begin({.caption = QStringLiteral("Forme d'onda a regime"), .parameters = p,
+                       .dt = rlc::ComputeTimeStep(p), .kind = rlc::GraphKind::SteadyState});
+        drawing.DrawSteadyState(buffers, peak.value_or(0.0));
+        drawing.Finish();
     }
 };
 
@@ -136,10 +140,10 @@ void BM_HoverReadout(benchmark::State& state)
 {
     ReadoutFixture& fixture = Readout();
     float x = 0.0F;
-    if (fixture.window->HoverReadout(x, 70.0F).isEmpty())
+    if (fixture.drawing.drawn().ReadoutText(x, 70.0F).isEmpty())
         state.SkipWithError("the read-out is empty");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fixture.window->HoverReadout(x, 70.0F));
+        benchmark::DoNotOptimize(fixture.drawing.drawn().ReadoutText(x, 70.0F));
         x = x < 99.0F ? x + 1.0F : 0.0F;
     }
 }

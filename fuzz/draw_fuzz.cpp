@@ -6,7 +6,7 @@
 // 31-34), the device pixel ratio from byte 35; the rest are the samples as doubles, repeated to fill N + 2.
 
 #include "fault.h"
-#include "form2.h"
+#include "drawn_graph.h"
 #include "trace.h"
 
 #include <QRegularExpression>
@@ -89,13 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const QRegularExpression kReadout(QStringLiteral("^t= -?\\d+\\.\\d\\dusec ; iserie\\(t\\) = -?\\d+\\.\\d\\dA$"));
     rlc::DrawnGraph transient, steady;
-    transient.scale = steady.scale = {.N = N, .NP = NP, .f = f};
+    for (rlc::DrawnGraph* drawn : {&transient, &steady}) {
+        drawn->description.parameters.N = N;
+        drawn->description.parameters.NP = NP;
+        drawn->description.parameters.f = f;
+    }
     transient.slotPeaks = {peak, -peak, peak * 2.0};
     steady.slotPeaks = {peak};
     for (const rlc::DrawnGraph* drawn : {&transient, &steady}) {
-        const QString text = rlc::ReadoutText(*drawn, x, y);
+        const QString text = drawn->ReadoutText(x, y);
         Require(text.isEmpty() || kReadout.match(text).hasMatch());
     }
-    Require(rlc::ReadoutText(rlc::DrawnGraph{}, x, y).isEmpty());
+    Require(rlc::DrawnGraph{}.ReadoutText(x, y).isEmpty());
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "controls.h"
 #include "fault.h"
-#include "form2.h"
+#include "graph_drawing.h"
 #include "number_text.h"
 
 #include <QApplication>
@@ -19,8 +19,6 @@ namespace {
 constexpr qint64 kDialogDelayMs = 300;   // runs shorter than this look as if nothing yielded
 constexpr qint64 kRefreshMs = 30;        // repaints and the cancel button answer this often
 
-const char* const kSteadyCaption = "Forme d'onda a regime";
-const char* const kTransientCaption = "Forme d'onda con transitorio iniziale";
 
 // The progress dialog of one command: it appears only once the run has lasted a while.
 class ProgressWatch {
@@ -81,6 +79,14 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
+// What a graph command tells the drawing once the fields are read into the work copy.
+GraphDescription Describe(GraphKind kind, const Module1& work)
+{
+    const QString caption = kind == GraphKind::SteadyState ? QStringLiteral("Forme d'onda a regime")
+                                                           : QStringLiteral("Forme d'onda con transitorio iniziale");
+    return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
+}
+
 } // namespace
 
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
@@ -129,37 +135,33 @@ bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent)
            }) == CommandResult::Finished;
 }
 
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotSteadyState(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent)
 {
-    Form2* window = Form2::Load();
-    window->DrawPlotFrame(QString::fromUtf8(kSteadyCaption));
+    drawing.DrawFrame();
     const CommandResult simulated =
-        RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+        RunCommand(parent, state, texts, [&](Module1& work, const ProgressCallback& progress) {
+            drawing.Begin(Describe(GraphKind::SteadyState, work));
             work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
         });
     if (simulated != CommandResult::Finished)
         return;
-    window->ShowFrameCaption();
-    window->DescribeGraph(state.parameters, state.dt);
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
-    RunWithProgress(parent, [&](const ProgressCallback&) {
-        window->DrawSteadyState(state.buffers, state.iseriePicco);
-    });
+    RunWithProgress(parent, [&](const ProgressCallback&) { drawing.DrawSteadyState(state.buffers, state.iseriePicco); });
+    drawing.Finish();
 }
 
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotWithTransient(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent)
 {
-    Form2* window = Form2::Load();
-    window->DrawPlotFrame(QString::fromUtf8(kTransientCaption));
+    drawing.DrawFrame();
     std::int32_t drawn = 0;
     const CommandResult result = RunCommand(
         parent, state, texts,
         [&](Module1& work, const ProgressCallback& progress) {
-            window->DescribeGraph(work.parameters, work.dt);
+            drawing.Begin(Describe(GraphKind::Transient, work));
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
-                    window->DrawPeriodTrace(k, work.buffers, peak);
+                    drawing.DrawPeriodTrace(k, work.buffers, peak);
                     work.iseriePicco = peak;
                     drawn = k;
                 },
@@ -168,7 +170,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
         // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
         [&] { return drawn > 0; });
     if (result == CommandResult::Finished)
-        window->ShowFrameCaption();
+        drawing.Finish();
 }
 
 } // namespace rlc

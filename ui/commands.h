@@ -11,6 +11,8 @@ class QWidget;
 
 namespace rlc {
 
+class GraphDrawing;
+
 /// How a command's work ended.
 enum class CommandResult { Finished, Faulted, Cancelled };
 
@@ -38,10 +40,11 @@ ResultTexts FormatResults(const Module1& state);
 /// The compute command: fris, Qris and the steady-state peak into `state`; true when it finished.
 bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent);
 
-/// The steady-state graph: frame, 100 × NP periods from rest, then the last period drawn NP times.
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent);
+/// The steady-state graph into `drawing`: frame, 100 × NP periods from rest, then the last period drawn NP times.
+void PlotSteadyState(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent);
 
-/// The transient graph: frame, then NP periods from rest, each drawn as it is computed and scaled by its own peak.
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent);
+/// The transient graph into `drawing`: frame, then NP periods from rest, each drawn as it is computed and scaled by
+/// its own peak.
+void PlotWithTransient(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent);
 
 } // namespace rlc

@@ -1,7 +1,7 @@
 #include "figure.h"
 
 #include "controls.h"
-#include "form2.h"
+#include "drawn_graph.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "plot_scale.h"
@@ -33,8 +33,6 @@ QString Amperes(double value) { return Scientific(value) + QStringLiteral(" A");
 
 QString Units(double units) { return QString::number(units, 'g', 6); }
 
-QFont LegendFont() { return ControlFont(); }
-
 // The legend as a block of wrapped text, its height for the drawing's width.
 struct Legend {
     QString text;
@@ -45,7 +43,7 @@ Legend LayOutLegend(const PlotArea& area, const DrawnGraph& graph)
 {
     const QRect plot = FigurePlotRect(area);
     Legend legend{FigureLegend(graph).join(QLatin1Char('\n')), {}};
-    const QFontMetricsF metrics(LegendFont());
+    const QFontMetricsF metrics(ControlFont());
     const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
     legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
     legend.box.setWidth(plot.width());
@@ -66,7 +64,7 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setFont(LegendFont());
+    painter.setFont(ControlFont());
     painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
 }
 
@@ -76,23 +74,24 @@ QStringList FigureLegend(const DrawnGraph& graph)
 {
     if (graph.slotPeaks.empty())
         return {QStringLiteral("Nessuna forma d'onda disegnata.")};
-    const CircuitParameters& p = graph.parameters;
+    const CircuitParameters& p = graph.description.parameters;
+    const PlotScale scale = graph.description.scale();
     QStringList lines;
-    lines << graph.caption;
+    lines << graph.description.caption;
     lines << QStringLiteral("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
                             "NP = %7 periodi visualizzati")
                  .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
                  .arg(p.N)
                  .arg(p.NP);
-    const double width = graph.scale.Microseconds(kFullScale) * 1e-6;
-    const double tick = graph.scale.Microseconds(kTimeTickStep) * 1e-6;
+    const double width = scale.Microseconds(kFullScale) * 1e-6;
+    const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
     lines << QStringLiteral("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
                             "dell'asse dei tempi ogni %4 s.")
-                 .arg(graph.scale.NP)
-                 .arg(Shortest(graph.scale.f), Scientific(width), Scientific(tick));
+                 .arg(scale.NP)
+                 .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
     const QString axis = QStringLiteral("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
-    if (!graph.transient) {
+    if (graph.description.kind != GraphKind::Transient) {
         const double peak = graph.slotPeaks.front();
         lines << QStringLiteral("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
                      .arg(axis, Amperes(peak), Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "commands.h"
 #include "controls.h"
+#include "form2.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +111,7 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         if (control.kind == Kind::Result) {
-            MarkAsResult(*label);
+            MarkAsTextValue(*label, "text", QAccessible::StaticText);
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
             label->setLineWidth(1);
             label->setAutoFillBackground(true);

@@ -1,20 +1,21 @@
 #include "form2.h"
 
 #include "accessibility.h"
+#include "commands.h"
 #include "controls.h"
-#include "export_actions.h"
-#include "number_text.h"
+#include "graph_drawing.h"
 #include "plot_area.h"
-#include "trace.h"
+#include "plot_export.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolTip>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace rlc {
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kClientWidth = 16350;  // twips
 constexpr int kClientHeight = 9585;  // twips
-constexpr QRect kPicture1(240, 120, 14715, 8835);
+constexpr QRect kPicture1(QPoint(240, 120), kPlotAreaTwips);
 constexpr QRect kLabel1(6405, 9135, 2880, 225); // 135 twips wider than first drawn, so the longer caption fits
 constexpr QRect kCommand1(15225, 2940, 855, 435);
 
@@ -50,14 +51,6 @@ QString PlotDescription(const QString& caption, std::int32_t NP)
 
 } // namespace
 
-std::optional<double> DrawnGraph::PeakAt(double x) const
-{
-    if (slotPeaks.empty())
-        return std::nullopt;
-    const auto slot = static_cast<std::size_t>(scale.SlotAt(x));
-    return slotPeaks[std::min(slot, slotPeaks.size() - 1)];
-}
-
 Form2::Form2()
 {
     setObjectName(QStringLiteral("Form2"));
@@ -73,6 +66,7 @@ Form2::Form2()
     InstallAccessibleInterfaces();
     const QRect picture = Twips(kPicture1);
     m_picture1 = new PlotArea(picture.size(), this);
+    MarkAsTextValue(*m_picture1, "readout", QAccessible::Chart);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->move(picture.topLeft());
     m_picture1->setFont(ControlFont());
@@ -94,10 +88,47 @@ Form2::Form2()
     setTabOrder(m_picture1, command1);
     m_picture1->setFocus();
 
-    InstallExportActions(*this);
-    connect(command1, &QPushButton::clicked, this, &Form2::ClosePlotWindow);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::ClosePlotWindow);
+    m_drawing = new GraphDrawing(*m_picture1, this);
+    connect(m_drawing, &GraphDrawing::captionShown, m_label1, &QLabel::setText);
+    connect(m_drawing, &GraphDrawing::graphShown, this, [this](const DrawnGraph& drawn) {
+        m_picture1->setAccessibleDescription(PlotDescription(drawn.description.caption, drawn.description.parameters.NP));
+    });
+
+    AddExportActions();
+    connect(command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_picture1, &PlotArea::pointerMoved, this, &Form2::UpdateHoverReadout);
+}
+
+void Form2::AddExportActions()
+{
+    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key, auto run) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (key != QKeySequence::UnknownKey)
+            action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    const QList<QAction*> actions = {
+        add("CopyFigure", QStringLiteral("Copia immagine"), QKeySequence::Copy,
+            [this] { CopyFigure(*m_picture1, m_drawing->drawn()); }),
+        add("SaveFigure", QStringLiteral("Salva immagine..."), QKeySequence::Save,
+            [this] { AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this); }),
+        add("ExportSamples", QStringLiteral("Esporta campioni..."), QKeySequence::UnknownKey,
+            [this] { AskAndExportSamples(m_drawing->drawn(), this); }),
+        add("PrintFigure", QStringLiteral("Stampa..."), QKeySequence::Print,
+            [this] { AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this); }),
+    };
+    m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_picture1, &QWidget::customContextMenuRequested, this, [this, actions](QPoint position) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PlotMenu"));
+        menu.addActions(actions);
+        menu.exec(m_picture1->mapToGlobal(position));
+    });
 }
 
 Form2* Form2::Load()
@@ -113,97 +144,9 @@ Form2* Form2::Load()
 
 Form2* Form2::Instance() { return CurrentWindow(); }
 
-void Form2::DrawPlotFrame(const QString& caption)
-{
-    m_picture1->DrawFrame();
-    m_nextCaption = caption;
-    m_captionPending = true;
-    m_slotsPending = true;
-}
-
-void Form2::ShowFrameCaption()
-{
-    if (!m_captionPending)
-        return;
-    m_captionPending = false;
-    m_label1->setText(m_nextCaption);
-}
-
-void Form2::DescribeGraph(const CircuitParameters& parameters, double dt)
-{
-    m_nextParameters = parameters;
-    m_nextDt = dt;
-}
-
-PlotScale Form2::NextScale() const
-{
-    return {.N = m_nextParameters.N, .NP = m_nextParameters.NP, .f = m_nextParameters.f};
-}
-
-void Form2::StartSlots()
-{
-    if (!m_slotsPending)
-        return;
-    m_slotsPending = false;
-    ShowFrameCaption();
-    const PlotScale scale = NextScale();
-    m_drawn = {.scale = scale, .slotPeaks = {}, .caption = m_nextCaption, .parameters = m_nextParameters,
-               .dt = m_nextDt, .transient = false, .samples = {}};
-    m_picture1->setAccessibleDescription(PlotDescription(m_label1->text(), scale.NP));
-}
-
-void Form2::KeepSamples(std::int32_t k, const SampleBuffers& buffers, bool transient)
-{
-    if (m_drawn.slotPeaks.empty()) {
-        m_drawn.transient = transient;
-        m_drawn.samples = SampleRecord(m_drawn.scale.N, m_drawn.dt, transient ? m_drawn.scale.NP : 1, transient);
-    }
-    m_drawn.samples.Append(k, buffers);
-}
-
-void Form2::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak)
-{
-    const PlotScale scale = NextScale();
-    const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, m_picture1->plotGeometry());
-    StartSlots();
-    m_picture1->DrawSlot(points);
-    KeepSamples(k, buffers, true);
-    m_drawn.slotPeaks.push_back(peak);
-}
-
-void Form2::DrawSteadyState(const SampleBuffers& buffers, double peak)
-{
-    const PlotScale scale = NextScale();
-    const std::vector<QPolygonF> polylines =
-        SteadyStatePolylines(buffers.iserie(), scale, peak, m_picture1->plotGeometry());
-    if (polylines.empty())
-        return;
-    StartSlots();
-    for (const QPolygonF& points : polylines)
-        m_picture1->DrawSlot(points);
-    KeepSamples(1, buffers, false);
-    m_drawn.slotPeaks.push_back(peak);
-}
-
-QString ReadoutText(const DrawnGraph& drawn, float x, float y)
-{
-    const std::optional<double> peak = drawn.PeakAt(static_cast<double>(x));
-    if (!peak)
-        return {};
-    const double t = drawn.scale.Microseconds(static_cast<double>(x));
-    const double i = YToCurrent(static_cast<double>(y), *peak);
-    if (!std::isfinite(t) || !std::isfinite(i))
-        return {};
-    return QStringLiteral("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +
-           QStringLiteral("usec") + QStringLiteral(" ; ") + QStringLiteral("iserie(t) = ") +
-           QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + QStringLiteral("A");
-}
-
-QString Form2::HoverReadout(float x, float y) const { return ReadoutText(m_drawn, x, y); }
-
 void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {
-    const QString text = HoverReadout(x, y);
+    const QString text = m_drawing->drawn().ReadoutText(x, y);
     m_picture1->setToolTip(text);
     m_picture1->SetReadout(text);
     if (text.isEmpty())
@@ -212,6 +155,14 @@ void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
         QToolTip::showText(globalPosition, text, m_picture1);
 }
 
-void Form2::ClosePlotWindow() { close(); }
+void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent)
+{
+    PlotSteadyState(Form2::Load()->drawing(), state, texts, parent);
+}
+
+void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent)
+{
+    PlotWithTransient(Form2::Load()->drawing(), state, texts, parent);
+}
 
 } // namespace rlc

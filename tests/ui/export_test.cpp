@@ -1,11 +1,12 @@
 #include "commands.h"
-#include "export_actions.h"
 #include "figure.h"
 #include "form1.h"
 #include "form2.h"
+#include "graph_drawing.h"
 #include "module1.h"
 #include "number_text.h"
 #include "plot_area.h"
+#include "plot_export.h"
 #include "trace.h"
 #include "whole_file.h"
 #include "export_test_support.h"
@@ -45,6 +46,16 @@ enum class Writer { Png, Svg, Csv };
 enum class Place { UnwritableFolder, FolderAsName, FullDisk };
 
 rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+
+const rlc::DrawnGraph& Drawn() { return Plot()->drawing().drawn(); }
+
+// Saves the figure of the plot window as its "Salva immagine..." does once the name is chosen.
+bool SaveFigure(const QString& fileName)
+{
+    return rlc::SaveFigure(*Plot()->plotArea(), Drawn(), Plot(), fileName);
+}
+
+bool ExportSamples(const QString& fileName) { return rlc::ExportSamples(Drawn(), Plot(), fileName); }
 
 void DrawGraph(rlc::Module1& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
 {
@@ -103,9 +114,9 @@ private:
     bool m_ok = false;
 };
 
-bool Write(const rlc::Form2& window, Writer writer, const QString& fileName)
+bool Write(Writer writer, const QString& fileName)
 {
-    return writer == Writer::Csv ? rlc::ExportSamples(window, fileName) : rlc::SaveFigure(window, fileName);
+    return writer == Writer::Csv ? ExportSamples(fileName) : SaveFigure(fileName);
 }
 
 QString Suffix(Writer writer)
@@ -164,11 +175,11 @@ private slots:
         DrawGraph(m_state, graph);
         const QImage& drawing = Plot()->plotArea()->image();
         const QString fileName = InDir(QStringLiteral("figura.png"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
 
         const QImage saved(fileName);
-        const QImage figure = rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn());
+        const QImage figure = rlc::FigureImage(*Plot()->plotArea(), Drawn());
         QCOMPARE(saved.size(), figure.size());
         const qreal ratio = drawing.devicePixelRatio();
         const QRect plot = rlc::FigurePlotRect(*Plot()->plotArea());
@@ -212,19 +223,19 @@ private slots:
         QFETCH(QStringList, parts);
         FaultRecorder faults;
         DrawGraph(m_state, graph);
-        const QString legend = rlc::FigureLegend(Plot()->drawn()).join(QLatin1Char('\n'));
+        const QString legend = rlc::FigureLegend(Drawn()).join(QLatin1Char('\n'));
         for (const QString& part : parts)
             QVERIFY2(legend.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + legend));
         if (graph == Graph::Transient)
-            for (std::size_t k = 0; k < Plot()->drawn().slotPeaks.size(); ++k)
+            for (std::size_t k = 0; k < Drawn().slotPeaks.size(); ++k)
                 QVERIFY(legend.contains(QString::fromStdString(
-                    rlc::FormatNumber(Plot()->drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
+                    rlc::FormatNumber(Drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
     }
 
     void legendOfAFreshWindow()
     {
         rlc::Form2* plot = rlc::Form2::Load();
-        QCOMPARE(rlc::FigureLegend(plot->drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
+        QCOMPARE(rlc::FigureLegend(plot->drawing().drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
     }
 
     void svgHoldsTheLinesDrawn_data()
@@ -248,7 +259,7 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, graph, texts);
         const QString fileName = InDir(QStringLiteral("figura.svg"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         QVERIFY(faults.messages().isEmpty());
 
         QFile svgFile(fileName);
@@ -283,11 +294,11 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
         const QString fileName = InDir(QStringLiteral("figura.svg"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         const QImage& drawing = Plot()->plotArea()->image();
         QSvgRenderer renderer(fileName);
         const QSize size = renderer.viewBox().size();
-        QCOMPARE(size, rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn()).deviceIndependentSize().toSize());
+        QCOMPARE(size, rlc::FigureImage(*Plot()->plotArea(), Drawn()).deviceIndependentSize().toSize());
         QImage rendered(size, QImage::Format_RGB32);
         rendered.fill(Qt::white);
         {
@@ -345,7 +356,7 @@ private slots:
         other.N = "20";
         QVERIFY(rlc::ComputeValues(m_state, other, nullptr));
         const QString fileName = InDir(QStringLiteral("campioni.csv"));
-        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(ExportSamples(fileName));
         QVERIFY(faults.messages().isEmpty());
 
         const Table table = ReadTable(fileName);
@@ -386,7 +397,7 @@ private slots:
         }
         QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
         const QString fileName = InDir(QStringLiteral("ultimo.csv"));
-        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(ExportSamples(fileName));
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY2(faults.messages().front().startsWith(QStringLiteral("Si esportano solo i campioni dell'ultimo periodo")),
                  qPrintable(faults.messages().front()));
@@ -402,7 +413,7 @@ private slots:
         FaultRecorder faults;
         rlc::Form2::Load();
         const QString fileName = InDir(QStringLiteral("vuoto.csv"));
-        QVERIFY(!rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(!ExportSamples(fileName));
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY(faults.messages().front().startsWith(QStringLiteral("Nessun campione da esportare")));
         QVERIFY(!QFileInfo::exists(fileName));
@@ -444,7 +455,7 @@ private slots:
         if (place == Place::FolderAsName)
             QVERIFY(QDir().mkpath(fileName));
 
-        QVERIFY(!Write(*Plot(), writer, fileName));
+        QVERIFY(!Write(writer, fileName));
         QCOMPARE(faults.messages().size(), 1);
         const QString prefix = QStringLiteral("Impossibile salvare il file \"%1\": ").arg(fileName);
         QVERIFY2(faults.messages().front().startsWith(prefix), qPrintable(faults.messages().front()));
@@ -491,7 +502,7 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
         const QString fileName = InDir(QStringLiteral("grafico.jpg"));
-        QVERIFY(!rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(!SaveFigure(fileName));
         QCOMPARE(faults.messages(),
                  QStringList{QStringLiteral("Impossibile salvare il file \"%1\": il nome deve finire con .png o con .svg.")
                                  .arg(fileName)});
@@ -546,7 +557,7 @@ private slots:
         QApplication::clipboard()->clear();
         QTest::keyClick(plot->plotArea(), Qt::Key_C, Qt::ControlModifier);
         const QImage copied = QApplication::clipboard()->image();
-        const QImage figure = rlc::FigureImage(*plot->plotArea(), plot->drawn());
+        const QImage figure = rlc::FigureImage(*plot->plotArea(), plot->drawing().drawn());
         QCOMPARE(copied.size(), figure.size());
         QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), figure.convertToFormat(QImage::Format_RGB32));
     }
@@ -618,7 +629,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString fileName = InDir(QStringLiteral("stampa.pdf"));
         printer.setOutputFileName(fileName);
-        rlc::PrintFigure(*Plot(), printer);
+        rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer);
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");

@@ -4,6 +4,7 @@
 #include "fault.h"
 #include "form1.h"
 #include "form2.h"
+#include "graph_drawing.h"
 #include "module1.h"
 #include "window_test_support.h"
 
@@ -123,8 +124,8 @@ private slots:
                     } else if (!faults.messages().isEmpty()) {
                         const rlc::Form2* plot = rlc::Form2::Instance(); // a compute command may fault with none open
                         const bool partial = command == Command::Transient && plot && state.parameters == *read &&
-                                             !plot->drawn().slotPeaks.empty() &&
-                                             state.iseriePicco == plot->drawn().slotPeaks.back();
+                                             !plot->drawing().drawn().slotPeaks.empty() &&
+                                             state.iseriePicco == plot->drawing().drawn().slotPeaks.back();
                         QVERIFY2(after == before || partial, where);
                     } else if (cancelled) {
                         // A steady-state graph cancelled while drawing has already taken its new state.
@@ -137,7 +138,7 @@ private slots:
                         if (command != Command::Transient && read->N >= 1)
                             QVERIFY2(state.iseriePicco == rlc::FindPeakCurrent(state.buffers, read->N), where);
                         if (command == Command::Transient && read->NP >= 1)
-                            QVERIFY2(rlc::Form2::Instance()->drawn().slotPeaks.size() == static_cast<std::size_t>(read->NP),
+                            QVERIFY2(rlc::Form2::Instance()->drawing().drawn().slotPeaks.size() == static_cast<std::size_t>(read->NP),
                                      where);
                     }
                     faulted += !faults.messages().isEmpty();

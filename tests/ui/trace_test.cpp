@@ -1,5 +1,5 @@
 #include "fault.h"
-#include "form2.h"
+#include "drawn_graph.h"
 #include "trace.h"
 
 #include <QImage>
@@ -196,11 +196,13 @@ private slots:
     void readoutOfAPointThatIsNotANumberIsEmpty()
     {
         rlc::DrawnGraph drawn;
-        drawn.scale = {.N = 1000, .NP = 10, .f = 159.0};
+        drawn.description.parameters.N = 1000;
+        drawn.description.parameters.NP = 10;
+        drawn.description.parameters.f = 159.0;
         drawn.slotPeaks = {0.25, 0.5};
-        QCOMPARE(rlc::ReadoutText(drawn, std::nanf(""), 50.0F), QString());
-        QCOMPARE(rlc::ReadoutText(drawn, 0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
-        QCOMPARE(rlc::ReadoutText(drawn, 95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
+        QCOMPARE(drawn.ReadoutText(std::nanf(""), 50.0F), QString());
+        QCOMPARE(drawn.ReadoutText(0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
+        QCOMPARE(drawn.ReadoutText(95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
     }
 
     void zeroPeakLiesOnTheAxis()
