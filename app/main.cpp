@@ -1,3 +1,4 @@
+#include "batch_run.h"
 #include "command_line.h"
 #include "controls.h"
 #include "form1.h"

@@ -29,9 +29,6 @@ public:
     /// Returns the number of periods kept.
     std::int64_t periods() const noexcept { return static_cast<std::int64_t>(m_periods.size()); }
 
-    /// Returns whether each row carries its period's number.
-    bool numbered() const noexcept { return m_numbered; }
-
     /// Returns the memory guard's message where not every period could be kept, or an empty text.
     const std::string& shortfall() const noexcept { return m_shortfall; }
 

@@ -80,9 +80,6 @@ public:
     /// Makes a picture box showing the SVG or image resource at `path`.
     explicit PictureBox(const QString& path, QWidget* parent = nullptr);
 
-    /// Returns the path of the picture shown.
-    const QString& path() const { return m_path; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

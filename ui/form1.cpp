@@ -9,6 +9,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace rlc {
@@ -22,86 +24,109 @@ enum class Kind { Label, Result, TextBox, Button, Picture };
 enum class Command { None, Compute, SteadyState, Transient };
 
 // One control as the window lays it out: geometry in twips, tab index, caption or picture, and what it stands for.
+// A text box is one of the seven fields, found by its object name, which give it its text and its accessible name.
 struct ControlLayout {
     Kind kind;
     const char* name;
-    int left, top, width, height;
+    QRect twips; // left, top, width, height
     int tabIndex;
     const char* text = "";
     const char* accessibleName = nullptr; // what a screen reader calls it, when not its caption
     const char* description = nullptr;    // a picture told in words
     const char* label = nullptr;          // a text box's label, the buddy that names it
-    std::string ParameterTexts::* field = nullptr; // a text box's field, whose default text it opens with
     std::string ResultTexts::* result = nullptr;
     Command command = Command::None;
 };
 
 constexpr ControlLayout kControls[] = {
-    {Kind::Label, "Label23", 315, 105, 13350, 645, 33,
-     "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 % di ampiezza E. "
-     "Se la frequenza dell'onda quadra è prossima a quella di risonanza la corrente nel circuito risulta con buona "
-     "approssimazione sinusoidale e di ampiezza di picco circa uguale alla fondamentale di e(t)  diviso R "},
-    {Kind::Label, "Label1", 945, 1050, 435, 225, 5, "E"},
-    {Kind::TextBox, "Text1", 1470, 945, 1800, 435, 2, "", "E [V]", nullptr, "Label1", &ParameterTexts::E},
-    {Kind::Label, "Label14", 3465, 1050, 330, 225, 24, "[V]"},
-    {Kind::Label, "Label2", 945, 1575, 330, 225, 4, "R"},
-    {Kind::TextBox, "Text2", 1470, 1470, 1800, 435, 1, "", "R [ohm]", nullptr, "Label2", &ParameterTexts::R},
-    {Kind::Label, "Label15", 3465, 1575, 645, 225, 25, "[ohm]"},
-    {Kind::Label, "Label3", 945, 1995, 225, 225, 9, "C"},
-    {Kind::TextBox, "Text3", 1470, 1995, 1800, 330, 8, "", "C [F]", nullptr, "Label3", &ParameterTexts::C},
-    {Kind::Label, "Label16", 3360, 1995, 330, 225, 26, "[F]"},
-    {Kind::Label, "Label6", 945, 2415, 225, 225, 11, "L"},
-    {Kind::TextBox, "Text6", 1470, 2415, 1800, 330, 10, "", "L [H]", nullptr, "Label6", &ParameterTexts::L},
-    {Kind::Label, "Label17", 3360, 2415, 330, 225, 27, "[H]"},
-    {Kind::Label, "Label7", 945, 2835, 120, 225, 13, "f"},
-    {Kind::TextBox, "Text7", 1470, 2835, 1800, 330, 12, "", "f [Hz]", nullptr, "Label7", &ParameterTexts::f},
-    {Kind::Label, "Label18", 3360, 2835, 435, 225, 28, "[Hz]"},
-    {Kind::Label, "Label4", 1155, 3360, 225, 225, 3, "N"},
-    {Kind::TextBox, "Text4", 1470, 3255, 1800, 330, 0, "", "N, Numero campioni", nullptr, "Label4", &ParameterTexts::N},
-    {Kind::Label, "Label19", 3465, 3360, 1485, 225, 29, "Numero campioni"},
-    {Kind::Label, "Label11", 945, 3780, 330, 225, 15, "NP"},
-    {Kind::TextBox, "Text8", 1470, 3780, 1800, 330, 14,
-     "", "NP, Numero periodi visualizzati", nullptr, "Label11", &ParameterTexts::NP},
-    {Kind::Label, "Label20", 3465, 3780, 2745, 225, 30, "Numero periodi visualizzati"},
-    {Kind::Button, "Command1", 5145, 1155, 1905, 855, 7,
-     "calcola valori ", nullptr, nullptr, nullptr, nullptr, nullptr, Command::Compute},
-    {Kind::Label, "Label13", 7140, 1260, 1275, 225, 17, "iserie di picco"},
-    {Kind::Result, "Label12", 8610, 1155, 2115, 330, 16,
-     "", "iserie di picco [A]", nullptr, nullptr, nullptr, &ResultTexts::iseriePicco},
-    {Kind::Label, "Label22", 10815, 1155, 330, 225, 32, "[A]"},
-    {Kind::Label, "Label10", 8085, 1680, 330, 225, 22, "fris"},
-    {Kind::Result, "Label9", 8610, 1680, 2115, 330, 21, "", "fris [Hz]", nullptr, nullptr, nullptr, &ResultTexts::fris},
-    {Kind::Label, "Label21", 10815, 1785, 435, 225, 31, "[Hz]"},
-    {Kind::Label, "Label8", 7980, 2100, 435, 225, 20, "Qris"},
-    {Kind::Result, "Label5", 8610, 2100, 2115, 330, 19, "", "Qris", nullptr, nullptr, nullptr, &ResultTexts::Qris},
-    {Kind::Label, "Label24", 4305, 2520, 9465, 225, 34,
-     "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito alla frequenza di "
-     "risonanza"},
-    {Kind::Picture, "Picture3", 11550, 1050, 2010, 645, 36,
-     ":/formula_ipicco.svg", "iserie di picco ≅ (2/π) · E · (1/R)",
-     "Formula: la corrente iserie di picco è circa uguale a due diviso pi greco, per E, per uno diviso R."},
-    {Kind::Picture, "Picture1", 6405, 3675, 7050, 4635, 18,
-     ":/circuit.svg", "Schema del circuito RLC serie e forma d'onda e(t)",
-     "In alto il circuito: un generatore di onda quadra e(t), con una freccia verso l'alto, collegato in un'unica "
-     "maglia a un condensatore C, un induttore L e un resistore R in serie; sul filo superiore una freccia indica la "
-     "corrente iserie. In basso il grafico di e(t) in funzione di t: vale E da 0 a T/2, zero da T/2 a T, di nuovo E "
-     "da T a 3T/2."},
-    {Kind::Picture, "Picture2", 4305, 4200, 1485, 690, 35, ":/formula_fris.svg", "fris = 1 / (2 π √(L C))",
-     "Formula: la frequenza di risonanza fris è uguale a uno diviso due pi greco per la radice quadrata di L per C."},
-    {Kind::Picture, "Picture4", 4305, 5145, 1695, 690, 37, ":/formula_qris.svg", "Qris = 2 π · fris · L / R",
-     "Formula: il fattore di merito Qris è uguale a due pi greco per fris per L, diviso R."},
-    {Kind::Button, "Command3", 1470, 5355, 1905, 750, 23,
-     "grafico \"iserie \" con transitorio iniziale", nullptr, nullptr, nullptr, nullptr, nullptr,
-     Command::Transient},
-    {Kind::Button, "Command2", 1470, 6510, 1905, 750, 6,
-     "grafico di \"iserie\" a regime", nullptr, nullptr, nullptr, nullptr, nullptr,
-     Command::SteadyState},
+    {.kind = Kind::Label, .name = "Label23", .twips = {315, 105, 13350, 645}, .tabIndex = 33,
+     .text = "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 % di "
+             "ampiezza E. Se la frequenza dell'onda quadra è prossima a quella di risonanza la corrente nel circuito "
+             "risulta con buona approssimazione sinusoidale e di ampiezza di picco circa uguale alla fondamentale di "
+             "e(t)  diviso R "},
+    {.kind = Kind::Label, .name = "Label1", .twips = {945, 1050, 435, 225}, .tabIndex = 5, .text = "E"},
+    {.kind = Kind::TextBox, .name = "Text1", .twips = {1470, 945, 1800, 435}, .tabIndex = 2, .label = "Label1"},
+    {.kind = Kind::Label, .name = "Label14", .twips = {3465, 1050, 330, 225}, .tabIndex = 24, .text = "[V]"},
+    {.kind = Kind::Label, .name = "Label2", .twips = {945, 1575, 330, 225}, .tabIndex = 4, .text = "R"},
+    {.kind = Kind::TextBox, .name = "Text2", .twips = {1470, 1470, 1800, 435}, .tabIndex = 1, .label = "Label2"},
+    {.kind = Kind::Label, .name = "Label15", .twips = {3465, 1575, 645, 225}, .tabIndex = 25, .text = "[ohm]"},
+    {.kind = Kind::Label, .name = "Label3", .twips = {945, 1995, 225, 225}, .tabIndex = 9, .text = "C"},
+    {.kind = Kind::TextBox, .name = "Text3", .twips = {1470, 1995, 1800, 330}, .tabIndex = 8, .label = "Label3"},
+    {.kind = Kind::Label, .name = "Label16", .twips = {3360, 1995, 330, 225}, .tabIndex = 26, .text = "[F]"},
+    {.kind = Kind::Label, .name = "Label6", .twips = {945, 2415, 225, 225}, .tabIndex = 11, .text = "L"},
+    {.kind = Kind::TextBox, .name = "Text6", .twips = {1470, 2415, 1800, 330}, .tabIndex = 10, .label = "Label6"},
+    {.kind = Kind::Label, .name = "Label17", .twips = {3360, 2415, 330, 225}, .tabIndex = 27, .text = "[H]"},
+    {.kind = Kind::Label, .name = "Label7", .twips = {945, 2835, 120, 225}, .tabIndex = 13, .text = "f"},
+    {.kind = Kind::TextBox, .name = "Text7", .twips = {1470, 2835, 1800, 330}, .tabIndex = 12, .label = "Label7"},
+    {.kind = Kind::Label, .name = "Label18", .twips = {3360, 2835, 435, 225}, .tabIndex = 28, .text = "[Hz]"},
+    {.kind = Kind::Label, .name = "Label4", .twips = {1155, 3360, 225, 225}, .tabIndex = 3, .text = "N"},
+    {.kind = Kind::TextBox, .name = "Text4", .twips = {1470, 3255, 1800, 330}, .tabIndex = 0, .label = "Label4"},
+    {.kind = Kind::Label, .name = "Label19", .twips = {3465, 3360, 1485, 225}, .tabIndex = 29,
+     .text = "Numero campioni"},
+    {.kind = Kind::Label, .name = "Label11", .twips = {945, 3780, 330, 225}, .tabIndex = 15, .text = "NP"},
+    {.kind = Kind::TextBox, .name = "Text8", .twips = {1470, 3780, 1800, 330}, .tabIndex = 14, .label = "Label11"},
+    {.kind = Kind::Label, .name = "Label20", .twips = {3465, 3780, 2745, 225}, .tabIndex = 30,
+     .text = "Numero periodi visualizzati"},
+    {.kind = Kind::Button, .name = "Command1", .twips = {5145, 1155, 1905, 855}, .tabIndex = 7,
+     .text = "calcola valori ", .command = Command::Compute},
+    {.kind = Kind::Label, .name = "Label13", .twips = {7140, 1260, 1275, 225}, .tabIndex = 17,
+     .text = "iserie di picco"},
+    {.kind = Kind::Result, .name = "Label12", .twips = {8610, 1155, 2115, 330}, .tabIndex = 16,
+     .accessibleName = "iserie di picco [A]", .result = &ResultTexts::iseriePicco},
+    {.kind = Kind::Label, .name = "Label22", .twips = {10815, 1155, 330, 225}, .tabIndex = 32, .text = "[A]"},
+    {.kind = Kind::Label, .name = "Label10", .twips = {8085, 1680, 330, 225}, .tabIndex = 22, .text = "fris"},
+    {.kind = Kind::Result, .name = "Label9", .twips = {8610, 1680, 2115, 330}, .tabIndex = 21,
+     .accessibleName = "fris [Hz]", .result = &ResultTexts::fris},
+    {.kind = Kind::Label, .name = "Label21", .twips = {10815, 1785, 435, 225}, .tabIndex = 31, .text = "[Hz]"},
+    {.kind = Kind::Label, .name = "Label8", .twips = {7980, 2100, 435, 225}, .tabIndex = 20, .text = "Qris"},
+    {.kind = Kind::Result, .name = "Label5", .twips = {8610, 2100, 2115, 330}, .tabIndex = 19,
+     .accessibleName = "Qris", .result = &ResultTexts::Qris},
+    {.kind = Kind::Label, .name = "Label24", .twips = {4305, 2520, 9465, 225}, .tabIndex = 34,
+     .text = "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito alla "
+             "frequenza di risonanza"},
+    {.kind = Kind::Picture, .name = "Picture3", .twips = {11550, 1050, 2010, 645}, .tabIndex = 36,
+     .text = ":/formula_ipicco.svg", .accessibleName = "iserie di picco ≅ (2/π) · E · (1/R)",
+     .description = "Formula: la corrente iserie di picco è circa uguale a due diviso pi greco, per E, per uno "
+                    "diviso R."},
+    {.kind = Kind::Picture, .name = "Picture1", .twips = {6405, 3675, 7050, 4635}, .tabIndex = 18,
+     .text = ":/circuit.svg", .accessibleName = "Schema del circuito RLC serie e forma d'onda e(t)",
+     .description = "In alto il circuito: un generatore di onda quadra e(t), con una freccia verso l'alto, "
+                    "collegato in un'unica maglia a un condensatore C, un induttore L e un resistore R in serie; sul "
+                    "filo superiore una freccia indica la corrente iserie. In basso il grafico di e(t) in funzione "
+                    "di t: vale E da 0 a T/2, zero da T/2 a T, di nuovo E da T a 3T/2."},
+    {.kind = Kind::Picture, .name = "Picture2", .twips = {4305, 4200, 1485, 690}, .tabIndex = 35,
+     .text = ":/formula_fris.svg", .accessibleName = "fris = 1 / (2 π √(L C))",
+     .description = "Formula: la frequenza di risonanza fris è uguale a uno diviso due pi greco per la radice "
+                    "quadrata di L per C."},
+    {.kind = Kind::Picture, .name = "Picture4", .twips = {4305, 5145, 1695, 690}, .tabIndex = 37,
+     .text = ":/formula_qris.svg", .accessibleName = "Qris = 2 π · fris · L / R",
+     .description = "Formula: il fattore di merito Qris è uguale a due pi greco per fris per L, diviso R."},
+    {.kind = Kind::Button, .name = "Command3", .twips = {1470, 5355, 1905, 750}, .tabIndex = 23,
+     .text = "grafico \"iserie \" con transitorio iniziale", .command = Command::Transient},
+    {.kind = Kind::Button, .name = "Command2", .twips = {1470, 6510, 1905, 750}, .tabIndex = 6,
+     .text = "grafico di \"iserie\" a regime", .command = Command::SteadyState},
 };
+
+// The field whose text box has the object name `name`, or null for any other control.
+const ParameterField* FieldOf(std::string_view name)
+{
+    const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
+                                    [name](const ParameterField& f) { return f.objectName == name; });
+    return field == kParameterFields.end() ? nullptr : &*field;
+}
+
+// What a screen reader calls a field's text box: its label and unit, "E [V]", or its label and meaning for a count.
+QString FieldAccessibleName(const ParameterField& field)
+{
+    const std::string name = field.unit.empty() ? std::string(field.name) + ", " + std::string(field.meaning)
+                                                : std::string(field.name) + " [" + std::string(field.unit) + "]";
+    return QString::fromStdString(name);
+}
 
 QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& defaults, QWidget* parent)
 {
-    const QString text =
-        control.field ? QString::fromStdString(defaults.*control.field) : QString::fromUtf8(control.text);
+    const ParameterField* field = FieldOf(control.name);
+    const QString text = field ? QString::fromStdString(defaults.*field->text) : QString::fromUtf8(control.text);
     QWidget* widget = nullptr;
     switch (control.kind) {
     case Kind::Label:
@@ -139,12 +164,14 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
         break;
     }
     widget->setObjectName(QString::fromLatin1(control.name));
-    if (control.accessibleName)
+    if (field)
+        widget->setAccessibleName(FieldAccessibleName(*field));
+    else if (control.accessibleName)
         widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
     if (control.description)
         widget->setAccessibleDescription(QString::fromUtf8(control.description));
     widget->setFont(ControlFont());
-    widget->setGeometry(Twips(QRect(control.left, control.top, control.width, control.height)));
+    widget->setGeometry(Twips(control.twips));
     return widget;
 }
 
@@ -169,8 +196,8 @@ Form1::Form1(Module1& state, QWidget* parent)
         QWidget* widget = MakeControl(control, defaults, this);
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
-        if (control.field)
-            m_fields.push_back({control.field, static_cast<QLineEdit*>(widget)});
+        if (const ParameterField* field = FieldOf(control.name))
+            m_fields.push_back({field->text, static_cast<QLineEdit*>(widget)});
         if (control.result)
             m_results.push_back({control.result, static_cast<QLabel*>(widget)});
         if (control.command != Command::None)
@@ -182,7 +209,7 @@ Form1::Form1(Module1& state, QWidget* parent)
                 else
                     PlotWithTransient(m_state, Texts(), this);
             });
-        if (control.field == &ParameterTexts::N)
+        if (control.tabIndex == 0)
             widget->setFocus();
     }
     for (const ControlLayout& control : kControls)
