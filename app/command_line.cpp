@@ -14,7 +14,10 @@ namespace {
 const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [CAMPO=VALORE ...]";
 
-QString Tr(const char* text) { return QCoreApplication::translate("rlc::CommandLine", text); }
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
+};
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -25,7 +28,7 @@ QString FieldNames()
     for (const ParameterField& field : kParameterFields)
         names << Text(field.name);
     const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + Tr(" e ") + last;
+    return names.join(QStringLiteral(", ")) + Tr::tr(" e ") + last;
 }
 
 // "E [V], ..., N (numero campioni), ...": each field with its unit, or a count with what it counts.
@@ -40,38 +43,38 @@ QString FieldsWithUnits()
 
 // The options the program takes, added to a parser.
 struct Options {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, Tr("Mostra questo aiuto ed esce.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, Tr::tr("Mostra questo aiuto ed esce.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               Tr("Mostra la versione del programma ed esce.")};
+                               Tr::tr("Mostra la versione del programma ed esce.")};
     QCommandLineOption compute{QStringLiteral("calcola"),
-                               Tr("Calcola iserie di picco, fris e Qris come il pulsante \"calcola valori\" e li "
+                               Tr::tr("Calcola iserie di picco, fris e Qris come il pulsante \"calcola valori\" e li "
                                   "scrive in tre righe, senza aprire finestre.")};
     QCommandLineOption csv{QStringLiteral("csv"),
-                           Tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del periodo a "
-                              "regime, in formato CSV."),
+                           Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
+                                  "periodo a regime, in formato CSV."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
-                             Tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
+                             Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
                                 "salva con la sua legenda in --png o --svg."),
                              QStringLiteral("regime|transitorio")};
-    QCommandLineOption png{QStringLiteral("png"), Tr("Con --grafico, salva l'immagine PNG in FILE."),
+    QCommandLineOption png{QStringLiteral("png"), Tr::tr("Con --grafico, salva l'immagine PNG in FILE."),
                            QStringLiteral("FILE")};
-    QCommandLineOption svg{QStringLiteral("svg"), Tr("Con --grafico, salva l'immagine SVG in FILE."),
+    QCommandLineOption svg{QStringLiteral("svg"), Tr::tr("Con --grafico, salva l'immagine SVG in FILE."),
                            QStringLiteral("FILE")};
 
     explicit Options(QCommandLineParser& parser)
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.setApplicationDescription(
-            Tr("Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
+            Tr::tr("Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
-            Tr("Il testo di un campo della finestra principale: %1. I campi non dati hanno il testo che la finestra "
-               "mostra all'apertura.")
+            Tr::tr("Il testo di un campo della finestra principale: %1. I campi non dati hanno il testo che la "
+                   "finestra mostra all'apertura.")
                 .arg(FieldsWithUnits()),
             QStringLiteral("[CAMPO=VALORE ...]"));
     }
@@ -85,9 +88,9 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage)
         lines.front() = usage;
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    lines << QString() << Tr("Stato d'uscita:") << Tr("  0   il comando è riuscito")
-          << Tr("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
-          << Tr("      o un file che non si può scrivere") << Tr("  2   un argomento non valido");
+    lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")
+          << Tr::tr("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
+          << Tr::tr("      o un file che non si può scrivere") << Tr::tr("  2   un argomento non valido");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -101,10 +104,10 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
         const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                         [&](const ParameterField& f) { return key == Text(f.name); });
         if (equals < 0 || field == kParameterFields.end())
-            return Tr("argomento non valido \"%1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra %2.")
+            return Tr::tr("argomento non valido \"%1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra %2.")
                 .arg(argument, FieldNames());
         if (seen.contains(key))
-            return Tr("il campo %1 è dato due volte.").arg(key);
+            return Tr::tr("il campo %1 è dato due volte.").arg(key);
         seen.append(key);
         commandLine.texts.*(field->text) = argument.mid(equals + 1).toStdString();
         commandLine.fieldsGiven = true;
@@ -118,7 +121,7 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     QString repeated; // the last option given more than once
     for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg})
         if (parser.values(*option).size() > 1)
-            repeated = Tr("l'opzione --%1 è data più volte.").arg(option->names().back());
+            repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
         return repeated;
     commandLine.compute = parser.isSet(options.compute);
@@ -128,7 +131,7 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     if (parser.isSet(options.graph)) {
         const QString kind = parser.value(options.graph);
         if (kind != QLatin1String("regime") && kind != QLatin1String("transitorio"))
-            return Tr("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
+            return Tr::tr("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
         commandLine.graph =
             kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
@@ -139,11 +142,11 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
 QString CheckCombination(const CommandLine& c)
 {
     if (!c.csvFile.isEmpty() && !c.compute)
-        return Tr("--csv va usato con --calcola.");
+        return Tr::tr("--csv va usato con --calcola.");
     if (!c.graph && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
-        return Tr("--png e --svg vanno usati con --grafico.");
+        return Tr::tr("--png e --svg vanno usati con --grafico.");
     if (c.graph && c.pngFile.isEmpty() == c.svgFile.isEmpty())
-        return Tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+        return Tr::tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
     return {};
 }
 
@@ -153,7 +156,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine commandLine;
     commandLine.texts = DefaultTexts();
-    commandLine.usage = Tr("Uso: ") + QString::fromUtf8(kSynopsis);
+    commandLine.usage = Tr::tr("Uso: ") + QString::fromUtf8(kSynopsis);
     QCommandLineParser parser;
     const Options options(parser);
     commandLine.help = HelpText(parser, commandLine.usage);

@@ -5,6 +5,7 @@
 #include "graph_drawing.h"
 #include "number_text.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -15,6 +16,11 @@
 namespace rlc {
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Commands)
+};
 
 constexpr qint64 kDialogDelayMs = 300;   // runs shorter than this look as if nothing yielded
 constexpr qint64 kRefreshMs = 30;        // repaints and the cancel button answer this often
@@ -61,10 +67,10 @@ public:
 private:
     void Open()
     {
-        m_dialog = new QProgressDialog(QStringLiteral("Simulazione in corso..."), QStringLiteral("Annulla"), 0, 100,
+        m_dialog = new QProgressDialog(Tr::tr("Simulazione in corso..."), Tr::tr("Annulla"), 0, 100,
                                        m_parent);
         m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
-        m_dialog->setWindowTitle(QStringLiteral("Circuito RLC serie"));
+        m_dialog->setWindowTitle(Tr::tr("Circuito RLC serie"));
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
@@ -82,8 +88,8 @@ private:
 // What a graph command tells the drawing once the fields are read into the work copy.
 GraphDescription Describe(GraphKind kind, const Module1& work)
 {
-    const QString caption = kind == GraphKind::SteadyState ? QStringLiteral("Forme d'onda a regime")
-                                                           : QStringLiteral("Forme d'onda con transitorio iniziale");
+    const QString caption = kind == GraphKind::SteadyState ? Tr::tr("Forme d'onda a regime")
+                                                           : Tr::tr("Forme d'onda con transitorio iniziale");
     return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
 }
 
@@ -146,7 +152,8 @@ void PlotSteadyState(GraphDrawing& drawing, Module1& state, const ParameterTexts
     if (simulated != CommandResult::Finished)
         return;
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
-    RunWithProgress(parent, [&](const ProgressCallback&) { drawing.DrawSteadyState(state.buffers, state.iseriePicco); });
+    RunWithProgress(parent,
+                    [&](const ProgressCallback&) { drawing.DrawSteadyState(state.buffers, state.iseriePicco); });
     drawing.Finish();
 }
 

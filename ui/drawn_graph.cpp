@@ -2,10 +2,21 @@
 
 #include "number_text.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
 namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::DrawnGraph)
+};
+
+} // namespace
 
 PlotScale GraphDescription::scale() const { return {.N = parameters.N, .NP = parameters.NP, .f = parameters.f}; }
 
@@ -26,9 +37,9 @@ QString DrawnGraph::ReadoutText(float x, float y) const
     const double i = YToCurrent(static_cast<double>(y), *peak);
     if (!std::isfinite(t) || !std::isfinite(i))
         return {};
-    return QStringLiteral("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +
-           QStringLiteral("usec") + QStringLiteral(" ; ") + QStringLiteral("iserie(t) = ") +
-           QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + QStringLiteral("A");
+    return Tr::tr("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +
+           Tr::tr("usec") + QStringLiteral(" ; ") + Tr::tr("iserie(t) = ") +
+           QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + Tr::tr("A");
 }
 
 void DrawnGraph::KeepSlot(std::int32_t k, const SampleBuffers& buffers, double peak)

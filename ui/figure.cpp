@@ -6,6 +6,7 @@
 #include "plot_area.h"
 #include "plot_scale.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -20,6 +21,11 @@ namespace rlc {
 
 namespace {
 
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
+};
+
 constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
 constexpr int kLegendGap = 10;       // between the drawing and the legend
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
@@ -29,7 +35,7 @@ QString Shortest(double value) { return QString::number(value, 'g', QLocale::Flo
 
 QString Scientific(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
 
-QString Amperes(double value) { return Scientific(value) + QStringLiteral(" A"); }
+QString Amperes(double value) { return Scientific(value) + Tr::tr(" A"); }
 
 QString Units(double units) { return QString::number(units, 'g', 6); }
 
@@ -73,31 +79,32 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
 QStringList FigureLegend(const DrawnGraph& graph)
 {
     if (graph.slotPeaks.empty())
-        return {QStringLiteral("Nessuna forma d'onda disegnata.")};
+        return {Tr::tr("Nessuna forma d'onda disegnata.")};
     const CircuitParameters& p = graph.description.parameters;
     const PlotScale scale = graph.description.scale();
     QStringList lines;
     lines << graph.description.caption;
-    lines << QStringLiteral("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
+    lines << Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
                             "NP = %7 periodi visualizzati")
                  .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
                  .arg(p.N)
                  .arg(p.NP);
     const double width = scale.Microseconds(kFullScale) * 1e-6;
     const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
-    lines << QStringLiteral("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
+    lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
                             "dell'asse dei tempi ogni %4 s.")
                  .arg(scale.NP)
                  .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
-    const QString axis = QStringLiteral("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
+    const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
     if (graph.description.kind != GraphKind::Transient) {
         const double peak = graph.slotPeaks.front();
-        lines << QStringLiteral("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
-                     .arg(axis, Amperes(peak), Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
+                     .arg(axis, Amperes(peak), Units(kVerticalTickStep),
+                          Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
         return lines;
     }
-    lines << axis + QStringLiteral(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
+    lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
     QStringList peaks;
     const auto count = static_cast<int>(graph.slotPeaks.size());
     for (int k = 1; k <= count; ++k) {
@@ -106,9 +113,9 @@ QStringList FigureLegend(const DrawnGraph& graph)
                 peaks << QStringLiteral("...");
             continue;
         }
-        peaks << QStringLiteral("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
+        peaks << Tr::tr("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
     }
-    lines << QStringLiteral("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
+    lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
     return lines;
 }
 
@@ -155,7 +162,7 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     generator.setSize(size);
     generator.setResolution(kScreenDotsPerInch);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Corrente in funzione del tempo"));
+    generator.setTitle(Tr::tr("Corrente in funzione del tempo"));
     generator.setDescription(legend.text);
     QPainter painter(&generator);
     PaintSurround(painter, area, legend, size);
@@ -166,7 +173,7 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     const bool kept = area.PaintStrokes(painter);
     painter.end();
     if (!kept) {
-        reason = QStringLiteral("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
+        reason = Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
         return false;
     }
     if (device.write(svg.data()) != svg.data().size()) {

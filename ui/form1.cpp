@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "form2.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -16,6 +17,11 @@
 namespace rlc {
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Form1)
+};
 
 constexpr int kClientWidth = 14055;  // twips
 constexpr int kClientHeight = 8565; // twips
@@ -126,7 +132,9 @@ QString FieldAccessibleName(const ParameterField& field)
 QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& defaults, QWidget* parent)
 {
     const ParameterField* field = FieldOf(control.name);
-    const QString text = field ? QString::fromStdString(defaults.*field->text) : QString::fromUtf8(control.text);
+    const QString text = field                         ? QString::fromStdString(defaults.*field->text)
+                         : control.kind == Kind::Picture ? QString::fromUtf8(control.text)
+                                                         : Tr::tr(control.text);
     QWidget* widget = nullptr;
     switch (control.kind) {
     case Kind::Label:
@@ -167,9 +175,9 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
     if (field)
         widget->setAccessibleName(FieldAccessibleName(*field));
     else if (control.accessibleName)
-        widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+        widget->setAccessibleName(Tr::tr(control.accessibleName));
     if (control.description)
-        widget->setAccessibleDescription(QString::fromUtf8(control.description));
+        widget->setAccessibleDescription(Tr::tr(control.description));
     widget->setFont(ControlFont());
     widget->setGeometry(Twips(control.twips));
     return widget;
@@ -181,7 +189,7 @@ Form1::Form1(Module1& state, QWidget* parent)
     : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Circuito RLC serie"));
+    setWindowTitle(Tr::tr("Circuito RLC serie"));
     setWindowIcon(WindowIcon());
     resize(Twips(kClientWidth), Twips(kClientHeight));
     setAutoFillBackground(true);

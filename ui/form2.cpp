@@ -7,6 +7,7 @@
 #include "plot_area.h"
 #include "plot_export.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,11 @@
 namespace rlc {
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::PlotDescription)
+};
 
 constexpr int kClientWidth = 16350;  // twips
 constexpr int kClientHeight = 9585;  // twips
@@ -36,14 +42,14 @@ QPointer<Form2>& CurrentWindow()
 // What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
 QString PlotDescription(const QString& caption, std::int32_t NP)
 {
-    const QString keys = QStringLiteral(
+    const QString keys = Tr::tr(
         "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): "
         "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.");
     if (caption.isEmpty())
-        return QStringLiteral("Nessuna forma d'onda disegnata. ") + keys;
-    const QString periods = NP == 1 ? QStringLiteral("1 periodo") : QStringLiteral("%1 periodi").arg(NP);
-    return caption + QStringLiteral(": la corrente iserie, in rosso, in funzione del tempo su ") + periods +
-           QStringLiteral("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
+        return Tr::tr("Nessuna forma d'onda disegnata. ") + keys;
+    const QString periods = NP == 1 ? Tr::tr("1 periodo") : Tr::tr("%1 periodi").arg(NP);
+    return caption + Tr::tr(": la corrente iserie, in rosso, in funzione del tempo su ") + periods +
+           Tr::tr("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
                           "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
                           "in basso la durata in quattro. ") +
            keys;
@@ -55,7 +61,7 @@ Form2::Form2()
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Corrente in funzione del tempo"));
+    setWindowTitle(tr("Corrente in funzione del tempo"));
     setWindowIcon(WindowIcon());
     resize(Twips(kClientWidth), Twips(kClientHeight));
     QPalette palette = this->palette();
@@ -70,7 +76,7 @@ Form2::Form2()
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->move(picture.topLeft());
     m_picture1->setFont(ControlFont());
-    m_picture1->setAccessibleName(QStringLiteral("Grafico della corrente iserie in funzione del tempo"));
+    m_picture1->setAccessibleName(tr("Grafico della corrente iserie in funzione del tempo"));
     m_picture1->setAccessibleDescription(PlotDescription(QString(), 0));
 
     m_label1 = new QLabel(QStringLiteral("Label1"), this);
@@ -80,7 +86,7 @@ Form2::Form2()
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label1->setWordWrap(true);
 
-    auto* command1 = new WrappingButton(QStringLiteral("Esci"), this);
+    auto* command1 = new WrappingButton(tr("Esci"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setGeometry(Twips(kCommand1));
     command1->setFont(ControlFont());
@@ -91,7 +97,8 @@ Form2::Form2()
     m_drawing = new GraphDrawing(*m_picture1, this);
     connect(m_drawing, &GraphDrawing::captionShown, m_label1, &QLabel::setText);
     connect(m_drawing, &GraphDrawing::graphShown, this, [this](const DrawnGraph& drawn) {
-        m_picture1->setAccessibleDescription(PlotDescription(drawn.description.caption, drawn.description.parameters.NP));
+        const GraphDescription& graph = drawn.description;
+        m_picture1->setAccessibleDescription(PlotDescription(graph.caption, graph.parameters.NP));
     });
 
     AddExportActions();
@@ -113,13 +120,13 @@ void Form2::AddExportActions()
         return action;
     };
     const QList<QAction*> actions = {
-        add("CopyFigure", QStringLiteral("Copia immagine"), QKeySequence::Copy,
+        add("CopyFigure", tr("Copia immagine"), QKeySequence::Copy,
             [this] { CopyFigure(*m_picture1, m_drawing->drawn()); }),
-        add("SaveFigure", QStringLiteral("Salva immagine..."), QKeySequence::Save,
+        add("SaveFigure", tr("Salva immagine..."), QKeySequence::Save,
             [this] { AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this); }),
-        add("ExportSamples", QStringLiteral("Esporta campioni..."), QKeySequence::UnknownKey,
+        add("ExportSamples", tr("Esporta campioni..."), QKeySequence::UnknownKey,
             [this] { AskAndExportSamples(m_drawing->drawn(), this); }),
-        add("PrintFigure", QStringLiteral("Stampa..."), QKeySequence::Print,
+        add("PrintFigure", tr("Stampa..."), QKeySequence::Print,
             [this] { AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this); }),
     };
     m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -6,6 +6,7 @@
 #include "plot_area.h"
 #include "whole_file.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -19,6 +20,11 @@
 namespace rlc {
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
+};
 
 const char* const kPngFilter = "Immagine PNG (*.png)";
 const char* const kSvgFilter = "Immagine SVG (*.svg)";
@@ -77,7 +83,7 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
         return SaveFigure(area, graph, parent, fileName, FigureFormat::Svg);
     if (suffix == QLatin1String("png"))
         return SaveFigure(area, graph, parent, fileName, FigureFormat::Png);
-    ReportWriteFailure(parent, fileName, QStringLiteral("il nome deve finire con .png o con .svg"));
+    ReportWriteFailure(parent, fileName, Tr::tr("il nome deve finire con .png o con .svg"));
     return false;
 }
 
@@ -102,13 +108,13 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     const SampleRecord& samples = graph.samples;
     if (samples.keepsNothing() || samples.periods() == 0) {
         const QString why = samples.shortfall().empty()
-                                ? QStringLiteral("il grafico non ha ancora disegnato nessun periodo")
+                                ? Tr::tr("il grafico non ha ancora disegnato nessun periodo")
                                 : QString::fromStdString(samples.shortfall());
-        ReportMessage(parent, QStringLiteral("Nessun campione da esportare: %1").arg(why));
+        ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1").arg(why));
         return false;
     }
     if (!samples.shortfall().empty())
-        ReportMessage(parent, QStringLiteral("Si esportano solo i campioni dell'ultimo periodo disegnato, perché "
+        ReportMessage(parent, Tr::tr("Si esportano solo i campioni dell'ultimo periodo disegnato, perché "
                                              "quelli di tutti i periodi non entrano in memoria. %1")
                                   .arg(QString::fromStdString(samples.shortfall())));
     return WriteWholeFile(parent, fileName,
@@ -118,7 +124,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)
 {
     QString filter = QString::fromUtf8(kPngFilter);
-    const QString name = ChooseSaveName(parent, QStringLiteral("Salva immagine"), QStringLiteral("corrente.png"),
+    const QString name = ChooseSaveName(parent, Tr::tr("Salva immagine"), Tr::tr("corrente.png"),
                                         QString::fromUtf8(kPngFilter) + QStringLiteral(";;") +
                                             QString::fromUtf8(kSvgFilter),
                                         &filter);
@@ -129,7 +135,7 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent)
 {
     QString filter = QString::fromUtf8(kCsvFilter);
-    const QString name = ChooseSaveName(parent, QStringLiteral("Esporta campioni"), QStringLiteral("campioni.csv"),
+    const QString name = ChooseSaveName(parent, Tr::tr("Esporta campioni"), Tr::tr("campioni.csv"),
                                         filter, &filter);
     if (!name.isEmpty())
         ExportSamples(graph, parent, WithSuffix(name, filter));
@@ -140,7 +146,7 @@ void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* p
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Stampa"));
+    dialog.setWindowTitle(Tr::tr("Stampa"));
     if (dialog.exec() == QDialog::Accepted)
         PrintFigure(area, graph, printer);
 }

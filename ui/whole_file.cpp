@@ -2,6 +2,7 @@
 
 #include "controls.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,6 +12,11 @@ namespace rlc {
 
 namespace {
 
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::WholeFile)
+};
+
 constexpr qint64 kSlack = 64 * 1024; // bytes beyond the file's own that a disk must have left for it to count as not full
 
 // A write that stops short on a full disk comes back without a reason of its own: name it.
@@ -18,7 +24,7 @@ QString WriteFailureReason(const QString& fileName, qint64 bytes, const QString&
 {
     const QStorageInfo storage(QFileInfo(fileName).absolutePath());
     if (storage.isValid() && storage.bytesAvailable() < bytes + kSlack)
-        return QStringLiteral("lo spazio sul disco è esaurito");
+        return Tr::tr("lo spazio sul disco è esaurito");
     return reason;
 }
 
@@ -30,13 +36,13 @@ void ReportWriteFailure(QWidget* parent, const QString& fileName, const QString&
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     ReportMessage(parent,
-                  QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), why));
+                  Tr::tr("Impossibile salvare il file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), why));
 }
 
 bool WriteWholeFile(QWidget* parent, const QString& fileName, const ContentWriter& write)
 {
     if (QFileInfo(fileName).isDir()) {
-        ReportWriteFailure(parent, fileName, QStringLiteral("con questo nome c'è già una cartella"));
+        ReportWriteFailure(parent, fileName, Tr::tr("con questo nome c'è già una cartella"));
         return false;
     }
     QSaveFile file(fileName);
