@@ -4,7 +4,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "graph_drawing.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "plot_area.h"
 #include "plot_export.h"
 #include "sample_record.h"
@@ -28,7 +28,7 @@ void Print(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-void PrintResults(const Module1& state)
+void PrintResults(const SimulationState& state)
 {
     const ResultTexts results = FormatResults(state);
     Print(stdout, QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
@@ -38,7 +38,7 @@ void PrintResults(const Module1& state)
 }
 
 // Writes the steady-state period's samples to `fileName`, or to standard output for "-".
-bool WriteCsv(const Module1& state, const QString& fileName)
+bool WriteCsv(const SimulationState& state, const QString& fileName)
 {
     SampleRecord period(state.parameters.N, state.dt, 1, false);
     if (period.keepsNothing()) {
@@ -62,7 +62,7 @@ bool WriteCsv(const Module1& state, const QString& fileName)
 
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
 // `failed` is the flag the fault reporter sets while the graph runs.
-void DrawAndSave(Module1& state, const CommandLine& commandLine, const bool& failed)
+void DrawAndSave(SimulationState& state, const CommandLine& commandLine, const bool& failed)
 {
     PlotArea area(Twips(kPlotAreaTwips));
     GraphDrawing drawing(area);
@@ -86,7 +86,7 @@ int RunBatch(const CommandLine& commandLine)
         Print(stderr, message + QLatin1Char('\n'));
         failed = true;
     });
-    Module1 state;
+    SimulationState state;
     if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
         PrintResults(state);
         if (!commandLine.csvFile.isEmpty())

@@ -1,8 +1,8 @@
 #include "batch_run.h"
 #include "command_line.h"
 #include "controls.h"
-#include "form1.h"
-#include "module1.h"
+#include "main_window.h"
+#include "simulation_state.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -69,8 +69,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(rlc::WindowIcon());
     rlc::InstallItalianQtTranslations();
 
-    rlc::Module1 state;
-    rlc::Form1 form1(state);
+    rlc::SimulationState state;
+    rlc::MainWindow form1(state);
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();

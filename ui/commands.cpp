@@ -86,7 +86,7 @@ private:
 };
 
 // What a graph command tells the drawing once the fields are read into the work copy.
-GraphDescription Describe(GraphKind kind, const Module1& work)
+GraphDescription Describe(GraphKind kind, const SimulationState& work)
 {
     const QString caption = kind == GraphKind::SteadyState ? Tr::tr("Forme d'onda a regime")
                                                            : Tr::tr("Forme d'onda con transitorio iniziale");
@@ -111,11 +111,11 @@ CommandResult RunWithProgress(QWidget* parent, const std::function<void(const Pr
     }
 }
 
-CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& texts, const CommandBody& body,
+CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault)
 {
     // A command recomputes what it needs from rest; what it does not compute carries over from the last one.
-    Module1 work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
+    SimulationState work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
     const CommandResult result = RunWithProgress(parent, [&](const ProgressCallback& progress) {
         work.parameters = ReadCircuitParameters(texts);
         work.dt = ComputeTimeStep(work.parameters);
@@ -126,26 +126,26 @@ CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& 
     return result;
 }
 
-ResultTexts FormatResults(const Module1& state)
+ResultTexts FormatResults(const SimulationState& state)
 {
     return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
             .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
             .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
 }
 
-bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent)
+bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    return RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+    return RunCommand(parent, state, texts, [](SimulationState& work, const ProgressCallback& progress) {
                work.resonance = ComputeResonance(work.parameters);
                work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
            }) == CommandResult::Finished;
 }
 
-void PlotSteadyState(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
     drawing.DrawFrame();
     const CommandResult simulated =
-        RunCommand(parent, state, texts, [&](Module1& work, const ProgressCallback& progress) {
+        RunCommand(parent, state, texts, [&](SimulationState& work, const ProgressCallback& progress) {
             drawing.Begin(Describe(GraphKind::SteadyState, work));
             work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
         });
@@ -157,13 +157,13 @@ void PlotSteadyState(GraphDrawing& drawing, Module1& state, const ParameterTexts
     drawing.Finish();
 }
 
-void PlotWithTransient(GraphDrawing& drawing, Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
     drawing.DrawFrame();
     std::int32_t drawn = 0;
     const CommandResult result = RunCommand(
         parent, state, texts,
-        [&](Module1& work, const ProgressCallback& progress) {
+        [&](SimulationState& work, const ProgressCallback& progress) {
             drawing.Begin(Describe(GraphKind::Transient, work));
             RunTransient(
                 work.parameters, work.dt, work.buffers,

@@ -1,5 +1,5 @@
 #include "commands.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "number_text.h"
 #include "export_test_support.h"
 #include "window_test_support.h"
@@ -57,7 +57,7 @@ rlc::ParameterTexts TextsOf(const QStringList& fields)
     return texts;
 }
 
-QString ResultLines(const rlc::Module1& state)
+QString ResultLines(const rlc::SimulationState& state)
 {
     const rlc::ResultTexts results = rlc::FormatResults(state);
     return QStringLiteral("iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
@@ -120,7 +120,7 @@ private slots:
     void computePrintsTheWindowsResults()
     {
         QFETCH(QStringList, fields);
-        rlc::Module1 state;
+        rlc::SimulationState state;
         QVERIFY(rlc::ComputeValues(state, TextsOf(fields), nullptr));
         const Run run = RunProgram(QStringList{QStringLiteral("--calcola")} + fields);
         QCOMPARE(run.err, QString());
@@ -150,7 +150,7 @@ private slots:
         QStringList messages;
         {
             FaultRecorder faults;
-            rlc::Module1 state;
+            rlc::SimulationState state;
             QVERIFY(!rlc::ComputeValues(state, TextsOf(fields), nullptr));
             messages = faults.messages();
         }
@@ -223,7 +223,7 @@ private slots:
         const Run run = RunProgram({"--calcola", "--csv", fileName, "N=200"});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
-        rlc::Module1 state;
+        rlc::SimulationState state;
         QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("N=200")}), nullptr));
         QVERIFY(run.out.startsWith(ResultLines(state)));
         QString csv = run.out.mid(ResultLines(state).size());
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         if (results) {
-            rlc::Module1 state;
+            rlc::SimulationState state;
             QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("NP=4")}), nullptr));
             QCOMPARE(run.out, ResultLines(state));
         } else {

@@ -1,9 +1,9 @@
 #include "commands.h"
 #include "figure.h"
-#include "form1.h"
-#include "form2.h"
+#include "main_window.h"
+#include "plot_window.h"
 #include "graph_drawing.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "plot_export.h"
@@ -45,7 +45,7 @@ enum class Graph { SteadyState, Transient };
 enum class Writer { Png, Svg, Csv };
 enum class Place { UnwritableFolder, FolderAsName, FullDisk };
 
-rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }
 
 const rlc::DrawnGraph& Drawn() { return Plot()->drawing().drawn(); }
 
@@ -57,7 +57,7 @@ bool SaveFigure(const QString& fileName)
 
 bool ExportSamples(const QString& fileName) { return rlc::ExportSamples(Drawn(), Plot(), fileName); }
 
-void DrawGraph(rlc::Module1& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
+void DrawGraph(rlc::SimulationState& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
 {
     if (graph == Graph::SteadyState)
         rlc::PlotSteadyState(state, texts, nullptr);
@@ -140,7 +140,7 @@ private:
         return widget;
     }
 
-    rlc::Module1 m_state;
+    rlc::SimulationState m_state;
     std::optional<QTemporaryDir> m_temporary;
 
     QString InDir(const QString& name) const { return m_temporary->filePath(name); }
@@ -149,14 +149,14 @@ private:
 private slots:
     void init()
     {
-        m_state = rlc::Module1{};
+        m_state = rlc::SimulationState{};
         m_temporary.emplace();
     }
 
     void cleanup()
     {
         rlc::SetSaveNameChooser({});
-        if (rlc::Form2* plot = rlc::Form2::Instance())
+        if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         ProcessDeferredDeletes();
     }
@@ -234,7 +234,7 @@ private slots:
 
     void legendOfAFreshWindow()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
         QCOMPARE(rlc::FigureLegend(plot->drawing().drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
     }
 
@@ -350,7 +350,7 @@ private slots:
         QFETCH(QString, header);
         FaultRecorder faults;
         DrawGraph(m_state, graph);
-        const rlc::Module1 drawn = m_state;
+        const rlc::SimulationState drawn = m_state;
         // A later compute changes the state, not what the plot drew.
         rlc::ParameterTexts other = rlc::DefaultTexts();
         other.N = "20";
@@ -411,7 +411,7 @@ private slots:
     void nothingDrawnNothingExported()
     {
         FaultRecorder faults;
-        rlc::Form2::Load();
+        rlc::PlotWindow::Load();
         const QString fileName = InDir(QStringLiteral("vuoto.csv"));
         QVERIFY(!ExportSamples(fileName));
         QCOMPARE(faults.messages().size(), 1);
@@ -521,7 +521,7 @@ private slots:
         QFETCH(bool, keyboard);
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         QStringList texts, shortcuts;
         QTimer::singleShot(0, [&] {
@@ -551,7 +551,7 @@ private slots:
     void copyShortcutPutsTheFigureOnTheClipboard()
     {
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         plot->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(plot));
         QApplication::clipboard()->clear();
@@ -579,7 +579,7 @@ private slots:
         QFETCH(QString, written);
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         plot->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(plot));
         QString caption;
@@ -640,7 +640,7 @@ private slots:
     void defaultWindowUnchanged()
     {
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         // The commands live in the context menu and the shortcuts: no new control appears.
         QCOMPARE(plot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
         QCOMPARE(plot->plotArea()->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -659,8 +659,8 @@ private slots:
     {
         QFETCH(QString, label);
         QFETCH(QString, text);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         FaultRecorder faults;
@@ -682,8 +682,8 @@ private slots:
 
     void fieldsGivenFillTheWindow()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         const rlc::ParameterTexts texts{"20", "4k7", "2u2", "10m", "1e3", "500", "3"};
         form.SetTexts(texts);
         QCOMPARE(form.Texts(), texts);
@@ -693,8 +693,8 @@ private slots:
 
     void resultsSelectWithTheMouse()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.ComputeValues();

@@ -1,7 +1,7 @@
 #include "controls.h"
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "simulation_state.h"
 #include "window_test_support.h"
 
 #include <QFontMetrics>
@@ -16,12 +16,12 @@
 
 using rlc::testing_support::FaultRecorder;
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
     template <class T = QWidget>
-    T* Control(rlc::Form1& form, const char* name)
+    T* Control(rlc::MainWindow& form, const char* name)
     {
         T* widget = form.findChild<T*>(QString::fromLatin1(name));
         if (!widget)
@@ -29,12 +29,12 @@ private:
         return widget;
     }
 
-    QString LabelText(rlc::Form1& form, const char* name) { return Control<QLabel>(form, name)->text(); }
+    QString LabelText(rlc::MainWindow& form, const char* name) { return Control<QLabel>(form, name)->text(); }
 
 private slots:
     void cleanup()
     {
-        if (rlc::Form2* plot = rlc::Form2::Instance())
+        if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
     }
@@ -56,8 +56,8 @@ private slots:
 
     void window()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         QCOMPARE(form.windowTitle(), QStringLiteral("Circuito RLC serie"));
         QCOMPARE(form.size(), QSize(937, 571));
         QVERIFY(!form.windowIcon().isNull());
@@ -102,8 +102,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         QWidget* widget = Control(form, QTest::currentDataTag());
         QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
         QCOMPARE(widget->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
@@ -115,8 +115,8 @@ private slots:
 
     void everyControlInvariant()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;
@@ -143,8 +143,8 @@ private slots:
 
     void captionsFit()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         for (QLabel* label : form.findChildren<QLabel*>()) {
             const QRect box = label->contentsRect();
             const QRect needed =
@@ -162,8 +162,8 @@ private slots:
 
     void tabOrderAndFirstFocus()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -180,8 +180,8 @@ private slots:
 
     void defaultCompute()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
         QCOMPARE(LabelText(form, "Label5"), QStringLiteral("4.00E+00"));
@@ -208,8 +208,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, peak);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         Control<QLineEdit>(form, qPrintable(field))->setText(text);
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -235,8 +235,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         FaultRecorder faults;
         Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("5"));
@@ -266,8 +266,8 @@ private slots:
 
     void cancelStopsALongRunAndChangesNothing()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         FaultRecorder faults;
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -306,8 +306,8 @@ private slots:
     void buffersThatDoNotFitAreAFault()
     {
         const rlc::testing_support::MemoryProbeGuard probe(std::uint64_t{64} << 20);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("4meg"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -319,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

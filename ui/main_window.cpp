@@ -1,9 +1,9 @@
-#include "form1.h"
+#include "main_window.h"
 
 #include "accessibility.h"
 #include "commands.h"
 #include "controls.h"
-#include "form2.h"
+#include "plot_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -20,7 +20,7 @@ namespace {
 
 // The texts this file shows, through Qt's translation.
 struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(rlc::Form1)
+    Q_DECLARE_TR_FUNCTIONS(rlc::MainWindow)
 };
 
 constexpr int kClientWidth = 14055;  // twips
@@ -185,7 +185,7 @@ QWidget* MakeControl(const ControlLayout& control, const ParameterTexts& default
 
 } // namespace
 
-Form1::Form1(Module1& state, QWidget* parent)
+MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -229,7 +229,7 @@ Form1::Form1(Module1& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
 }
 
-ParameterTexts Form1::Texts() const
+ParameterTexts MainWindow::Texts() const
 {
     ParameterTexts texts;
     for (const auto& [field, edit] : m_fields)
@@ -237,13 +237,13 @@ ParameterTexts Form1::Texts() const
     return texts;
 }
 
-void Form1::SetTexts(const ParameterTexts& texts)
+void MainWindow::SetTexts(const ParameterTexts& texts)
 {
     for (const auto& [field, edit] : m_fields)
         edit->setText(QString::fromStdString(texts.*field));
 }
 
-void Form1::ComputeValues()
+void MainWindow::ComputeValues()
 {
     if (!::rlc::ComputeValues(m_state, Texts(), this))
         return;

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "plot_window.h"
 
 #include "accessibility.h"
 #include "commands.h"
@@ -33,9 +33,9 @@ constexpr QRect kPicture1(QPoint(240, 120), kPlotAreaTwips);
 constexpr QRect kLabel1(6405, 9135, 2880, 225); // 135 twips wider than first drawn, so the longer caption fits
 constexpr QRect kCommand1(15225, 2940, 855, 435);
 
-QPointer<Form2>& CurrentWindow()
+QPointer<PlotWindow>& CurrentWindow()
 {
-    static QPointer<Form2> window;
+    static QPointer<PlotWindow> window;
     return window;
 }
 
@@ -57,7 +57,7 @@ QString PlotDescription(const QString& caption, std::int32_t NP)
 
 } // namespace
 
-Form2::Form2()
+PlotWindow::PlotWindow()
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,10 +104,10 @@ Form2::Form2()
     AddExportActions();
     connect(command1, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    connect(m_picture1, &PlotArea::pointerMoved, this, &Form2::UpdateHoverReadout);
+    connect(m_picture1, &PlotArea::pointerMoved, this, &PlotWindow::UpdateHoverReadout);
 }
 
-void Form2::AddExportActions()
+void PlotWindow::AddExportActions()
 {
     const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key, auto run) {
         auto* action = new QAction(text, this);
@@ -138,20 +138,20 @@ void Form2::AddExportActions()
     });
 }
 
-Form2* Form2::Load()
+PlotWindow* PlotWindow::Load()
 {
-    QPointer<Form2>& window = CurrentWindow();
+    QPointer<PlotWindow>& window = CurrentWindow();
     if (!window)
-        window = new Form2();
+        window = new PlotWindow();
     window->show();
     window->raise(); // a graph command shows its window even when the main window covers it
     window->activateWindow();
     return window;
 }
 
-Form2* Form2::Instance() { return CurrentWindow(); }
+PlotWindow* PlotWindow::Instance() { return CurrentWindow(); }
 
-void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
+void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {
     const QString text = m_drawing->drawn().ReadoutText(x, y);
     m_picture1->setToolTip(text);
@@ -162,14 +162,14 @@ void Form2::UpdateHoverReadout(float x, float y, QPoint globalPosition)
         QToolTip::showText(globalPosition, text, m_picture1);
 }
 
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotSteadyState(Form2::Load()->drawing(), state, texts, parent);
+    PlotSteadyState(PlotWindow::Load()->drawing(), state, texts, parent);
 }
 
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotWithTransient(Form2::Load()->drawing(), state, texts, parent);
+    PlotWithTransient(PlotWindow::Load()->drawing(), state, texts, parent);
 }
 
 } // namespace rlc

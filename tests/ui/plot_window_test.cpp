@@ -1,8 +1,8 @@
 #include "commands.h"
-#include "form1.h"
-#include "form2.h"
+#include "main_window.h"
+#include "plot_window.h"
 #include "graph_drawing.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "trace.h"
@@ -49,13 +49,13 @@ std::pair<int, int> RedRowSpan(const QImage& image, int fromColumn, int toColumn
 
 } // namespace
 
-class Form2Test : public QObject {
+class PlotWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    rlc::Module1 m_state;
+    rlc::SimulationState m_state;
 
-    rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+    rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }
     const rlc::DrawnGraph& Drawn() { return Plot()->drawing().drawn(); }
     QString Readout(float x, float y) { return Drawn().ReadoutText(x, y); }
     QImage Image() { return Plot()->plotArea()->image(); }
@@ -71,13 +71,13 @@ private:
     }
 
 private slots:
-    void init() { m_state = rlc::Module1{}; }
+    void init() { m_state = rlc::SimulationState{}; }
     void cleanup() { ClosePlot(); }
 
     void window()
     {
         rlc::PlotSteadyState(m_state, Texts(), nullptr);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         QVERIFY(plot);
         QVERIFY(plot->isVisible());
         QVERIFY(!plot->parentWidget());
@@ -105,7 +105,7 @@ private slots:
                 count += widget->isVisible();
             return count;
         };
-        rlc::Form1 form(m_state);
+        rlc::MainWindow form(m_state);
         form.show();
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
         QVERIFY(Plot() && Plot()->isVisible());
@@ -121,9 +121,9 @@ private slots:
 
     void freshWindowCaption()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
         QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
-        QCOMPARE(rlc::Form2::Load(), plot);
+        QCOMPARE(rlc::PlotWindow::Load(), plot);
         // A frame alone, as a graph that stops before its first slot leaves it, does not relabel the drawing.
         plot->drawing().DrawFrame();
         QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
@@ -132,7 +132,7 @@ private slots:
 
     void frame()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
         plot->drawing().DrawFrame();
         const QImage image = Image();
         const QRgb tick = plot->plotArea()->palette().color(QPalette::ButtonText).rgb();
@@ -217,7 +217,7 @@ private slots:
         rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::E, "0"}}), nullptr);
         const QImage afterClose = Image();
         ClosePlot();
-        rlc::Form2::Load()->drawing().DrawFrame();
+        rlc::PlotWindow::Load()->drawing().DrawFrame();
         QCOMPARE(afterClose, Image()); // only the frame and the flat trace on the axis
     }
 
@@ -286,7 +286,7 @@ private slots:
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
         const QString right = Readout(100.0F, 90.0F);
         const QString left = Readout(5.0F, 90.0F);
-        rlc::Form1 form(m_state);
+        rlc::MainWindow form(m_state);
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("20"));
         form.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("1000"));
         form.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(QStringLiteral("5"));
@@ -361,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form2Test)
-#include "form2_test.moc"
+QTEST_MAIN(PlotWindowTest)
+#include "plot_window_test.moc"

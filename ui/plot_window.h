@@ -1,7 +1,7 @@
 #pragma once
 
 #include "circuit_parameters.h"
-#include "module1.h"
+#include "simulation_state.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -14,14 +14,14 @@ class GraphDrawing;
 class PlotArea;
 
 /// The plot window: the current against time, its caption and the exit button.
-class Form2 : public QWidget {
+class PlotWindow : public QWidget {
     Q_OBJECT
 public:
     /// Returns the open plot window, loading and showing a fresh one if there is none.
-    static Form2* Load();
+    static PlotWindow* Load();
 
     /// Returns the open plot window, or null.
-    static Form2* Instance();
+    static PlotWindow* Instance();
 
     /// Shows the read-out for the pointer or the keyboard cursor as the plot area's tooltip and accessible value.
     void UpdateHoverReadout(float x, float y, QPoint globalPosition);
@@ -33,7 +33,7 @@ public:
     GraphDrawing& drawing() const { return *m_drawing; }
 
 private:
-    Form2();
+    PlotWindow();
 
     // "Copia immagine", "Salva immagine...", "Esporta campioni..." and "Stampa..." in the plot area's context menu
     // and as the window's shortcuts.
@@ -45,9 +45,9 @@ private:
 };
 
 /// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent);
+void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
 /// The transient graph command of the main window, drawn into the plot window, loaded and shown first.
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent);
+void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
 } // namespace rlc
