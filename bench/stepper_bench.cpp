@@ -1,5 +1,6 @@
 // The stepper against an unchecked loop of the same statements with the state in local variables.
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "period_stepper.h"
 
@@ -35,36 +36,27 @@ double ReferenceSteadyState(const rlc::CircuitParameters& p, double dt, std::vec
     double* const out = iserie.data();
     double i = 0.0, vc = 0.0;   // state at the sample being stepped
     double iAt = 0.0, vcAt = 0.0; // state at the last sample stepped, which the copies take
+    // Steps samples `from` to `to`, then goes back to the state at `to`, which the copies take.
+    const auto half = [&](int from, int to, double level) {
+        for (int j = from; j <= to; ++j) {
+            iAt = i;
+            vcAt = vc;
+            const double vl = (level - vc) - p.R * i;
+            const double vcNext = (dt * i) / p.C + vc;
+            i = (dt * vl) / p.L + i;
+            vc = vcNext;
+            out[j + 1] = i;
+        }
+        i = iAt;
+        vc = vcAt;
+    };
     for (int k = 0; k < periods; ++k) {
-        for (int j = 1; j <= H1; ++j) {
-            iAt = i;
-            vcAt = vc;
-            const double vl = (p.E - vc) - p.R * i;
-            const double vcNext = (dt * i) / p.C + vc;
-            i = (dt * vl) / p.L + i;
-            vc = vcNext;
-            out[j + 1] = i;
-        }
-        i = iAt;
-        vc = vcAt;
+        half(1, H1, p.E);
         out[H2] = i;
-        for (int j = H2; j <= N; ++j) {
-            iAt = i;
-            vcAt = vc;
-            const double vl = (0.0 - vc) - p.R * i;
-            const double vcNext = (dt * i) / p.C + vc;
-            i = (dt * vl) / p.L + i;
-            vc = vcNext;
-            out[j + 1] = i;
-        }
-        i = iAt;
-        vc = vcAt;
+        half(H2, N, 0.0);
         out[1] = i;
     }
-    double peak = out[1];
-    for (int j = 1; j <= N; ++j)
-        peak = std::abs(out[j]) >= peak ? std::abs(out[j]) : peak;
-    return peak;
+    return rlc::testing_support::ReferencePeak(iserie, N);
 }
 
 // The unchecked loop over `periods` periods of `p`.

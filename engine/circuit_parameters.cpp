@@ -20,6 +20,27 @@ std::int32_t ReadInteger(const std::string& text, std::string_view field)
                                          " non è un intero a 32 bit (da -2147483648 a 2147483647).");
 }
 
+// A text missing from the table does not compile.
+consteval std::string_view NameOf(std::string ParameterTexts::*text)
+{
+    for (const ParameterField& field : kParameterFields)
+        if (field.text == text)
+            return field.name;
+    throw "a text of ParameterTexts missing from kParameterFields";
+}
+
+template <std::string ParameterTexts::*text>
+double ReadReal(const ParameterTexts& texts)
+{
+    return ParseNumber(texts.*text, NameOf(text));
+}
+
+template <std::string ParameterTexts::*text>
+std::int32_t ReadCount(const ParameterTexts& texts)
+{
+    return ReadInteger(texts.*text, NameOf(text));
+}
+
 } // namespace
 
 ParameterTexts DefaultTexts()
@@ -31,13 +52,13 @@ CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)
 {
     // Designated initialisers are evaluated in order, so the fields are read, and fault, in this order.
     return {
-        .E = ParseNumber(texts.E, "E"),
-        .R = ParseNumber(texts.R, "R"),
-        .C = ParseNumber(texts.C, "C"),
-        .L = ParseNumber(texts.L, "L"),
-        .f = ParseNumber(texts.f, "f"),
-        .N = ReadInteger(texts.N, "N"),
-        .NP = ReadInteger(texts.NP, "NP"),
+        .E = ReadReal<&ParameterTexts::E>(texts),
+        .R = ReadReal<&ParameterTexts::R>(texts),
+        .C = ReadReal<&ParameterTexts::C>(texts),
+        .L = ReadReal<&ParameterTexts::L>(texts),
+        .f = ReadReal<&ParameterTexts::f>(texts),
+        .N = ReadCount<&ParameterTexts::N>(texts),
+        .NP = ReadCount<&ParameterTexts::NP>(texts),
     };
 }
 

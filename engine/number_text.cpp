@@ -218,87 +218,119 @@ std::int64_t LeadingMagnitude(std::string_view whole, std::string_view fraction,
     return -static_cast<std::int64_t>(first) - 1 + exponent;
 }
 
-} // namespace
-
-double ParseNumber(std::string_view text, std::string_view field)
+void RefuseInvisible(std::string_view text, std::string_view field)
 {
     if (const std::optional<char32_t> invisible = FirstInvisible(text))
         throw Fault(FaultKind::InvalidNumber, Subject(field, text) + " contiene un carattere invisibile (" +
                                                   CodePointName(*invisible) + "). Cancellare il campo e riscriverlo.");
-    std::string_view s = TrimBlanks(text);
+}
+
+// A number text taken apart: [sign] whole [. fraction] [E exponent], an SI prefix added to the exponent.
+struct NumberParts {
     bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    std::string_view whole = TakeDigits(s);
-    std::string_view fraction;
+    std::string_view whole, fraction;
     bool hasPoint = false;
-    if (!s.empty() && s[0] == '.') {
-        hasPoint = true;
-        s.remove_prefix(1);
-        fraction = TakeDigits(s);
-    }
-    if (whole.empty() && fraction.empty())
-        RaiseInvalid(field, text);
-
-    std::int64_t exponent = 0;
     bool hasExponent = false;
-    if (!s.empty() && (s[0] == 'e' || s[0] == 'E')) {
-        std::string_view rest = s.substr(1);
-        bool negativeExponent = false;
-        if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-            negativeExponent = rest[0] == '-';
-            rest.remove_prefix(1);
-        }
-        std::string_view digits = TakeDigits(rest);
-        if (digits.empty())
-            RaiseInvalid(field, text);
-        for (char c : digits)
-            exponent = std::min(kExponentCap, exponent * 10 + (c - '0'));
-        if (negativeExponent)
-            exponent = -exponent;
-        hasExponent = true;
-        s = rest;
-    }
+    std::int64_t exponent = 0;
+};
 
+NumberParts TakeSignificand(std::string_view& s)
+{
+    NumberParts number;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        number.negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    number.whole = TakeDigits(s);
+    if (!s.empty() && s[0] == '.') {
+        number.hasPoint = true;
+        s.remove_prefix(1);
+        number.fraction = TakeDigits(s);
+    }
+    return number;
+}
+
+// Takes E [sign] digits where `s` starts with an E; false for an E without digits.
+bool TakeExponent(std::string_view& s, NumberParts& number)
+{
+    if (s.empty() || (s[0] != 'e' && s[0] != 'E'))
+        return true;
+    std::string_view rest = s.substr(1);
+    bool negative = false;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+        negative = rest[0] == '-';
+        rest.remove_prefix(1);
+    }
+    const std::string_view digits = TakeDigits(rest);
+    if (digits.empty())
+        return false;
+    for (char c : digits)
+        number.exponent = std::min(kExponentCap, number.exponent * 10 + (c - '0'));
+    if (negative)
+        number.exponent = -number.exponent;
+    number.hasExponent = true;
+    s = rest;
+    return true;
+}
+
+// Takes blanks and an SI prefix where they follow, and the digits after it in the form 4k7; false where that form is
+// broken.
+bool TakePrefix(std::string_view& s, NumberParts& number, std::string_view field, std::string_view text)
+{
     std::size_t blanks = 0;
     while (const std::size_t n = LeadingSpace(s.substr(blanks)))
         blanks += n;
-    if (auto prefix = MatchPrefix(s.substr(blanks), field, text)) {
-        s.remove_prefix(blanks + prefix->length);
-        exponent += prefix->exponent;
-        // The resistor-code form writes the prefix where the point would be: 4k7.
-        if (!s.empty() && IsDigit(s[0])) {
-            if (blanks != 0 || hasPoint || hasExponent || whole.empty())
-                RaiseInvalid(field, text);
-            fraction = TakeDigits(s);
-        }
+    const std::optional<Prefix> prefix = MatchPrefix(s.substr(blanks), field, text);
+    if (!prefix)
+        return true;
+    s.remove_prefix(blanks + prefix->length);
+    number.exponent += prefix->exponent;
+    // The resistor-code form writes the prefix where the point would be: 4k7.
+    if (!s.empty() && IsDigit(s[0])) {
+        if (blanks != 0 || number.hasPoint || number.hasExponent || number.whole.empty())
+            return false;
+        number.fraction = TakeDigits(s);
     }
-    if (!s.empty())
-        RaiseInvalid(field, text);
+    return true;
+}
 
+double ValueOf(const NumberParts& number, std::string_view field, std::string_view text)
+{
     std::string canonical;
-    canonical.reserve(whole.size() + fraction.size() + 16);
-    if (negative)
+    canonical.reserve(number.whole.size() + number.fraction.size() + 16);
+    if (number.negative)
         canonical.push_back('-');
-    canonical.append(whole.empty() ? std::string_view("0") : whole);
+    canonical.append(number.whole.empty() ? std::string_view("0") : number.whole);
     canonical.push_back('.');
-    canonical.append(fraction.empty() ? std::string_view("0") : fraction);
+    canonical.append(number.fraction.empty() ? std::string_view("0") : number.fraction);
     canonical.push_back('e');
-    canonical.append(std::to_string(exponent));
+    canonical.append(std::to_string(number.exponent));
 
     double value = 0.0;
     const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        if (LeadingMagnitude(whole, fraction, exponent) > 0)
+        if (LeadingMagnitude(number.whole, number.fraction, number.exponent) > 0)
             throw Fault(FaultKind::Overflow,
                         Subject(field, text) + " supera il massimo numero rappresentabile (circa 1.8E+308).");
-        return negative ? -0.0 : 0.0; // underflow is not a fault
+        return number.negative ? -0.0 : 0.0; // underflow is not a fault
     }
     if (ec != std::errc() || end != canonical.data() + canonical.size())
         RaiseInvalid(field, text);
     return value;
+}
+
+} // namespace
+
+double ParseNumber(std::string_view text, std::string_view field)
+{
+    RefuseInvisible(text, field);
+    std::string_view s = TrimBlanks(text);
+    NumberParts number = TakeSignificand(s);
+    if (number.whole.empty() && number.fraction.empty())
+        RaiseInvalid(field, text);
+    if (!TakeExponent(s, number) || !TakePrefix(s, number, field, text) || !s.empty())
+        RaiseInvalid(field, text);
+    return ValueOf(number, field, text);
 }
 
 namespace detail {
@@ -320,12 +352,12 @@ std::string QuotedText(std::string_view text)
     return quoted + "\"";
 }
 
-std::optional<Long> TryRoundToLong(double value) noexcept
+std::optional<std::int32_t> TryRoundToLong(double value) noexcept
 {
     const double r = std::nearbyint(value); // the default rounding mode sends halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         return std::nullopt;
-    return static_cast<Long>(r);
+    return static_cast<std::int32_t>(r);
 }
 
 std::string ShortText(double value)
@@ -337,7 +369,7 @@ std::string ShortText(double value)
 
 } // namespace detail
 
-Long RoundToLong(double value)
+std::int32_t RoundToLong(double value)
 {
     if (auto r = detail::TryRoundToLong(value))
         return *r;

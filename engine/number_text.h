@@ -10,11 +10,8 @@ namespace rlc {
 /// Reads a number written as [sign] digits [. digits] [E exponent] [SI prefix], or as 4k7; `field` names it in faults.
 double ParseNumber(std::string_view text, std::string_view field = {});
 
-/// The signed 32-bit integer the sample and period counts are held in.
-using Long = std::int32_t;
-
-/// Rounds to the nearest Long, halves to even, raising Overflow outside the 32-bit range.
-Long RoundToLong(double value);
+/// Rounds to the nearest 32-bit integer, halves to even, raising Overflow outside the 32-bit range.
+std::int32_t RoundToLong(double value);
 
 /// The three ways a result is written: "0.00", "0.00E+00" and "0.0000E+00".
 enum class NumberFormat { Fixed2, Scientific2, Scientific4 };
@@ -28,7 +25,7 @@ namespace detail {
 std::string QuotedText(std::string_view text);
 
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.
-std::optional<Long> TryRoundToLong(double value) noexcept;
+std::optional<std::int32_t> TryRoundToLong(double value) noexcept;
 
 } // namespace detail
 

@@ -8,12 +8,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
-#include <utility>
 
 namespace rlc {
 
@@ -140,46 +136,44 @@ private:
 
     void CheckedSegment(std::int64_t start, std::int64_t end, double level)
     {
+        using enum SampleColumn;
         for (std::int64_t j = start; j <= end; ++j) {
-            At(m_buffers.e(), j, "e") = level;
+            At(e, j) = level;
             const auto whereVL = Where(Statement::InductorVoltage, j);
-            const double vl = detail::Finite(
-                detail::Finite(At(m_buffers.e(), j, "e") - At(m_buffers.vC(), j, "vC"), whereVL) -
-                    detail::Finite(m_parameters.R * At(m_buffers.iserie(), j, "iserie"), whereVL),
-                whereVL);
-            At(m_buffers.vL(), j, "vL") = vl;
+            const double vl = detail::Finite(detail::Finite(At(e, j) - At(vC, j), whereVL) -
+                                                 detail::Finite(m_parameters.R * At(iserie, j), whereVL),
+                                             whereVL);
+            At(vL, j) = vl;
             if (j + 1 > kInt32Max)
                 throw Fault(FaultKind::Overflow, PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
             const auto whereVC = Where(Statement::CapacitorVoltage, j);
             const double vc = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(m_buffers.iserie(), j, "iserie"), whereVC), m_parameters.C, whereVC) +
-                    At(m_buffers.vC(), j, "vC"),
+                detail::Quotient(detail::Finite(m_dt * At(iserie, j), whereVC), m_parameters.C, whereVC) + At(vC, j),
                 whereVC);
-            At(m_buffers.vC(), j + 1, "vC") = vc;
+            At(vC, j + 1) = vc;
             const auto whereI = Where(Statement::Current, j);
             const double i = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(m_buffers.vL(), j, "vL"), whereI), m_parameters.L, whereI) +
-                    At(m_buffers.iserie(), j, "iserie"),
+                detail::Quotient(detail::Finite(m_dt * At(vL, j), whereI), m_parameters.L, whereI) + At(iserie, j),
                 whereI);
-            At(m_buffers.iserie(), j + 1, "iserie") = i;
+            At(iserie, j + 1) = i;
         }
     }
 
     void Copy(std::int64_t from, std::int64_t to)
     {
-        const double i = At(m_buffers.iserie(), from, "iserie");
-        At(m_buffers.iserie(), to, "iserie") = i;
-        const double vc = At(m_buffers.vC(), from, "vC");
-        At(m_buffers.vC(), to, "vC") = vc;
-        const double vl = At(m_buffers.vL(), from, "vL");
-        At(m_buffers.vL(), to, "vL") = vl;
+        for (const SampleColumn c : {SampleColumn::iserie, SampleColumn::vC, SampleColumn::vL}) {
+            const double x = At(c, from);
+            At(c, to) = x;
+        }
     }
 
-    double& At(std::span<double> buffer, std::int64_t index, const char* name) const
+    double& At(SampleColumn c, std::int64_t index) const
     {
+        const std::span<double> buffer = m_buffers.column(c);
         if (index < 0 || static_cast<std::uint64_t>(index) >= buffer.size())
-            throw Fault(FaultKind::SubscriptOutOfRange, PeriodText() + ": " + name + "[" + std::to_string(index) +
-                                                            "] non esiste, " + IndexRange(buffer.size()) +
+            throw Fault(FaultKind::SubscriptOutOfRange, PeriodText() + ": " + std::string(ColumnName(c)) + "[" +
+                                                            std::to_string(index) + "] non esiste, " +
+                                                            IndexRange(buffer.size()) +
                                                             " (N = " + std::to_string(m_parameters.N) + ").");
         return buffer[static_cast<std::size_t>(index)];
     }
@@ -209,13 +203,13 @@ public:
     void Capture(const SampleBuffers& buffers) noexcept
     {
         for (std::size_t k = 0; k < m_reads.size(); ++k)
-            m_bits[k] = std::bit_cast<std::uint64_t>(Of(buffers, m_reads[k].buffer)[Index(k)]);
+            m_bits[k] = std::bit_cast<std::uint64_t>(buffers.column(m_reads[k].column)[Index(k)]);
     }
 
     void Restore(SampleBuffers& buffers) const noexcept
     {
         for (std::size_t k = 0; k < m_reads.size(); ++k)
-            Of(buffers, m_reads[k].buffer)[Index(k)] = std::bit_cast<double>(m_bits[k]);
+            buffers.column(m_reads[k].column)[Index(k)] = std::bit_cast<double>(m_bits[k]);
     }
 
     bool operator==(const PeriodStart& other) const noexcept
@@ -224,17 +218,6 @@ public:
     }
 
 private:
-    template <class Buffers>
-    static auto Of(Buffers& buffers, detail::Buffer buffer) noexcept -> decltype(buffers.e())
-    {
-        switch (buffer) {
-        case detail::Buffer::e: return buffers.e();
-        case detail::Buffer::iserie: return buffers.iserie();
-        case detail::Buffer::vC: return buffers.vC();
-        case detail::Buffer::vL: break;
-        }
-        return buffers.vL();
-    }
     std::size_t Index(std::size_t k) const noexcept { return static_cast<std::size_t>(m_reads[k].index); }
 
     std::span<const detail::Element> m_reads;
@@ -270,50 +253,6 @@ private:
     std::int64_t m_length = 0;
 };
 
-// MemAvailable of /proc/meminfo: what the kernel can hand out without swapping, cache included.
-std::optional<std::uint64_t> SystemAvailableMemory()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kib = 0;
-    while (meminfo >> key >> kib) {
-        if (key == "MemAvailable:")
-            return kib * 1024;
-        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return std::nullopt;
-}
-
-AvailableMemoryProbe& MemoryProbe()
-{
-    static AvailableMemoryProbe probe;
-    return probe;
-}
-
-std::string Mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
-
-std::string WholeMebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
-
-// `released`: bytes the caller has just given back, which a probe taken before the release would not count.
-void RefuseBeyondMargin(std::uint64_t bytes, std::uint64_t released, std::string_view purpose, std::string_view context)
-{
-    const std::optional<std::uint64_t> available = MemoryProbe() ? MemoryProbe()() : SystemAvailableMemory();
-    if (!available)
-        return;
-    const std::uint64_t total =
-        *available > std::numeric_limits<std::uint64_t>::max() - released ? std::numeric_limits<std::uint64_t>::max()
-                                                                           : *available + released;
-    // A quarter stays for the rest of the program and the machine, so a run never pushes it into swap.
-    const std::uint64_t usable = total - total / 4;
-    if (bytes > usable)
-        throw Fault(FaultKind::OutOfMemory, "per " + std::string(purpose) + ": servono " + Mebibytes(bytes) +
-                                                ", se ne possono usare al più " + WholeMebibytes(usable) +
-                                                ", i tre quarti dei " + Mebibytes(total) + " disponibili" +
-                                                std::string(context));
-}
-
-double* Zeros(std::size_t count) noexcept { return static_cast<double*>(std::calloc(count, sizeof(double))); }
-
 } // namespace
 
 namespace detail {
@@ -321,12 +260,12 @@ namespace detail {
 std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept
 {
     // N >= 2: the first high step reads iserie[1] and vC[1]; every other read finds what a step or copy of the period wrote.
-    static constexpr Element kSampleOne[] = {{Buffer::iserie, 1}, {Buffer::vC, 1}};
+    static constexpr Element kSampleOne[] = {{SampleColumn::iserie, 1}, {SampleColumn::vC, 1}};
     // N = 1: no step; the half copy reads element 0, never written, and the period copy moves element 1 onto itself.
-    static constexpr Element kSamplesZeroAndOne[] = {{Buffer::iserie, 0}, {Buffer::vC, 0}, {Buffer::vL, 0},
-                                                     {Buffer::iserie, 1}, {Buffer::vC, 1}, {Buffer::vL, 1}};
+    static constexpr Element kSamplesZeroAndOne[] = {{SampleColumn::iserie, 0}, {SampleColumn::vC, 0}, {SampleColumn::vL, 0},
+                                                     {SampleColumn::iserie, 1}, {SampleColumn::vC, 1}, {SampleColumn::vL, 1}};
     // N = 0: no step; both copies take element 0 to element 1.
-    static constexpr Element kSampleZero[] = {{Buffer::iserie, 0}, {Buffer::vC, 0}, {Buffer::vL, 0}};
+    static constexpr Element kSampleZero[] = {{SampleColumn::iserie, 0}, {SampleColumn::vC, 0}, {SampleColumn::vL, 0}};
     if (N >= 2)
         return kSampleOne;
     if (N == 1)
@@ -337,101 +276,6 @@ std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept
 }
 
 } // namespace detail
-
-void CheckMemory(std::uint64_t bytes, std::string_view purpose, std::string_view context)
-{
-    RefuseBeyondMargin(bytes, 0, purpose, context);
-}
-
-SampleBuffers::SampleBuffers(const SampleBuffers& other) { *this = other; }
-
-SampleBuffers& SampleBuffers::operator=(const SampleBuffers& other)
-{
-    if (this == &other)
-        return *this;
-    if (other.m_size == 0) {
-        Release();
-        return *this;
-    }
-    SampleBuffers copy;
-    const std::size_t bytes = other.m_size * sizeof(double);
-    for (auto [to, from] : {std::pair{&copy.m_e, &other.m_e}, std::pair{&copy.m_iserie, &other.m_iserie},
-                            std::pair{&copy.m_vC, &other.m_vC}, std::pair{&copy.m_vL, &other.m_vL}}) {
-        to->reset(static_cast<double*>(std::malloc(bytes)));
-        if (!*to)
-            throw Fault(FaultKind::OutOfMemory, "per la copia dei vettori dei campioni: servono " + Mebibytes(4 * bytes) + ".");
-        std::memcpy(to->get(), from->get(), bytes);
-    }
-    copy.m_size = other.m_size;
-    return *this = std::move(copy);
-}
-
-SampleBuffers::SampleBuffers(SampleBuffers&& other) noexcept
-    : m_e(std::move(other.m_e)), m_iserie(std::move(other.m_iserie)), m_vC(std::move(other.m_vC)),
-      m_vL(std::move(other.m_vL)), m_size(std::exchange(other.m_size, 0))
-{
-}
-
-SampleBuffers& SampleBuffers::operator=(SampleBuffers&& other) noexcept
-{
-    if (this != &other) {
-        m_e = std::move(other.m_e);
-        m_iserie = std::move(other.m_iserie);
-        m_vC = std::move(other.m_vC);
-        m_vL = std::move(other.m_vL);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
-bool operator==(const SampleBuffers& a, const SampleBuffers& b) noexcept
-{
-    const auto same = [](std::span<const double> x, std::span<const double> y) {
-        return std::equal(x.begin(), x.end(), y.begin(), y.end());
-    };
-    return a.size() == b.size() && same(a.e(), b.e()) && same(a.iserie(), b.iserie()) && same(a.vC(), b.vC()) &&
-           same(a.vL(), b.vL());
-}
-
-void SampleBuffers::Release() noexcept
-{
-    m_e.reset();
-    m_iserie.reset();
-    m_vC.reset();
-    m_vL.reset();
-    m_size = 0;
-}
-
-AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
-{
-    return std::exchange(MemoryProbe(), std::move(probe));
-}
-
-void SampleBuffers::Reallocate(std::int32_t N)
-{
-    if (N == std::numeric_limits<std::int32_t>::max())
-        throw Fault(FaultKind::Overflow, "nel calcolo di N + 1, l'ultimo indice dei vettori dei campioni (N = " +
-                                             std::to_string(N) + ").");
-    if (N + 1 < 0)
-        throw Fault(FaultKind::InvalidArgument,
-                    "nel ridimensionamento dei vettori dei campioni: gli indici da 0 a N + 1 = " + std::to_string(N + 1) +
-                        " non formano un intervallo (N = " + std::to_string(N) + ").");
-    const std::size_t count = static_cast<std::size_t>(N) + 2;
-    const std::uint64_t bytes = 4 * count * sizeof(double);
-    const std::string context = " (N = " + std::to_string(N) + "). Ridurre N.";
-    // The old buffers go back to the system first, so they count as available.
-    const std::uint64_t released = 4 * m_size * sizeof(double);
-    Release();
-    RefuseBeyondMargin(bytes, released, "i vettori dei campioni", context);
-    Storage e(Zeros(count)), iserie(Zeros(count)), vC(Zeros(count)), vL(Zeros(count));
-    if (!e || !iserie || !vC || !vL)
-        throw Fault(FaultKind::OutOfMemory, "per i vettori dei campioni: servono " + Mebibytes(bytes) + context);
-    m_e = std::move(e);
-    m_iserie = std::move(iserie);
-    m_vC = std::move(vC);
-    m_vL = std::move(vL);
-    m_size = count;
-}
 
 void SimulatePeriod(const CircuitParameters& parameters, double dt, SampleBuffers& buffers, std::int64_t period)
 {

@@ -1,81 +1,16 @@
 #pragma once
 
 #include "circuit_parameters.h"
+#include "memory_guard.h"
+#include "sample_buffers.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
-#include <string_view>
 
 namespace rlc {
-
-/// The four sample buffers of one period, each indexed 0 to N + 1.
-class SampleBuffers {
-public:
-    SampleBuffers() = default;
-    /// Copies the four buffers, raising a Fault if the memory cannot be had.
-    SampleBuffers(const SampleBuffers& other);
-    /// Replaces these buffers by a copy of `other`, raising a Fault if the memory cannot be had.
-    SampleBuffers& operator=(const SampleBuffers& other);
-    /// Takes the buffers of `other`, which is left with none.
-    SampleBuffers(SampleBuffers&& other) noexcept;
-    /// Releases these buffers and takes those of `other`, which is left with none.
-    SampleBuffers& operator=(SampleBuffers&& other) noexcept;
-    ~SampleBuffers() = default;
-
-    /// Releases the old buffers and allocates four new ones of N + 2 zeros, raising a Fault if that cannot be done.
-    void Reallocate(std::int32_t N);
-
-    /// Returns the number of elements in each buffer.
-    std::size_t size() const noexcept { return m_size; }
-
-    /// Returns the source voltage of each sample.
-    std::span<const double> e() const noexcept { return {m_e.get(), m_size}; }
-    /// Returns the series current of each sample.
-    std::span<const double> iserie() const noexcept { return {m_iserie.get(), m_size}; }
-    /// Returns the capacitor voltage of each sample.
-    std::span<const double> vC() const noexcept { return {m_vC.get(), m_size}; }
-    /// Returns the inductor voltage of each sample.
-    std::span<const double> vL() const noexcept { return {m_vL.get(), m_size}; }
-
-    /// Returns the source voltages for writing.
-    std::span<double> e() noexcept { return {m_e.get(), m_size}; }
-    /// Returns the series currents for writing.
-    std::span<double> iserie() noexcept { return {m_iserie.get(), m_size}; }
-    /// Returns the capacitor voltages for writing.
-    std::span<double> vC() noexcept { return {m_vC.get(), m_size}; }
-    /// Returns the inductor voltages for writing.
-    std::span<double> vL() noexcept { return {m_vL.get(), m_size}; }
-
-    /// Tells whether both hold buffers of the same size with equal elements.
-    friend bool operator==(const SampleBuffers& a, const SampleBuffers& b) noexcept;
-
-private:
-    struct Free {
-        void operator()(double* p) const noexcept { std::free(p); }
-    };
-    // calloc'ed: the kernel's zero pages are touched only when the simulation first writes them.
-    using Storage = std::unique_ptr<double[], Free>;
-
-    void Release() noexcept;
-
-    Storage m_e, m_iserie, m_vC, m_vL;
-    std::size_t m_size = 0;
-};
-
-/// Tells the bytes of memory the machine can still give, or nothing where it cannot tell.
-using AvailableMemoryProbe = std::function<std::optional<std::uint64_t>()>;
-
-/// Replaces the probe the buffers consult before they grow and returns the previous one; an empty one restores the system's.
-AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe);
-
-/// Raises OutOfMemory when `bytes` more would take more than three quarters of the memory the machine can give; `context` ends the message.
-void CheckMemory(std::uint64_t bytes, std::string_view purpose, std::string_view context = ".");
 
 /// Raised out of a run whose progress callback asked it to stop.
 class Cancelled : public std::exception {
@@ -107,12 +42,9 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
 
 namespace detail {
 
-/// One of the four sample buffers.
-enum class Buffer { e, iserie, vC, vL };
-
 /// One element of the sample buffers.
 struct Element {
-    Buffer buffer;
+    SampleColumn column;
     std::int32_t index;
 };
 

@@ -1,6 +1,7 @@
 #include "sample_record.h"
 
 #include "fault.h"
+#include "memory_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -18,18 +19,6 @@ constexpr std::size_t kLongestRow = 6 * kField;
 constexpr std::uint64_t BytesPerPeriod(std::int32_t N, bool numbered)
 {
     return 4 * static_cast<std::uint64_t>(N) * sizeof(double) + (numbered ? sizeof(std::int32_t) : 0);
-}
-
-// Appends samples 1 to N of a buffer to a column.
-void AppendColumn(std::vector<double>& column, std::span<const double> buffer, std::int32_t N)
-{
-    column.insert(column.end(), buffer.begin() + 1, buffer.begin() + 1 + N);
-}
-
-// Overwrites the column's one period with samples 1 to N of a buffer.
-void ReplaceColumn(std::vector<double>& column, std::span<const double> buffer)
-{
-    std::copy(buffer.begin() + 1, buffer.begin() + 1 + static_cast<std::ptrdiff_t>(column.size()), column.begin());
 }
 
 template <class Number>
@@ -61,28 +50,28 @@ SampleRecord::SampleRecord(std::int32_t N, double dt, std::int64_t periods, bool
     }
     const auto samples = static_cast<std::size_t>(m_capacity) * static_cast<std::size_t>(N);
     m_periods.reserve(static_cast<std::size_t>(m_capacity));
-    for (std::vector<double>* column : {&m_e, &m_iserie, &m_vC, &m_vL})
-        column->reserve(samples);
+    for (std::vector<double>& column : m_columns)
+        column.reserve(samples);
 }
 
 void SampleRecord::Append(std::int32_t k, const SampleBuffers& buffers)
 {
     if (m_capacity == 0 || buffers.size() < static_cast<std::size_t>(m_N) + 2)
         return;
-    if (periods() < m_capacity) {
-        m_periods.push_back(k);
-        AppendColumn(m_e, buffers.e(), m_N);
-        AppendColumn(m_iserie, buffers.iserie(), m_N);
-        AppendColumn(m_vC, buffers.vC(), m_N);
-        AppendColumn(m_vL, buffers.vL(), m_N);
-        return;
-    }
     // Only a record cut down to one period fills up: it keeps the latest.
-    m_periods.back() = k;
-    ReplaceColumn(m_e, buffers.e());
-    ReplaceColumn(m_iserie, buffers.iserie());
-    ReplaceColumn(m_vC, buffers.vC());
-    ReplaceColumn(m_vL, buffers.vL());
+    const bool full = periods() == m_capacity;
+    if (full)
+        m_periods.back() = k;
+    else
+        m_periods.push_back(k);
+    for (const SampleColumn c : kSampleColumns) {
+        const std::span<const double> samples = buffers.column(c).subspan(1, static_cast<std::size_t>(m_N));
+        std::vector<double>& column = m_columns[static_cast<std::size_t>(c)];
+        if (full)
+            std::copy(samples.begin(), samples.end(), column.begin());
+        else
+            column.insert(column.end(), samples.begin(), samples.end());
+    }
 }
 
 void SampleRecord::WriteCsv(const TextSink& sink) const
@@ -100,9 +89,9 @@ void SampleRecord::WriteCsv(const TextSink& sink) const
                 *out++ = ',';
             }
             out = Put(out, static_cast<double>(j - 1) * m_dt);
-            for (const std::vector<double>* column : {&m_e, &m_iserie, &m_vC, &m_vL}) {
+            for (const std::vector<double>& column : m_columns) {
                 *out++ = ',';
-                out = Put(out, (*column)[sample]);
+                out = Put(out, column[sample]);
             }
             *out++ = '\n';
             chunk.append(row.data(), out);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "period_stepper.h"
+#include "sample_buffers.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,7 +47,7 @@ private:
     std::int64_t m_capacity = 0; // periods the guard let the record hold
     std::string m_shortfall;
     std::vector<std::int32_t> m_periods;
-    std::vector<double> m_e, m_iserie, m_vC, m_vL; // samples 1 to N of each period kept, one after the other
+    std::array<std::vector<double>, kSampleColumns.size()> m_columns; // samples 1 to N of each period kept, in turn
 };
 
 } // namespace rlc

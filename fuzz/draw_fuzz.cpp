@@ -7,6 +7,7 @@
 
 #include "fault.h"
 #include "drawn_graph.h"
+#include "fuzz_checks.h"
 #include "trace.h"
 
 #include <QRegularExpression>
@@ -21,11 +22,7 @@
 
 namespace {
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using rlc::fuzzing::Require;
 
 constexpr std::size_t kHeaderSize = 36;
 constexpr std::int32_t kMaxN = 20000; // keeps one input to a few milliseconds

@@ -1,11 +1,12 @@
 // Arbitrary bytes as the text of one field and as the seven fields of the main window.
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "fuzz_checks.h"
 #include "number_text.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,8 @@
 
 namespace {
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+using rlc::fuzzing::Require;
+using rlc::testing_support::SameBits;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut short.
 bool IsUtf8(std::string_view s)
@@ -64,9 +60,8 @@ constexpr std::size_t kLongestMessage = 400;
 
 void CheckFault(const rlc::Fault& fault)
 {
+    rlc::fuzzing::CheckFault(fault);
     const std::string_view message = fault.what();
-    Require(!message.empty());
-    Require(message.starts_with(rlc::FaultKindName(fault.kind())));
     // Whatever the bytes typed, the user reads well-formed text of a size a message box can show.
     Require(IsUtf8(message));
     Require(message.size() <= kLongestMessage);
@@ -181,35 +176,33 @@ void CheckSingleText(std::string_view text)
     }
 }
 
-constexpr std::array<std::string_view, 7> kFields{"E", "R", "C", "L", "f", "N", "NP"};
 constexpr char kSeparator = '\n';
+
+bool IsCount(const rlc::ParameterField& field)
+{
+    return field.text == &rlc::ParameterTexts::N || field.text == &rlc::ParameterTexts::NP;
+}
 
 void CheckSevenTexts(std::string_view input)
 {
+    constexpr std::size_t kCount = rlc::kParameterFields.size();
     // Fields the input does not reach keep the window's opening texts; the last one takes the rest, separators too.
     rlc::ParameterTexts texts = rlc::DefaultTexts();
-    std::string rlc::ParameterTexts::* const members[] = {&rlc::ParameterTexts::E, &rlc::ParameterTexts::R,
-                                                          &rlc::ParameterTexts::C, &rlc::ParameterTexts::L,
-                                                          &rlc::ParameterTexts::f, &rlc::ParameterTexts::N,
-                                                          &rlc::ParameterTexts::NP};
-    for (std::size_t i = 0; i < std::size(members); ++i) {
-        const std::size_t end = i + 1 < std::size(members) ? input.find(kSeparator) : std::string_view::npos;
-        texts.*members[i] = std::string(input.substr(0, end));
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::size_t end = i + 1 < kCount ? input.find(kSeparator) : std::string_view::npos;
+        texts.*rlc::kParameterFields[i].text = std::string(input.substr(0, end));
         if (end == std::string_view::npos)
             break;
         input.remove_prefix(end + 1);
     }
-    std::array<std::string_view, 7> pieces;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        pieces[i] = texts.*members[i];
 
     // What each field gives on its own, and so the first one the whole read must stop at.
-    std::array<Outcome, 7> alone;
+    std::array<Outcome, kCount> alone;
     std::optional<std::size_t> firstBad;
-    for (std::size_t i = 0; i < alone.size(); ++i) {
-        alone[i] = Parse(pieces[i], kFields[i]);
-        const bool integer = i >= 5;
-        const bool good = alone[i].value && (!integer || rlc::detail::TryRoundToLong(*alone[i].value));
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const rlc::ParameterField& field = rlc::kParameterFields[i];
+        alone[i] = Parse(texts.*field.text, field.name);
+        const bool good = alone[i].value && (!IsCount(field) || rlc::detail::TryRoundToLong(*alone[i].value));
         if (!good && !firstBad)
             firstBad = i;
     }
@@ -217,11 +210,12 @@ void CheckSevenTexts(std::string_view input)
     try {
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(texts);
         Require(!firstBad);
-        const std::array<double, 5> reals{p.E, p.R, p.C, p.L, p.f};
-        for (std::size_t i = 0; i < reals.size(); ++i)
-            Require(SameBits(reals[i], *alone[i].value));
-        Require(p.N == *rlc::detail::TryRoundToLong(*alone[5].value));
-        Require(p.NP == *rlc::detail::TryRoundToLong(*alone[6].value));
+        // In the table's order; a count is exact as a double.
+        const std::array<double, kCount> read{p.E, p.R, p.C, p.L, p.f, static_cast<double>(p.N), static_cast<double>(p.NP)};
+        for (std::size_t i = 0; i < kCount; ++i) {
+            const double value = *alone[i].value;
+            Require(SameBits(read[i], IsCount(rlc::kParameterFields[i]) ? *rlc::detail::TryRoundToLong(value) : value));
+        }
     } catch (const rlc::Fault& fault) {
         CheckFault(fault);
         Require(firstBad.has_value());
@@ -231,7 +225,7 @@ void CheckSevenTexts(std::string_view input)
             Require(fault.kind() == rlc::FaultKind::Overflow);
             Require(std::string_view(fault.what())
                         .starts_with(std::string(rlc::FaultKindName(fault.kind())) + " nel campo " +
-                                     std::string(kFields[*firstBad]) + ":"));
+                                     std::string(rlc::kParameterFields[*firstBad].name) + ":"));
         } else {
             Require(fault.kind() == expected.kind);
             Require(fault.what() == expected.message);

@@ -11,10 +11,12 @@
 //   52     the progress call at which the steady-state run is cancelled (1 to kMaxPolls)
 //   53     the same for the transient run
 
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "fault.h"
+#include "fuzz_checks.h"
+#include "memory_probe_guard.h"
 #include "period_stepper.h"
-#include "../tests/memory_probe_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -32,18 +33,9 @@
 
 namespace {
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void CheckFault(const rlc::Fault& fault)
-{
-    const std::string_view message = fault.what();
-    Require(!message.empty());
-    Require(message.starts_with(rlc::FaultKindName(fault.kind())));
-}
+using rlc::fuzzing::CheckFault;
+using rlc::fuzzing::Require;
+using rlc::testing_support::SameBits;
 
 constexpr std::size_t kLayoutSize = 54;
 constexpr std::int64_t kMaxPolls = 4; // every run is cancelled by then, so no input runs for long
@@ -147,20 +139,9 @@ struct Committed {
     std::vector<double> periodPeaks;
 };
 
-bool SameBits(std::span<const double> a, std::span<const double> b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
-}
-
-bool SameBits(const rlc::SampleBuffers& a, const rlc::SampleBuffers& b)
-{
-    return SameBits(a.e(), b.e()) && SameBits(a.iserie(), b.iserie()) && SameBits(a.vC(), b.vC()) &&
-           SameBits(a.vL(), b.vL());
-}
-
 bool SameBits(const Committed& a, const Committed& b)
 {
-    return SameBits(a.buffers, b.buffers) && SameBits(std::span(&a.iseriePicco, 1), std::span(&b.iseriePicco, 1)) &&
+    return SameBits(a.buffers, b.buffers) && SameBits(a.iseriePicco, b.iseriePicco) &&
            SameBits(a.periodPeaks, b.periodPeaks);
 }
 
@@ -191,78 +172,77 @@ void CheckMemory(const Input& in, std::uint64_t released, const rlc::Fault* faul
                  std::abs(std::int64_t{100} * in.p.NP) > kInt32Max));
 }
 
-void CheckSteadyState(const Input& in, double dt, Committed& state)
+// Runs one command into a work copy of `state`, committed only when it finishes, as the windows do; a fault or a
+// cancel leaves `state` as it was. `run` makes the command's own checks of what it computed, `afterFault` of what a
+// fault left in the work copy.
+template <class Run, class AfterFault>
+void CheckCommand(const Input& in, std::int64_t cancelAt, bool steadyState, Committed& state, const Run& run,
+                  const AfterFault& afterFault)
 {
     const Committed before = state;
     Committed work = state; // a copy must not share what the run writes
     work.periodPeaks.clear();
     const std::uint64_t released = BufferBytes(static_cast<std::int64_t>(work.buffers.size()));
-    Canceller canceller(in.cancelSteadyAt);
+    Canceller canceller(cancelAt);
     try {
-        work.iseriePicco = rlc::RunSteadyState(in.p, dt, work.buffers, canceller.Callback());
+        run(work, canceller.Callback());
         Require(!canceller.cancelled());
         Require(work.buffers.size() == static_cast<std::size_t>(in.p.N + 2));
-        if (in.p.N >= 1)
-            Require(std::isfinite(work.iseriePicco) && work.iseriePicco >= 0.0);
-        CheckMemory(in, released, nullptr, true);
+        CheckMemory(in, released, nullptr, steadyState);
         Require(SameBits(state, before));
         state = std::move(work);
         return;
     } catch (const rlc::Fault& fault) {
         CheckFault(fault);
         Require(!canceller.cancelled());
-        CheckMemory(in, released, &fault, true);
+        CheckMemory(in, released, &fault, steadyState);
+        afterFault(work);
     } catch (const rlc::Cancelled&) {
         Require(canceller.cancelled());
     }
     Require(SameBits(state, before));
 }
 
+void CheckSteadyState(const Input& in, double dt, Committed& state)
+{
+    const auto run = [&](Committed& work, const rlc::ProgressCallback& progress) {
+        work.iseriePicco = rlc::RunSteadyState(in.p, dt, work.buffers, progress);
+        if (in.p.N >= 1)
+            Require(std::isfinite(work.iseriePicco) && work.iseriePicco >= 0.0);
+    };
+    CheckCommand(in, in.cancelSteadyAt, true, state, run, [](const Committed&) {});
+}
+
 void CheckTransient(const Input& in, double dt, Committed& state)
 {
-    const Committed before = state;
-    Committed work = state;
-    work.periodPeaks.clear();
-    const std::uint64_t released = BufferBytes(static_cast<std::int64_t>(work.buffers.size()));
-    Canceller canceller(in.cancelTransientAt);
     rlc::SampleBuffers afterLastPeriod;
-    const rlc::PeriodDoneCallback onPeriodDone = [&](std::int32_t k, double iseriePicco) {
-        Require(k == static_cast<std::int32_t>(work.periodPeaks.size()) + 1);
-        Require(std::isfinite(iseriePicco));
-        double recomputed = 0.0;
-        try {
-            recomputed = rlc::FindPeakCurrent(work.buffers, in.p.N);
-        } catch (const rlc::Fault&) {
-            Require(false); // the run found this very peak a moment ago
-        }
-        Require(SameBits(std::span(&recomputed, 1), std::span(&iseriePicco, 1)));
-        work.iseriePicco = iseriePicco;
-        work.periodPeaks.push_back(iseriePicco);
-        afterLastPeriod = work.buffers;
-    };
-    try {
-        const std::optional<double> peak = rlc::RunTransient(in.p, dt, work.buffers, onPeriodDone, canceller.Callback());
-        Require(!canceller.cancelled());
-        Require(work.buffers.size() == static_cast<std::size_t>(in.p.N + 2));
+    const auto run = [&](Committed& work, const rlc::ProgressCallback& progress) {
+        const rlc::PeriodDoneCallback onPeriodDone = [&](std::int32_t k, double iseriePicco) {
+            Require(k == static_cast<std::int32_t>(work.periodPeaks.size()) + 1);
+            Require(std::isfinite(iseriePicco));
+            double recomputed = 0.0;
+            try {
+                recomputed = rlc::FindPeakCurrent(work.buffers, in.p.N);
+            } catch (const rlc::Fault&) {
+                Require(false); // the run found this very peak a moment ago
+            }
+            Require(SameBits(recomputed, iseriePicco));
+            work.iseriePicco = iseriePicco;
+            work.periodPeaks.push_back(iseriePicco);
+            afterLastPeriod = work.buffers;
+        };
+        const std::optional<double> peak = rlc::RunTransient(in.p, dt, work.buffers, onPeriodDone, progress);
         Require(static_cast<std::int64_t>(work.periodPeaks.size()) == std::max(in.p.NP, 0));
         Require(peak.has_value() == (in.p.NP > 0));
         if (peak)
-            Require(SameBits(std::span(&*peak, 1), std::span(&work.iseriePicco, 1)));
-        CheckMemory(in, released, nullptr, false);
-        Require(SameBits(state, before));
-        state = std::move(work);
-        return;
-    } catch (const rlc::Fault& fault) {
-        CheckFault(fault);
-        Require(!canceller.cancelled());
-        CheckMemory(in, released, &fault, false);
-        // A run that faults leaves the buffers as the last period that finished left them.
+            Require(SameBits(*peak, work.iseriePicco));
+    };
+    // A run that faults leaves the buffers as the last period that finished left them.
+    const auto afterFault = [&](const Committed& work) {
         if (!work.periodPeaks.empty())
             Require(SameBits(work.buffers, afterLastPeriod));
-    } catch (const rlc::Cancelled&) {
-        Require(canceller.cancelled());
-    }
-    Require(SameBits(state, before));
+    };
+    CheckCommand(in, in.cancelTransientAt, false, state, run, afterFault);
 }
 
 } // namespace

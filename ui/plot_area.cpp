@@ -3,7 +3,7 @@
 #include "accessibility.h"
 #include "controls.h"
 #include "fault.h"
-#include "period_stepper.h"
+#include "memory_guard.h"
 #include "plot_scale.h"
 
 #include <QKeyEvent>

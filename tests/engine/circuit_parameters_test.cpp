@@ -38,20 +38,44 @@ TEST(ReadCircuitParameters, RoundsNAndNPHalvesToEven)
     EXPECT_EQ(p.NP, 12);
 }
 
-TEST(ReadCircuitParameters, FaultNamesTheFieldAndItsText)
+struct FieldFaultCase {
+    const char* name;
+    std::string ParameterTexts::*field;
+    const char* text;
+    FaultKind kind;
+    const char* prefix;
+    const char* part;
+};
+
+void PrintTo(const FieldFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldFaults : public testing::TestWithParam<FieldFaultCase> {};
+
+TEST_P(FieldFaults, NameTheFieldAndItsText)
 {
-    const auto withText = [](std::string ParameterTexts::*field, std::string text) {
-        ParameterTexts texts = DefaultTexts();
-        texts.*field = std::move(text);
-        return [texts] { rlc::ReadCircuitParameters(texts); };
-    };
-    ExpectFault(withText(&ParameterTexts::E, "dieci"), FaultKind::InvalidNumber, "Numero non valido nel campo E: \"dieci\"");
-    ExpectFault(withText(&ParameterTexts::L, "0,1"), FaultKind::InvalidNumber, "Numero non valido nel campo L: \"0,1\"",
-                "usare il punto");
-    ExpectFault(withText(&ParameterTexts::f, "1e999"), FaultKind::Overflow, "Overflow nel campo f: \"1e999\"");
-    ExpectFault(withText(&ParameterTexts::N, "3e9"), FaultKind::Overflow, "Overflow nel campo N: \"3e9\"", "32 bit");
-    ExpectFault(withText(&ParameterTexts::NP, "2147483647.5"), FaultKind::Overflow, "Overflow nel campo NP");
+    const FieldFaultCase& c = GetParam();
+    ParameterTexts texts = DefaultTexts();
+    texts.*c.field = c.text;
+    ExpectFault([&texts] { rlc::ReadCircuitParameters(texts); }, c.kind, c.prefix, c.part);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryField, FieldFaults,
+    testing::Values(FieldFaultCase{"E", &ParameterTexts::E, "dieci", FaultKind::InvalidNumber,
+                                   "Numero non valido nel campo E: \"dieci\"", ""},
+                    FieldFaultCase{"R", &ParameterTexts::R, "", FaultKind::InvalidNumber,
+                                   "Numero non valido nel campo R: il testo è vuoto.", ""},
+                    FieldFaultCase{"C", &ParameterTexts::C, "10uF", FaultKind::InvalidNumber,
+                                   "Numero non valido nel campo C: \"10uF\"", ""},
+                    FieldFaultCase{"L", &ParameterTexts::L, "0,1", FaultKind::InvalidNumber,
+                                   "Numero non valido nel campo L: \"0,1\"", "usare il punto"},
+                    FieldFaultCase{"f", &ParameterTexts::f, "1e999", FaultKind::Overflow,
+                                   "Overflow nel campo f: \"1e999\"", ""},
+                    FieldFaultCase{"N", &ParameterTexts::N, "3e9", FaultKind::Overflow, "Overflow nel campo N: \"3e9\"",
+                                   "32 bit"},
+                    FieldFaultCase{"NP", &ParameterTexts::NP, "2147483647.5", FaultKind::Overflow,
+                                   "Overflow nel campo NP", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ReadCircuitParameters, IntegerFaultQuotesAShortPrefix)
 {

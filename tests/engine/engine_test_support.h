@@ -2,7 +2,7 @@
 
 #include "circuit_parameters.h"
 #include "fault.h"
-#include "../memory_probe_guard.h"
+#include "memory_probe_guard.h"
 #include "period_stepper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "buffer_checks.h"
 #include "circuit_parameters.h"
 #include "engine_test_support.h"
 #include "number_text.h"
@@ -24,8 +25,11 @@ using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::SampleBuffers;
 using rlc::DefaultTexts;
+using rlc::testing_support::BitDifference;
+using rlc::testing_support::BufferDifference;
 using rlc::testing_support::ExpectFault;
 using rlc::testing_support::MemoryProbeGuard;
+using rlc::testing_support::ReferencePeak;
 
 CircuitParameters Defaults() { return rlc::ReadCircuitParameters(DefaultTexts()); }
 
@@ -82,29 +86,17 @@ struct ReferencePeriod {
     }
 };
 
-// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself.
-void ExpectSameBits(std::span<const double> actual, std::span<const double> expected, const char* name)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << name;
-    for (std::size_t j = 0; j < actual.size(); ++j)
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual[j]), std::bit_cast<std::uint64_t>(expected[j]))
-            << name << "[" << j << "]: " << actual[j] << " instead of " << expected[j];
-}
-
+// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself; fatal, so that a loop can stop at the first.
 void ExpectSameBuffers(const SampleBuffers& b, const ReferencePeriod& r)
 {
-    ExpectSameBits(b.e(), r.e, "e");
-    ExpectSameBits(b.iserie(), r.iserie, "iserie");
-    ExpectSameBits(b.vC(), r.vC, "vC");
-    ExpectSameBits(b.vL(), r.vL, "vL");
+    ASSERT_EQ(BitDifference(b.e(), r.e, "e") + BitDifference(b.iserie(), r.iserie, "iserie") +
+                  BitDifference(b.vC(), r.vC, "vC") + BitDifference(b.vL(), r.vL, "vL"),
+              "");
 }
 
 void ExpectSameBuffers(const SampleBuffers& b, const SampleBuffers& expected)
 {
-    ExpectSameBits(b.e(), expected.e(), "e");
-    ExpectSameBits(b.iserie(), expected.iserie(), "iserie");
-    ExpectSameBits(b.vC(), expected.vC(), "vC");
-    ExpectSameBits(b.vL(), expected.vL(), "vL");
+    ASSERT_EQ(BufferDifference(b, expected), "");
 }
 
 // The run without any skip: SimulatePeriod period after period, stopping at the first fault.
@@ -462,10 +454,7 @@ TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
     ASSERT_FALSE(r.firstNonFinite);
     EXPECT_EQ(cycle, c.cycle);
     ExpectSameBuffers(b, r);
-    double expectedPeak = r.iserie.at(1);
-    for (std::int32_t j = 1; j <= p.N; ++j)
-        expectedPeak = std::abs(r.iserie[j]) >= expectedPeak ? std::abs(r.iserie[j]) : expectedPeak;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(expectedPeak));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(ReferencePeak(r.iserie, p.N)));
 
     for (std::size_t k = 0; k < calls.size(); ++k) {
         EXPECT_EQ(calls[k].second, total);
@@ -560,18 +549,6 @@ TEST_P(PeriodsWithoutSteps, StillPollAndCanBeCancelled)
 INSTANTIATE_TEST_SUITE_P(N, PeriodsWithoutSteps, testing::Values(0, 1, 2),
                          [](const auto& row) { return "N" + std::to_string(row.param); });
 
-// Element j of one buffer, by the names the stepper uses.
-std::span<double> BufferOf(SampleBuffers& b, rlc::detail::Buffer which)
-{
-    switch (which) {
-    case rlc::detail::Buffer::e: return b.e();
-    case rlc::detail::Buffer::iserie: return b.iserie();
-    case rlc::detail::Buffer::vC: return b.vC();
-    case rlc::detail::Buffer::vL: break;
-    }
-    return b.vL();
-}
-
 class PeriodReadsBeforeWriting : public testing::TestWithParam<std::int32_t> {};
 
 // Changing an element outside PeriodReads changes nothing else a period leaves; changing one inside changes something.
@@ -583,34 +560,32 @@ TEST_P(PeriodReadsBeforeWriting, ExactlyTheElementsItNames)
     ASSERT_TRUE(reads);
     SampleBuffers start;
     start.Reallocate(p.N);
-    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
-                             rlc::detail::Buffer::vL})
+    for (const rlc::SampleColumn which : rlc::kSampleColumns)
         for (std::size_t j = 0; j < start.size(); ++j)
-            BufferOf(start, which)[j] = 1e-3 * static_cast<double>(j + 1) + static_cast<double>(which) * 1e-5;
+            start.column(which)[j] = 1e-3 * static_cast<double>(j + 1) + static_cast<double>(which) * 1e-5;
     SampleBuffers base = start;
     rlc::SimulatePeriod(p, dt, base, 1);
 
     constexpr double kChanged = 0.5;
-    for (const auto which : {rlc::detail::Buffer::e, rlc::detail::Buffer::iserie, rlc::detail::Buffer::vC,
-                             rlc::detail::Buffer::vL})
+    for (const rlc::SampleColumn which : rlc::kSampleColumns)
         for (std::size_t j = 0; j < start.size(); ++j) {
             SampleBuffers changed = start;
-            BufferOf(changed, which)[j] = kChanged;
+            changed.column(which)[j] = kChanged;
             rlc::SimulatePeriod(p, dt, changed, 1);
             const bool named = std::any_of(reads->begin(), reads->end(), [&](const rlc::detail::Element& e) {
-                return e.buffer == which && static_cast<std::size_t>(e.index) == j;
+                return e.column == which && static_cast<std::size_t>(e.index) == j;
             });
             if (named) {
-                EXPECT_FALSE(changed == base) << static_cast<int>(which) << "[" << j << "] is not read";
+                EXPECT_FALSE(changed == base) << rlc::ColumnName(which) << "[" << j << "] is not read";
                 continue;
             }
             // Written by the period, it ends as in the base run; never written, it keeps the change.
-            double& own = BufferOf(changed, which)[j];
+            double& own = changed.column(which)[j];
             if (own == kChanged)
-                own = BufferOf(base, which)[j];
+                own = base.column(which)[j];
             ExpectSameBuffers(changed, base);
             if (HasFatalFailure()) {
-                ADD_FAILURE() << "after changing " << static_cast<int>(which) << "[" << j << "]";
+                ADD_FAILURE() << "after changing " << rlc::ColumnName(which) << "[" << j << "]";
                 return;
             }
         }

@@ -1,13 +1,12 @@
 #include "circuit_parameters.h"
+#include "csv_checks.h"
+#include "memory_probe_guard.h"
 #include "period_stepper.h"
 #include "sample_record.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdint>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,37 +15,11 @@ namespace {
 using rlc::CircuitParameters;
 using rlc::SampleBuffers;
 using rlc::SampleRecord;
-
-// One CSV file split into its header and rows of fields.
-struct Table {
-    std::string header;
-    std::vector<std::vector<std::string>> rows;
-};
-
-Table Parse(const std::string& text)
-{
-    Table table;
-    std::istringstream lines(text);
-    std::getline(lines, table.header);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');)
-            fields.push_back(cell);
-        table.rows.push_back(fields);
-    }
-    return table;
-}
-
-// Reads a field with nothing left over, as the shortest-digits writer promises.
-double Number(const std::string& text)
-{
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(error, std::errc()) << text;
-    EXPECT_EQ(end, text.data() + text.size()) << text;
-    return value;
-}
+using rlc::testing_support::CsvTable;
+using rlc::testing_support::MemoryProbeGuard;
+using rlc::testing_support::Number;
+using rlc::testing_support::ParseCsv;
+using rlc::testing_support::SampleRowDifference;
 
 std::string Csv(const SampleRecord& record)
 {
@@ -62,21 +35,6 @@ std::string Csv(const SampleRecord& record)
 
 CircuitParameters Defaults() { return rlc::ReadCircuitParameters(rlc::DefaultTexts()); }
 
-// Makes the probe tell `bytes` free for as long as it lives.
-class MemoryLimit {
-public:
-    explicit MemoryLimit(std::uint64_t bytes)
-    {
-        m_previous = rlc::SetAvailableMemoryProbe([bytes] { return std::optional<std::uint64_t>(bytes); });
-    }
-    ~MemoryLimit() { rlc::SetAvailableMemoryProbe(m_previous); }
-    MemoryLimit(const MemoryLimit&) = delete;
-    MemoryLimit& operator=(const MemoryLimit&) = delete;
-
-private:
-    rlc::AvailableMemoryProbe m_previous;
-};
-
 TEST(SampleRecordTest, SteadyStatePeriodReadsBackBitForBit)
 {
     const CircuitParameters p = Defaults();
@@ -86,19 +44,11 @@ TEST(SampleRecordTest, SteadyStatePeriodReadsBackBitForBit)
     SampleRecord record(p.N, dt, 1, false);
     record.Append(1, buffers);
 
-    const Table table = Parse(Csv(record));
+    const CsvTable table = ParseCsv(Csv(record));
     EXPECT_EQ(table.header, "t [s],e [V],iserie [A],vC [V],vL [V]");
     ASSERT_EQ(table.rows.size(), std::size_t(p.N));
-    for (std::int32_t j = 1; j <= p.N; ++j) {
-        const std::vector<std::string>& row = table.rows[std::size_t(j - 1)];
-        ASSERT_EQ(row.size(), 5u);
-        const auto at = std::size_t(j);
-        EXPECT_EQ(Number(row[0]), double(j - 1) * dt) << j;
-        EXPECT_EQ(Number(row[1]), buffers.e()[at]) << j;
-        EXPECT_EQ(Number(row[2]), buffers.iserie()[at]) << j;
-        EXPECT_EQ(Number(row[3]), buffers.vC()[at]) << j;
-        EXPECT_EQ(Number(row[4]), buffers.vL()[at]) << j;
-    }
+    for (std::size_t j = 1; j <= std::size_t(p.N); ++j)
+        EXPECT_EQ(SampleRowDifference(table.rows[j - 1], 0, buffers, j, dt), "");
     EXPECT_EQ(table.rows.front()[0], "0");
 }
 
@@ -118,7 +68,7 @@ TEST(SampleRecordTest, TransientKeepsEveryPeriodNumbered)
     EXPECT_EQ(record.periods(), p.NP);
     EXPECT_TRUE(record.shortfall().empty());
 
-    const Table table = Parse(Csv(record));
+    const CsvTable table = ParseCsv(Csv(record));
     EXPECT_EQ(table.header, "periodo,t [s],e [V],iserie [A],vC [V],vL [V]");
     ASSERT_EQ(table.rows.size(), std::size_t(p.NP) * std::size_t(p.N));
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -139,7 +89,7 @@ TEST(SampleRecordTest, PeriodsThatDoNotFitLeaveTheLastOne)
     std::optional<SampleRecord> record;
     {
         // Room for a few periods of 100 samples, not for a thousand.
-        const MemoryLimit limit(64 * 1024);
+        const MemoryProbeGuard limit(std::uint64_t{64 * 1024});
         record.emplace(p.N, dt, p.NP, true);
     }
     EXPECT_FALSE(record->keepsNothing());
@@ -152,7 +102,7 @@ TEST(SampleRecordTest, PeriodsThatDoNotFitLeaveTheLastOne)
         last.assign(buffers.iserie().begin() + 1, buffers.iserie().begin() + 1 + p.N);
     });
     EXPECT_EQ(record->periods(), 1);
-    const Table table = Parse(Csv(*record));
+    const CsvTable table = ParseCsv(Csv(*record));
     ASSERT_EQ(table.rows.size(), std::size_t(p.N));
     EXPECT_EQ(table.rows.front()[0], "1000");
     EXPECT_EQ(Number(table.rows.back()[3]), last.back());
@@ -164,7 +114,7 @@ TEST(SampleRecordTest, NotEvenOnePeriodFitsKeepsNothing)
     buffers.Reallocate(1000);
     std::optional<SampleRecord> kept;
     {
-        const MemoryLimit limit(1024);
+        const MemoryProbeGuard limit(std::uint64_t{1024});
         kept.emplace(1000, 1e-6, 10, true);
     }
     SampleRecord& record = *kept;
@@ -172,7 +122,7 @@ TEST(SampleRecordTest, NotEvenOnePeriodFitsKeepsNothing)
     EXPECT_NE(record.shortfall().find("ultimo periodo"), std::string::npos) << record.shortfall();
     record.Append(1, buffers);
     EXPECT_EQ(record.periods(), 0);
-    EXPECT_EQ(Parse(Csv(record)).rows.size(), 0u);
+    EXPECT_EQ(ParseCsv(Csv(record)).rows.size(), 0u);
 }
 
 TEST(SampleRecordTest, ExtremeNumbersKeepTheirDigits)
@@ -186,7 +136,7 @@ TEST(SampleRecordTest, ExtremeNumbersKeepTheirDigits)
     }
     SampleRecord record(3, 1.0 / 3.0, 1, false);
     record.Append(1, buffers);
-    const Table table = Parse(Csv(record));
+    const CsvTable table = ParseCsv(Csv(record));
     ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(table.rows[0][1], "-1.7976931348623157e+308");
     EXPECT_EQ(table.rows[1][1], "5e-324");

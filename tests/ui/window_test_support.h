@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../memory_probe_guard.h"
+#include "memory_probe_guard.h"
 #include "controls.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "period_stepper.h"
+#include "memory_guard.h"
 
 #include <cstdint>
 #include <optional>
