@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "simulation_state.h"
 #include "number_text.h"
+#include "csv_checks.h"
 #include "export_test_support.h"
 #include "window_test_support.h"
 
@@ -14,7 +15,8 @@
 #include <optional>
 
 using rlc::testing_support::FaultRecorder;
-using rlc::testing_support::Number;
+using rlc::testing_support::Fields;
+using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
 
 namespace {
@@ -240,12 +242,8 @@ private slots:
         for (int j = 1; j <= 200; ++j) {
             const QStringList row = lines[j - 1].split(QLatin1Char(','));
             QCOMPARE(row.size(), 5);
-            const auto at = std::size_t(j);
-            QCOMPARE(Number(row[0]), std::optional<double>(double(j - 1) * state.dt));
-            QCOMPARE(Number(row[1]), std::optional<double>(state.buffers.e()[at]));
-            QCOMPARE(Number(row[2]), std::optional<double>(state.buffers.iserie()[at]));
-            QCOMPARE(Number(row[3]), std::optional<double>(state.buffers.vC()[at]));
-            QCOMPARE(Number(row[4]), std::optional<double>(state.buffers.vL()[at]));
+            const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
+            QVERIFY2(difference.empty(), difference.c_str());
         }
     }
 

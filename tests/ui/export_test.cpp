@@ -9,6 +9,7 @@
 #include "plot_export.h"
 #include "trace.h"
 #include "whole_file.h"
+#include "csv_checks.h"
 #include "export_test_support.h"
 #include "window_test_support.h"
 
@@ -35,7 +36,9 @@
 #include <unistd.h>
 
 using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Fields;
 using rlc::testing_support::Number;
+using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
 using rlc::testing_support::ProcessDeferredDeletes;
 
@@ -372,12 +375,9 @@ private slots:
             QCOMPARE(row.size(), columns);
             if (graph == Graph::Transient)
                 QCOMPARE(row[0], QString::number(periods));
-            const auto at = std::size_t(j);
-            QCOMPARE(Number(row[first]), std::optional<double>(double(j - 1) * drawn.dt));
-            QCOMPARE(Number(row[first + 1]), std::optional<double>(drawn.buffers.e()[at]));
-            QCOMPARE(Number(row[first + 2]), std::optional<double>(drawn.buffers.iserie()[at]));
-            QCOMPARE(Number(row[first + 3]), std::optional<double>(drawn.buffers.vC()[at]));
-            QCOMPARE(Number(row[first + 4]), std::optional<double>(drawn.buffers.vL()[at]));
+            const std::string difference =
+                SampleRowDifference(Fields(row), std::size_t(first), drawn.buffers, std::size_t(j), drawn.dt);
+            QVERIFY2(difference.empty(), difference.c_str());
         }
         for (int k = 1; k <= periods; ++k)
             QCOMPARE(table.rows[qsizetype(k - 1) * N].at(first), QStringLiteral("0"));
@@ -405,7 +405,7 @@ private slots:
         const Table table = ReadTable(fileName);
         QCOMPARE(table.rows.size(), 1000);
         QCOMPARE(table.rows.front().front(), QStringLiteral("200"));
-        QCOMPARE(Number(table.rows.back()[3]), std::optional<double>(m_state.buffers.iserie()[1000]));
+        QCOMPARE(Number(table.rows.back()[3].toStdString()), std::optional<double>(m_state.buffers.iserie()[1000]));
     }
 
     void nothingDrawnNothingExported()
