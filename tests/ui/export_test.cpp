@@ -24,11 +24,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -233,6 +236,39 @@ private slots:
             for (std::size_t k = 0; k < Drawn().slotPeaks.size(); ++k)
                 QVERIFY(legend.contains(QString::fromStdString(
                     rlc::FormatNumber(Drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
+    }
+
+    void legendTicksLieOnTheDrawingsTicks()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        const QString legend = rlc::FigureLegend(Drawn()).join(QLatin1Char('\n'));
+        const QRegularExpressionMatch current =
+            QRegularExpression(QStringLiteral("una tacca ogni (\\S+) unità vale")).match(legend);
+        const QRegularExpressionMatch time = QRegularExpression(
+            QStringLiteral("NP / f = \\S+ / \\S+ Hz = (\\S+) s; una tacca dell'asse dei tempi ogni (\\S+) s")).match(legend);
+        QVERIFY2(current.hasMatch() && time.hasMatch(), qPrintable(legend));
+        const double unitsPerTick = current.captured(1).toDouble();
+        // The legend gives five digits: to a hundredth of a unit, well within a pixel column.
+        const double unitsPerTimeTick =
+            std::round(100.0 * 100.0 * time.captured(2).toDouble() / time.captured(1).toDouble()) / 100.0;
+        QCOMPARE(unitsPerTick, 5.0);
+        QCOMPARE(unitsPerTimeTick, 25.0);
+
+        // The frame's ticks in the button-text colour: down the left edge from the top, along the bottom edge.
+        const QImage& image = Plot()->plotArea()->image();
+        const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        const QRgb tick = Plot()->plotArea()->palette().color(QPalette::ButtonText).rgb();
+        const auto pixel = [&](double x, double y) {
+            const QPointF at = rlc::UserToPixel({x, y}, geometry) * geometry.devicePixelRatio;
+            return image.pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+        };
+        for (double y = 100.0; y >= 1.0; y -= unitsPerTick)
+            if (std::abs(y - 50.0) > 1e-9) // the zero axis is red over its tick
+                QVERIFY2(pixel(0.0, y) == tick, qPrintable(QString::number(y)));
+        for (double x = 0.0; x <= 100.0 + 1e-9; x += unitsPerTimeTick)
+            QVERIFY2(pixel(std::min(x, 100.0), 0.25) == tick, qPrintable(QString::number(x)));
+        QVERIFY(faults.messages().isEmpty());
     }
 
     void legendOfAFreshWindow()

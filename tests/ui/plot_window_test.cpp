@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -112,11 +113,17 @@ private slots:
         QVERIFY(!Plot()->parentWidget());
         form.close();
         QCOMPARE(visibleWindows(), 1); // the plot window stays open on its own
-        QTest::mouseClick(Plot()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        // The program's event loop, running as it runs in the program, ends once "Esci" closes the last window.
+        QPushButton* exit = Plot()->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QTimer::singleShot(0, exit, [exit] { QTest::mouseClick(exit, Qt::LeftButton); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        watchdog.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
         ProcessDeferredDeletes();
         QVERIFY(!Plot());
-        QCOMPARE(visibleWindows(), 0); // so the event loop, which quits on the last window, ends the program
-        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QCOMPARE(visibleWindows(), 0);
     }
 
     void freshWindowCaption()
