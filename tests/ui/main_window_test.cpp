@@ -113,6 +113,67 @@ private slots:
             QCOMPARE(button->text(), text);
     }
 
+    void everyControlsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label23") << QStringLiteral(
+            "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 "
+            "% di ampiezza E. Se la frequenza dell'onda quadra è prossima a quella di risonanza la "
+            "corrente nel circuito risulta con buona approssimazione sinusoidale e di ampiezza di picco "
+            "circa uguale alla fondamentale di e(t)  diviso R ");
+        QTest::newRow("Label1") << QStringLiteral("E");
+        QTest::newRow("Text1") << QStringLiteral("10");
+        QTest::newRow("Label14") << QStringLiteral("[V]");
+        QTest::newRow("Label2") << QStringLiteral("R");
+        QTest::newRow("Text2") << QStringLiteral("25");
+        QTest::newRow("Label15") << QStringLiteral("[ohm]");
+        QTest::newRow("Label3") << QStringLiteral("C");
+        QTest::newRow("Text3") << QStringLiteral("1e-5");
+        QTest::newRow("Label16") << QStringLiteral("[F]");
+        QTest::newRow("Label6") << QStringLiteral("L");
+        QTest::newRow("Text6") << QStringLiteral("0.1");
+        QTest::newRow("Label17") << QStringLiteral("[H]");
+        QTest::newRow("Label7") << QStringLiteral("f");
+        QTest::newRow("Text7") << QStringLiteral("159");
+        QTest::newRow("Label18") << QStringLiteral("[Hz]");
+        QTest::newRow("Label4") << QStringLiteral("N");
+        QTest::newRow("Text4") << QStringLiteral("1000");
+        QTest::newRow("Label19") << QStringLiteral("Numero campioni");
+        QTest::newRow("Label11") << QStringLiteral("NP");
+        QTest::newRow("Text8") << QStringLiteral("10");
+        QTest::newRow("Label20") << QStringLiteral("Numero periodi visualizzati");
+        QTest::newRow("Command1") << QStringLiteral("calcola valori ");
+        QTest::newRow("Label13") << QStringLiteral("iserie di picco");
+        QTest::newRow("Label12") << QStringLiteral("");
+        QTest::newRow("Label22") << QStringLiteral("[A]");
+        QTest::newRow("Label10") << QStringLiteral("fris");
+        QTest::newRow("Label9") << QStringLiteral("");
+        QTest::newRow("Label21") << QStringLiteral("[Hz]");
+        QTest::newRow("Label8") << QStringLiteral("Qris");
+        QTest::newRow("Label5") << QStringLiteral("");
+        QTest::newRow("Label24") << QStringLiteral(
+            "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito "
+            "alla frequenza di risonanza");
+        QTest::newRow("Command3") << QStringLiteral("grafico \"iserie \" con transitorio iniziale");
+        QTest::newRow("Command2") << QStringLiteral("grafico di \"iserie\" a regime");
+    }
+
+    void everyControlsText()
+    {
+        QFETCH(QString, text);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        QWidget* widget = Control(form, QTest::currentDataTag());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            QCOMPARE(edit->text(), text);
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            QCOMPARE(button->text(), text);
+        else
+            QFAIL("a control with no text");
+    }
+
     void everyControlInvariant()
     {
         rlc::SimulationState state;
