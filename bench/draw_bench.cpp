@@ -7,12 +7,12 @@
 #include "period_stepper.h"
 #include "plot_area.h"
 #include "ratio_reporter.h"
+#include "red_strokes.h"
 #include "sample_record.h"
 #include "trace.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -42,16 +42,7 @@ void BM_SimulatePeriod(benchmark::State& state)
     }
 }
 
-// Strokes polylines in red, one pixel wide, as the plot area does.
-void Stroke(QImage& image, const std::vector<QPolygonF>& polylines)
-{
-    QPainter painter(&image);
-    QPen pen(Qt::red, 1.0);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const QPolygonF& points : polylines)
-        painter.drawPolyline(points);
-}
+using rlc::testing_support::StrokeRed;
 
 // The default circuit at N samples a period, settled, with its peak, to draw into an area of the plot's size.
 struct Settled {
@@ -72,7 +63,7 @@ void BM_DrawSlot(benchmark::State& state)
 {
     Settled c(state.range(0));
     for (auto _ : state)
-        Stroke(c.image, {rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry)});
+        StrokeRed(c.image, {rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry)});
 }
 
 void BM_SlotPolylineOnly(benchmark::State& state)
@@ -88,7 +79,7 @@ void DrawSteadyState(benchmark::State& state, std::int32_t NP)
 {
     Settled c(1000);
     for (auto _ : state)
-        Stroke(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
+        StrokeRed(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
 }
 
 // Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.

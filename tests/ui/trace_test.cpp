@@ -1,9 +1,9 @@
 #include "fault.h"
 #include "drawn_graph.h"
+#include "red_strokes.h"
 #include "trace.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -19,12 +19,7 @@ QImage Render(const std::vector<QPolygonF>& polylines)
 {
     QImage image(kArea, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    QPen pen(Qt::red, 1.0);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const QPolygonF& points : polylines)
-        painter.drawPolyline(points);
+    rlc::testing_support::StrokeRed(image, polylines);
     return image;
 }
 
