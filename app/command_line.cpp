@@ -1,45 +1,97 @@
 #include "command_line.h"
 
-#include "commands.h"
-#include "controls.h"
-#include "export_actions.h"
-#include "form2.h"
-#include "module1.h"
-#include "sample_record.h"
-#include "whole_file.h"
-
+#include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QIODevice>
+#include <QCoreApplication>
 
-#include <array>
-#include <cstdio>
-#include <utility>
+#include <algorithm>
+#include <string>
 
 namespace rlc {
 
 namespace {
 
-constexpr int kFailed = 1;
-
 const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [CAMPO=VALORE ...]";
 
-// The fields by the names the main window shows next to them.
-constexpr std::array<std::pair<const char*, std::string ParameterTexts::*>, 7> kFields = {{
-    {"E", &ParameterTexts::E},
-    {"R", &ParameterTexts::R},
-    {"C", &ParameterTexts::C},
-    {"L", &ParameterTexts::L},
-    {"f", &ParameterTexts::f},
-    {"N", &ParameterTexts::N},
-    {"NP", &ParameterTexts::NP},
-}};
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
+};
 
-void Print(std::FILE* stream, const QString& text)
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "E, R, C, L, f, N e NP": the fields' names as a sentence lists them.
+QString FieldNames()
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    QStringList names;
+    for (const ParameterField& field : kParameterFields)
+        names << Text(field.name);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + Tr::tr(" e ") + last;
+}
+
+// "E [V], ..., N (numero campioni), ...": each field with its unit, or a count with what it counts.
+QString FieldsWithUnits()
+{
+    QStringList fields;
+    for (const ParameterField& field : kParameterFields)
+        fields << (field.unit.empty() ? QStringLiteral("%1 (%2)").arg(Text(field.name), Text(field.meaning).toLower())
+                                      : QStringLiteral("%1 [%2]").arg(Text(field.name), Text(field.unit)));
+    return fields.join(QStringLiteral(", "));
+}
+
+// The options the program takes, added to a parser.
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, Tr::tr("Mostra questo aiuto ed esce.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               Tr::tr("Mostra la versione del programma ed esce.")};
+    QCommandLineOption compute{QStringLiteral("calcola"),
+                               Tr::tr("Calcola iserie di picco, fris e Qris come il pulsante \"calcola valori\" e li "
+                                  "scrive in tre righe, senza aprire finestre.")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
+                                  "periodo a regime, in formato CSV."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption graph{QStringLiteral("grafico"),
+                             Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
+                                "salva con la sua legenda in --png o --svg."),
+                             QStringLiteral("regime|transitorio")};
+    QCommandLineOption png{QStringLiteral("png"), Tr::tr("Con --grafico, salva l'immagine PNG in FILE."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption svg{QStringLiteral("svg"), Tr::tr("Con --grafico, salva l'immagine SVG in FILE."),
+                           QStringLiteral("FILE")};
+
+    explicit Options(QCommandLineParser& parser)
+    {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(
+            Tr::tr("Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
+               "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
+               "iniziali."));
+        for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg})
+            parser.addOption(*option);
+        parser.addPositionalArgument(
+            QStringLiteral("CAMPO=VALORE"),
+            Tr::tr("Il testo di un campo della finestra principale: %1. I campi non dati hanno il testo che la "
+                   "finestra mostra all'apertura.")
+                .arg(FieldsWithUnits()),
+            QStringLiteral("[CAMPO=VALORE ...]"));
+    }
+};
+
+// Qt's help with the synopsis for its first line and the exit statuses at its end.
+QString HelpText(const QCommandLineParser& parser, const QString& usage)
+{
+    QStringList lines = parser.helpText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty())
+        lines.front() = usage;
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")
+          << Tr::tr("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
+          << Tr::tr("      o un file che non si può scrivere") << Tr::tr("  2   un argomento non valido");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 // Reads the KEY=VALUE arguments into the texts; returns why one is refused, or an empty text.
@@ -49,17 +101,39 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString key = argument.left(equals);
-        const auto field = std::find_if(kFields.begin(), kFields.end(),
-                                        [&](const auto& entry) { return key == QLatin1String(entry.first); });
-        if (equals < 0 || field == kFields.end())
-            return QStringLiteral("argomento non valido \"%1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra "
-                                  "E, R, C, L, f, N e NP.")
-                .arg(argument);
+        const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
+                                        [&](const ParameterField& f) { return key == Text(f.name); });
+        if (equals < 0 || field == kParameterFields.end())
+            return Tr::tr("argomento non valido \"%1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra %2.")
+                .arg(argument, FieldNames());
         if (seen.contains(key))
-            return QStringLiteral("il campo %1 è dato due volte.").arg(key);
+            return Tr::tr("il campo %1 è dato due volte.").arg(key);
         seen.append(key);
-        commandLine.texts.*(field->second) = argument.mid(equals + 1).toStdString();
+        commandLine.texts.*(field->text) = argument.mid(equals + 1).toStdString();
         commandLine.fieldsGiven = true;
+    }
+    return {};
+}
+
+// Reads the options of a batch run; returns why they are refused, or an empty text.
+QString ReadBatchOptions(const QCommandLineParser& parser, const Options& options, CommandLine& commandLine)
+{
+    QString repeated; // the last option given more than once
+    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg})
+        if (parser.values(*option).size() > 1)
+            repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
+    if (!repeated.isEmpty())
+        return repeated;
+    commandLine.compute = parser.isSet(options.compute);
+    commandLine.csvFile = parser.value(options.csv);
+    commandLine.pngFile = parser.value(options.png);
+    commandLine.svgFile = parser.value(options.svg);
+    if (parser.isSet(options.graph)) {
+        const QString kind = parser.value(options.graph);
+        if (kind != QLatin1String("regime") && kind != QLatin1String("transitorio"))
+            return Tr::tr("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
+        commandLine.graph =
+            kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
     return {};
 }
@@ -68,33 +142,12 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
 QString CheckCombination(const CommandLine& c)
 {
     if (!c.csvFile.isEmpty() && !c.compute)
-        return QStringLiteral("--csv va usato con --calcola.");
+        return Tr::tr("--csv va usato con --calcola.");
     if (!c.graph && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
-        return QStringLiteral("--png e --svg vanno usati con --grafico.");
+        return Tr::tr("--png e --svg vanno usati con --grafico.");
     if (c.graph && c.pngFile.isEmpty() == c.svgFile.isEmpty())
-        return QStringLiteral("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+        return Tr::tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
     return {};
-}
-
-bool WriteCsv(const Module1& state, const QString& fileName)
-{
-    SampleRecord period(state.parameters.N, state.dt, 1, false);
-    if (period.keepsNothing()) {
-        ReportMessage(nullptr, QString::fromStdString(period.shortfall()));
-        return false;
-    }
-    period.Append(1, state.buffers);
-    const auto write = [&](QIODevice& device, QString& reason) { return WriteSamplesCsv(period, device, reason); };
-    if (fileName != QLatin1String("-"))
-        return WriteWholeFile(nullptr, fileName, write);
-    QFile out;
-    QString reason;
-    if (!out.open(stdout, QIODevice::WriteOnly) || !write(out, reason) || !out.flush()) {
-        ReportMessage(nullptr, QStringLiteral("Impossibile scrivere i campioni sullo standard output: %1.")
-                                   .arg(reason.isEmpty() ? out.errorString() : reason));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -103,124 +156,31 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine commandLine;
     commandLine.texts = DefaultTexts();
-    commandLine.usage = QStringLiteral("Uso: ") + QString::fromUtf8(kSynopsis);
-
+    commandLine.usage = Tr::tr("Uso: ") + QString::fromUtf8(kSynopsis);
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
-        "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi iniziali."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Mostra questo aiuto ed esce."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Mostra la versione del programma ed esce."));
-    const QCommandLineOption compute(
-        QStringLiteral("calcola"),
-        QStringLiteral("Calcola iserie di picco, fris e Qris come il pulsante \"calcola valori\" e li scrive in tre "
-                       "righe, senza aprire finestre."));
-    const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Con --calcola, scrive in FILE (\"-\" per lo standard output) i "
-                                                "campioni del periodo a regime, in formato CSV."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption graph(QStringLiteral("grafico"),
-                                   QStringLiteral("Disegna, senza mostrarlo, il grafico a regime o con il transitorio "
-                                                  "iniziale e lo salva con la sua legenda in --png o --svg."),
-                                   QStringLiteral("regime|transitorio"));
-    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Con --grafico, salva l'immagine PNG in FILE."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption svg(QStringLiteral("svg"), QStringLiteral("Con --grafico, salva l'immagine SVG in FILE."),
-                                 QStringLiteral("FILE"));
-    for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg})
-        parser.addOption(*option);
-    parser.addPositionalArgument(
-        QStringLiteral("CAMPO=VALORE"),
-        QStringLiteral("Il testo di un campo della finestra principale: E [V], R [ohm], C [F], L [H], f [Hz], N "
-                       "(numero campioni), NP (numero periodi visualizzati). I campi non dati hanno il testo che la "
-                       "finestra mostra all'apertura."),
-        QStringLiteral("[CAMPO=VALORE ...]"));
-
-    QStringList helpLines = parser.helpText().split(QLatin1Char('\n'));
-    if (!helpLines.isEmpty())
-        helpLines.front() = commandLine.usage;
-    while (!helpLines.isEmpty() && helpLines.back().isEmpty())
-        helpLines.removeLast();
-    helpLines << QString() << QStringLiteral("Stato d'uscita:")
-              << QStringLiteral("  0   il comando è riuscito")
-              << QStringLiteral("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
-              << QStringLiteral("      o un file che non si può scrivere")
-              << QStringLiteral("  2   un argomento non valido");
-    commandLine.help = helpLines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const Options options(parser);
+    commandLine.help = HelpText(parser, commandLine.usage);
 
     if (!parser.parse(arguments)) {
         commandLine.error = parser.errorText();
         return commandLine;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(options.help)) {
         commandLine.action = CommandLine::Action::Help;
         return commandLine;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(options.version)) {
         commandLine.action = CommandLine::Action::Version;
         return commandLine;
     }
-    for (const QCommandLineOption* option : {&csv, &graph, &png, &svg})
-        if (parser.values(*option).size() > 1)
-            commandLine.error = QStringLiteral("l'opzione --%1 è data più volte.").arg(option->names().back());
-    if (!commandLine.error.isEmpty())
-        return commandLine;
-    commandLine.compute = parser.isSet(compute);
-    commandLine.csvFile = parser.value(csv);
-    commandLine.pngFile = parser.value(png);
-    commandLine.svgFile = parser.value(svg);
-    if (parser.isSet(graph)) {
-        const QString kind = parser.value(graph);
-        if (kind != QLatin1String("regime") && kind != QLatin1String("transitorio")) {
-            commandLine.error = QStringLiteral("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
-            return commandLine;
-        }
-        commandLine.graph =
-            kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
-    }
-    commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
+    commandLine.error = ReadBatchOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
+        commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph))
         commandLine.action = CommandLine::Action::Batch;
     return commandLine;
-}
-
-int RunBatch(const CommandLine& commandLine)
-{
-    bool failed = false;
-    const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
-        Print(stderr, message + QLatin1Char('\n'));
-        failed = true;
-    });
-    Module1 state;
-    if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
-        const ResultTexts results = FormatResults(state);
-        Print(stdout, QStringLiteral("iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
-                          .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
-                               QString::fromStdString(results.Qris)));
-        std::fflush(stdout);
-        if (!commandLine.csvFile.isEmpty())
-            WriteCsv(state, commandLine.csvFile);
-    }
-    if (!failed && commandLine.graph) {
-        if (*commandLine.graph == CommandLine::Graph::Transient)
-            PlotWithTransient(state, commandLine.texts, nullptr);
-        else
-            PlotSteadyState(state, commandLine.texts, nullptr);
-        if (!failed) {
-            const bool asPng = !commandLine.pngFile.isEmpty();
-            SaveFigure(*Form2::Instance(), asPng ? commandLine.pngFile : commandLine.svgFile,
-                       asPng ? FigureFormat::Png : FigureFormat::Svg);
-        }
-        if (Form2* window = Form2::Instance())
-            delete window;
-    }
-    SetFaultReporter(previous);
-    return failed ? kFailed : 0;
 }
 
 } // namespace rlc

@@ -29,7 +29,4 @@ struct CommandLine {
 /// Reads the arguments (the program's name first) under a running QCoreApplication; sets `error` for a bad one.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-/// Runs --calcola and --grafico without a window on the screen; returns the program's exit status.
-int RunBatch(const CommandLine& commandLine);
-
 } // namespace rlc

@@ -1,14 +1,21 @@
+#include "batch_run.h"
 #include "command_line.h"
 #include "controls.h"
-#include "form1.h"
-#include "module1.h"
+#include "main_window.h"
+#include "simulation_state.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Main)
+};
 
 constexpr int kBadArgument = 2;
 
@@ -26,7 +33,7 @@ int main(int argc, char* argv[])
     }();
     if (!commandLine.error.isEmpty()) {
         Print(stderr, QStringLiteral("rlc_circuit: ") + commandLine.error + QLatin1Char('\n') + commandLine.usage +
-                          QStringLiteral("\nL'elenco delle opzioni: rlc_circuit --help\n"));
+                          Tr::tr("\nL'elenco delle opzioni: rlc_circuit --help\n"));
         return kBadArgument;
     }
     switch (commandLine.action) {
@@ -57,13 +64,13 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Circuito RLC serie"));
+    QApplication::setApplicationName(Tr::tr("Circuito RLC serie"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.CircuitoRLC"));
     QApplication::setWindowIcon(rlc::WindowIcon());
     rlc::InstallItalianQtTranslations();
 
-    rlc::Module1 state;
-    rlc::Form1 form1(state);
+    rlc::SimulationState state;
+    rlc::MainWindow form1(state);
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();

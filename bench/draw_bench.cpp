@@ -2,16 +2,17 @@
 // of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes.
 
 #include "circuit_parameters.h"
-#include "form2.h"
+#include "controls.h"
+#include "graph_drawing.h"
 #include "period_stepper.h"
 #include "plot_area.h"
 #include "ratio_reporter.h"
+#include "red_strokes.h"
 #include "sample_record.h"
 #include "trace.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -41,16 +42,7 @@ void BM_SimulatePeriod(benchmark::State& state)
     }
 }
 
-// Strokes polylines in red, one pixel wide, as the plot area does.
-void Stroke(QImage& image, const std::vector<QPolygonF>& polylines)
-{
-    QPainter painter(&image);
-    QPen pen(Qt::red, 1.0);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const QPolygonF& points : polylines)
-        painter.drawPolyline(points);
-}
+using rlc::testing_support::StrokeRed;
 
 // The default circuit at N samples a period, settled, with its peak, to draw into an area of the plot's size.
 struct Settled {
@@ -71,14 +63,14 @@ void BM_DrawSlot(benchmark::State& state)
 {
     Settled c(state.range(0));
     for (auto _ : state)
-        Stroke(c.image, {rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry)});
+        StrokeRed(c.image, {rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry)});
 }
 
 void BM_SlotPolylineOnly(benchmark::State& state)
 {
     const Settled c(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, c.geometry));
+        benchmark::DoNotOptimize(rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, c.geometry));
 }
 BENCHMARK(BM_SlotPolylineOnly)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -87,7 +79,7 @@ void DrawSteadyState(benchmark::State& state, std::int32_t NP)
 {
     Settled c(1000);
     for (auto _ : state)
-        Stroke(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
+        StrokeRed(c.image, rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
 }
 
 // Only the polylines, without painting them: what grows with the slots, where the painting grows with the pixels lit.
@@ -95,7 +87,7 @@ void PolylinesOnly(benchmark::State& state, std::int32_t NP)
 {
     const Settled c(1000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(c.buffers.iserie(), c.p.N, NP, c.peak, c.geometry));
+        benchmark::DoNotOptimize(rlc::SteadyStatePolylines(c.buffers.iserie(), {.N = c.p.N, .NP = NP}, c.peak, c.geometry));
 }
 
 void BM_DrawSteadyStateManySlots(benchmark::State& state) { DrawSteadyState(state, 100'000); }
@@ -111,18 +103,21 @@ BENCHMARK(BM_SteadyStatePolylinesTenSlots)->Unit(benchmark::kMicrosecond);
 
 constexpr std::int32_t kReadoutN = 10'000'000;
 
-// A steady-state graph of one period at N = 1e7 in a real plot window, for the pointer read-out.
+// A steady-state graph of one period at N = 1e7 in a plot area of the window's size, for the pointer read-out.
 struct ReadoutFixture {
     rlc::CircuitParameters p = Circuit(kReadoutN);
     rlc::SampleBuffers buffers;
-    rlc::Form2* window = rlc::Form2::Load();
+    rlc::PlotArea area{rlc::Twips(rlc::kPlotAreaTwips)};
+    rlc::GraphDrawing drawing{area};
 
     ReadoutFixture()
     {
         const auto peak = rlc::RunTransient(p, rlc::ComputeTimeStep(p), buffers, {});
-        window->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
-        window->DescribeGraph(p, rlc::ComputeTimeStep(p));
-        window->DrawSteadyState(buffers, peak.value_or(0.0));
+        drawing.DrawFrame();
+        drawing.Begin({.caption = QStringLiteral("Forme d'onda a regime"), .parameters = p,
+                       .dt = rlc::ComputeTimeStep(p), .kind = rlc::GraphKind::SteadyState});
+        drawing.DrawSteadyState(buffers, peak.value_or(0.0));
+        drawing.Finish();
     }
 };
 
@@ -136,10 +131,10 @@ void BM_HoverReadout(benchmark::State& state)
 {
     ReadoutFixture& fixture = Readout();
     float x = 0.0F;
-    if (fixture.window->HoverReadout(x, 70.0F).isEmpty())
+    if (fixture.drawing.drawn().ReadoutText(x, 70.0F).isEmpty())
         state.SkipWithError("the read-out is empty");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fixture.window->HoverReadout(x, 70.0F));
+        benchmark::DoNotOptimize(fixture.drawing.drawn().ReadoutText(x, 70.0F));
         x = x < 99.0F ? x + 1.0F : 0.0F;
     }
 }
@@ -167,7 +162,7 @@ void BM_PlotAreaDrawSlot(benchmark::State& state)
             area = std::make_unique<rlc::PlotArea>(outer);
             state.ResumeTiming();
         }
-        area->DrawSlot(rlc::SlotPolyline(c.buffers.iserie(), c.p.N, 10, 3, c.peak, area->plotGeometry()));
+        area->DrawSlot(rlc::SlotPolyline(c.buffers.iserie(), {.N = c.p.N, .NP = 10}, 3, c.peak, area->plotGeometry()));
     }
 }
 BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);

@@ -6,7 +6,7 @@
 // 31-34), the device pixel ratio from byte 35; the rest are the samples as doubles, repeated to fill N + 2.
 
 #include "fault.h"
-#include "form2.h"
+#include "drawn_graph.h"
 #include "fuzz_checks.h"
 #include "trace.h"
 
@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const rlc::PlotGeometry geometry{QSizeF(width, height), ratio};
     for (bool reduce : {true, false}) {
         try {
-            CheckPolyline(rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, reduce));
+            CheckPolyline(rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, reduce));
         } catch (const rlc::Fault& fault) {
             CheckFault(fault);
         }
     }
     try {
-        for (const QPolygonF& points : rlc::SteadyStatePolylines(iserie, N, NP, peak, geometry))
+        for (const QPolygonF& points : rlc::SteadyStatePolylines(iserie, {.N = N, .NP = NP}, peak, geometry))
             CheckPolyline(points);
     } catch (const rlc::Fault& fault) {
         CheckFault(fault);
@@ -86,13 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const QRegularExpression kReadout(QStringLiteral("^t= -?\\d+\\.\\d\\dusec ; iserie\\(t\\) = -?\\d+\\.\\d\\dA$"));
     rlc::DrawnGraph transient, steady;
-    transient.scale = steady.scale = {.N = N, .NP = NP, .f = f};
+    for (rlc::DrawnGraph* drawn : {&transient, &steady}) {
+        drawn->description.parameters.N = N;
+        drawn->description.parameters.NP = NP;
+        drawn->description.parameters.f = f;
+    }
     transient.slotPeaks = {peak, -peak, peak * 2.0};
     steady.slotPeaks = {peak};
     for (const rlc::DrawnGraph* drawn : {&transient, &steady}) {
-        const QString text = rlc::ReadoutText(*drawn, x, y);
+        const QString text = drawn->ReadoutText(x, y);
         Require(text.isEmpty() || kReadout.match(text).hasMatch());
     }
-    Require(rlc::ReadoutText(rlc::DrawnGraph{}, x, y).isEmpty());
+    Require(rlc::DrawnGraph{}.ReadoutText(x, y).isEmpty());
     return 0;
 }

@@ -1,51 +1,48 @@
 #include "accessibility.h"
 
-#include "controls.h"
-#include "plot_area.h"
-
-#include <QAccessible>
 #include <QAccessibleWidget>
-#include <QLabel>
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 
-#include <functional>
 #include <utility>
 
 namespace rlc {
 
 namespace {
 
-constexpr char kResultProperty[] = "rlcResult";
+constexpr char kValueProperty[] = "rlcValueProperty";
+constexpr char kValueRole[] = "rlcValueRole";
 
 // A widget whose value, for assistive technology, is a text it shows: a result or the plot's read-out.
 class TextValueAccessible : public QAccessibleWidget {
 public:
-    TextValueAccessible(QWidget* widget, QAccessible::Role role, std::function<QString()> value)
-        : QAccessibleWidget(widget, role), m_value(std::move(value))
+    TextValueAccessible(QWidget* widget, QAccessible::Role role, QByteArray property)
+        : QAccessibleWidget(widget, role), m_property(std::move(property))
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Value ? m_value() : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? widget()->property(m_property.constData()).toString()
+                                          : QAccessibleWidget::text(kind);
     }
 
 private:
-    std::function<QString()> m_value;
+    QByteArray m_property;
 };
 
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("QLabel") && object->property(kResultProperty).toBool()) {
-        auto* label = static_cast<QLabel*>(object);
-        return new TextValueAccessible(label, QAccessible::StaticText, [label] { return label->text(); });
-    }
-    if (className == QLatin1String("rlc::PlotArea")) {
-        auto* area = static_cast<PlotArea*>(object);
-        return new TextValueAccessible(area, QAccessible::Chart, [area] { return area->readout(); });
-    }
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (const QVariant property = widget->property(kValueProperty); property.isValid())
+        return new TextValueAccessible(widget, static_cast<QAccessible::Role>(widget->property(kValueRole).toInt()),
+                                       property.toByteArray());
     if (className == QLatin1String("rlc::PictureBox"))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
     return nullptr;
 }
 
@@ -60,7 +57,11 @@ void InstallAccessibleInterfaces()
     QAccessible::installFactory(MakeInterface);
 }
 
-void MarkAsResult(QLabel& label) { label.setProperty(kResultProperty, true); }
+void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role role)
+{
+    widget.setProperty(kValueProperty, QByteArray(property));
+    widget.setProperty(kValueRole, static_cast<int>(role));
+}
 
 void NotifyValueChanged(QWidget& widget, const QString& value)
 {

@@ -1,16 +1,18 @@
 #pragma once
 
-class QLabel;
+#include <QAccessible>
+
 class QString;
 class QWidget;
 
 namespace rlc {
 
-/// Installs, once, the accessible interfaces of the pictures, the result fields and the plot area.
+/// Installs, once, the accessible interfaces of the pictures and of the widgets marked with MarkAsTextValue.
 void InstallAccessibleInterfaces();
 
-/// Makes a label read by assistive technology as a result whose value is its text; call before anything queries it.
-void MarkAsResult(QLabel& label);
+/// Makes `widget` read by assistive technology in `role`, with the text of its Qt property `property` as its value;
+/// call before anything queries it.
+void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role role);
 
 /// Tells assistive technology that the value `widget` shows is now `value`.
 void NotifyValueChanged(QWidget& widget, const QString& value);

@@ -2,9 +2,10 @@
 
 #include "controls.h"
 #include "fault.h"
-#include "form2.h"
+#include "graph_drawing.h"
 #include "number_text.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -16,11 +17,14 @@ namespace rlc {
 
 namespace {
 
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Commands)
+};
+
 constexpr qint64 kDialogDelayMs = 300;   // runs shorter than this look as if nothing yielded
 constexpr qint64 kRefreshMs = 30;        // repaints and the cancel button answer this often
 
-const char* const kSteadyCaption = "Forme d'onda a regime";
-const char* const kTransientCaption = "Forme d'onda con transitorio iniziale";
 
 // The progress dialog of one command: it appears only once the run has lasted a while.
 class ProgressWatch {
@@ -63,10 +67,10 @@ public:
 private:
     void Open()
     {
-        m_dialog = new QProgressDialog(QStringLiteral("Simulazione in corso..."), QStringLiteral("Annulla"), 0, 100,
+        m_dialog = new QProgressDialog(Tr::tr("Simulazione in corso..."), Tr::tr("Annulla"), 0, 100,
                                        m_parent);
         m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
-        m_dialog->setWindowTitle(QStringLiteral("Circuito RLC serie"));
+        m_dialog->setWindowTitle(Tr::tr("Circuito RLC serie"));
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
@@ -80,6 +84,14 @@ private:
     qint64 m_lastRefresh = 0;
     QPointer<QProgressDialog> m_dialog;
 };
+
+// What a graph command tells the drawing once the fields are read into the work copy.
+GraphDescription Describe(GraphKind kind, const SimulationState& work)
+{
+    const QString caption = kind == GraphKind::SteadyState ? Tr::tr("Forme d'onda a regime")
+                                                           : Tr::tr("Forme d'onda con transitorio iniziale");
+    return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
+}
 
 } // namespace
 
@@ -99,11 +111,11 @@ CommandResult RunWithProgress(QWidget* parent, const std::function<void(const Pr
     }
 }
 
-CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& texts, const CommandBody& body,
+CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault)
 {
     // A command recomputes what it needs from rest; what it does not compute carries over from the last one.
-    Module1 work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
+    SimulationState work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
     const CommandResult result = RunWithProgress(parent, [&](const ProgressCallback& progress) {
         work.parameters = ReadCircuitParameters(texts);
         work.dt = ComputeTimeStep(work.parameters);
@@ -114,52 +126,49 @@ CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& 
     return result;
 }
 
-ResultTexts FormatResults(const Module1& state)
+ResultTexts FormatResults(const SimulationState& state)
 {
     return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
             .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
             .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
 }
 
-bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent)
+bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    return RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+    return RunCommand(parent, state, texts, [](SimulationState& work, const ProgressCallback& progress) {
                work.resonance = ComputeResonance(work.parameters);
                work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
            }) == CommandResult::Finished;
 }
 
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    Form2* window = Form2::Load();
-    window->DrawPlotFrame(QString::fromUtf8(kSteadyCaption));
+    drawing.DrawFrame();
     const CommandResult simulated =
-        RunCommand(parent, state, texts, [](Module1& work, const ProgressCallback& progress) {
+        RunCommand(parent, state, texts, [&](SimulationState& work, const ProgressCallback& progress) {
+            drawing.Begin(Describe(GraphKind::SteadyState, work));
             work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
         });
     if (simulated != CommandResult::Finished)
         return;
-    window->ShowFrameCaption();
-    window->DescribeGraph(state.parameters, state.dt);
     // The run stands once simulated; the drawing that follows may still be cancelled or fault on its own.
-    RunWithProgress(parent, [&](const ProgressCallback&) {
-        window->DrawSteadyState(state.buffers, state.iseriePicco);
-    });
+    RunWithProgress(parent,
+                    [&](const ProgressCallback&) { drawing.DrawSteadyState(state.buffers, state.iseriePicco); });
+    drawing.Finish();
 }
 
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent)
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    Form2* window = Form2::Load();
-    window->DrawPlotFrame(QString::fromUtf8(kTransientCaption));
+    drawing.DrawFrame();
     std::int32_t drawn = 0;
     const CommandResult result = RunCommand(
         parent, state, texts,
-        [&](Module1& work, const ProgressCallback& progress) {
-            window->DescribeGraph(work.parameters, work.dt);
+        [&](SimulationState& work, const ProgressCallback& progress) {
+            drawing.Begin(Describe(GraphKind::Transient, work));
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
-                    window->DrawPeriodTrace(k, work.buffers, peak);
+                    drawing.DrawPeriodTrace(k, work.buffers, peak);
                     work.iseriePicco = peak;
                     drawn = k;
                 },
@@ -168,7 +177,7 @@ void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* par
         // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
         [&] { return drawn > 0; });
     if (result == CommandResult::Finished)
-        window->ShowFrameCaption();
+        drawing.Finish();
 }
 
 } // namespace rlc

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "circuit_parameters.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "period_stepper.h"
 
 #include <functional>
@@ -11,6 +11,8 @@ class QWidget;
 
 namespace rlc {
 
+class GraphDrawing;
+
 /// How a command's work ended.
 enum class CommandResult { Finished, Faulted, Cancelled };
 
@@ -18,11 +20,11 @@ enum class CommandResult { Finished, Faulted, Cancelled };
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work);
 
 /// A command's own work on its copy of the state, once the fields are read into it and dt computed.
-using CommandBody = std::function<void(Module1& work, const ProgressCallback& progress)>;
+using CommandBody = std::function<void(SimulationState& work, const ProgressCallback& progress)>;
 
 /// Runs a command on a work copy of `state` and commits the copy when the command finishes, or when it faults
 /// and `keepOnFault` says what it did so far stands; otherwise `state` stays as the last command left it.
-CommandResult RunCommand(QWidget* parent, Module1& state, const ParameterTexts& texts, const CommandBody& body,
+CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault = {});
 
 /// The three results of the compute command as the main window shows them.
@@ -33,15 +35,16 @@ struct ResultTexts {
 };
 
 /// Returns the result texts for the figures in `state`.
-ResultTexts FormatResults(const Module1& state);
+ResultTexts FormatResults(const SimulationState& state);
 
 /// The compute command: fris, Qris and the steady-state peak into `state`; true when it finished.
-bool ComputeValues(Module1& state, const ParameterTexts& texts, QWidget* parent);
+bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
-/// The steady-state graph: frame, 100 × NP periods from rest, then the last period drawn NP times.
-void PlotSteadyState(Module1& state, const ParameterTexts& texts, QWidget* parent);
+/// The steady-state graph into `drawing`: frame, 100 × NP periods from rest, then the last period drawn NP times.
+void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
-/// The transient graph: frame, then NP periods from rest, each drawn as it is computed and scaled by its own peak.
-void PlotWithTransient(Module1& state, const ParameterTexts& texts, QWidget* parent);
+/// The transient graph into `drawing`: frame, then NP periods from rest, each drawn as it is computed and scaled by
+/// its own peak.
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
 } // namespace rlc

@@ -26,6 +26,11 @@ namespace rlc {
 
 namespace {
 
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Controls)
+};
+
 constexpr double kFontPoints = 8.25;
 constexpr int kButtonTextMargin = 4; // keeps wrapped captions off the bevel
 
@@ -128,7 +133,7 @@ FaultReporter SetFaultReporter(FaultReporter reporter)
 
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Circuito RLC serie"), QString(),
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, Tr::tr("Circuito RLC serie"), QString(),
                                              QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,9 @@ class Fault;
 
 /// Converts a length in twips (1/1440 inch) to logical pixels, 15 twips to a pixel.
 constexpr int Twips(int twips) { return (twips + 7) / 15; }
+
+/// Converts a size in twips to logical pixels.
+constexpr QSize Twips(const QSize& twips) { return {Twips(twips.width()), Twips(twips.height())}; }
 
 /// Converts a rectangle in twips (left, top, width, height) to logical pixels.
 constexpr QRect Twips(const QRect& twips)
@@ -75,9 +79,6 @@ class PictureBox : public QFrame {
 public:
     /// Makes a picture box showing the SVG or image resource at `path`.
     explicit PictureBox(const QString& path, QWidget* parent = nullptr);
-
-    /// Returns the path of the picture shown.
-    const QString& path() const { return m_path; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,12 @@
 #include "figure.h"
 
 #include "controls.h"
-#include "form2.h"
+#include "drawn_graph.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "plot_scale.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -20,22 +21,23 @@ namespace rlc {
 
 namespace {
 
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
+};
+
 constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
 constexpr int kLegendGap = 10;       // between the drawing and the legend
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
-constexpr double kTickCurrent = 5.0; // plot units between vertical-axis ticks
-constexpr double kTimeTick = 25.0;   // plot units between time-axis ticks
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 
 QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 QString Scientific(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
 
-QString Amperes(double value) { return Scientific(value) + QStringLiteral(" A"); }
+QString Amperes(double value) { return Scientific(value) + Tr::tr(" A"); }
 
 QString Units(double units) { return QString::number(units, 'g', 6); }
-
-QFont LegendFont() { return ControlFont(); }
 
 // The legend as a block of wrapped text, its height for the drawing's width.
 struct Legend {
@@ -47,7 +49,7 @@ Legend LayOutLegend(const PlotArea& area, const DrawnGraph& graph)
 {
     const QRect plot = FigurePlotRect(area);
     Legend legend{FigureLegend(graph).join(QLatin1Char('\n')), {}};
-    const QFontMetricsF metrics(LegendFont());
+    const QFontMetricsF metrics(ControlFont());
     const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
     legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
     legend.box.setWidth(plot.width());
@@ -68,7 +70,7 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setFont(LegendFont());
+    painter.setFont(ControlFont());
     painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
 }
 
@@ -77,30 +79,32 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
 QStringList FigureLegend(const DrawnGraph& graph)
 {
     if (graph.slotPeaks.empty())
-        return {QStringLiteral("Nessuna forma d'onda disegnata.")};
-    const CircuitParameters& p = graph.parameters;
+        return {Tr::tr("Nessuna forma d'onda disegnata.")};
+    const CircuitParameters& p = graph.description.parameters;
+    const PlotScale scale = graph.description.scale();
     QStringList lines;
-    lines << graph.caption;
-    lines << QStringLiteral("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
+    lines << graph.description.caption;
+    lines << Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
                             "NP = %7 periodi visualizzati")
                  .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
                  .arg(p.N)
                  .arg(p.NP);
-    const double width = graph.scale.Microseconds(kFullScale) * 1e-6;
-    const double tick = graph.scale.Microseconds(kTimeTick) * 1e-6;
-    lines << QStringLiteral("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
+    const double width = scale.Microseconds(kFullScale) * 1e-6;
+    const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
+    lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
                             "dell'asse dei tempi ogni %4 s.")
-                 .arg(graph.scale.NP)
-                 .arg(Shortest(graph.scale.f), Scientific(width), Scientific(tick));
-    const QString axis = QStringLiteral("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
+                 .arg(scale.NP)
+                 .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
+    const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
-    if (!graph.transient) {
+    if (graph.description.kind != GraphKind::Transient) {
         const double peak = graph.slotPeaks.front();
-        lines << QStringLiteral("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
-                     .arg(axis, Amperes(peak), Units(kTickCurrent), Amperes(YToCurrent(kZeroAxis + kTickCurrent, peak)));
+        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
+                     .arg(axis, Amperes(peak), Units(kVerticalTickStep),
+                          Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
         return lines;
     }
-    lines << axis + QStringLiteral(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
+    lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
     QStringList peaks;
     const auto count = static_cast<int>(graph.slotPeaks.size());
     for (int k = 1; k <= count; ++k) {
@@ -109,9 +113,9 @@ QStringList FigureLegend(const DrawnGraph& graph)
                 peaks << QStringLiteral("...");
             continue;
         }
-        peaks << QStringLiteral("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
+        peaks << Tr::tr("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
     }
-    lines << QStringLiteral("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
+    lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
     return lines;
 }
 
@@ -158,7 +162,7 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     generator.setSize(size);
     generator.setResolution(kScreenDotsPerInch);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Corrente in funzione del tempo"));
+    generator.setTitle(Tr::tr("Corrente in funzione del tempo"));
     generator.setDescription(legend.text);
     QPainter painter(&generator);
     PaintSurround(painter, area, legend, size);
@@ -169,7 +173,7 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     const bool kept = area.PaintStrokes(painter);
     painter.end();
     if (!kept) {
-        reason = QStringLiteral("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
+        reason = Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
         return false;
     }
     if (device.write(svg.data()) != svg.data().size()) {

@@ -22,13 +22,13 @@ constexpr QColor kRed(255, 0, 0);
 constexpr QColor kCursor(0, 0, 160); // dark blue, so the cursor is never taken for the red trace or axis
 constexpr int kCursorStepsAcross = 10; // Shift moves the cursor by this fraction of the width or height
 
-constexpr float kTickTop = 100.0F;      // vertical-axis ticks from here down in steps
-constexpr float kTickStep = 5.0F;
+constexpr float kRight = static_cast<float>(kFullScale);
+constexpr float kTickTop = kRight;      // vertical-axis ticks from here down in steps
+constexpr float kTickStep = static_cast<float>(kVerticalTickStep);
 constexpr float kTickBottom = 1.0F;     // no tick below this height
 constexpr float kVerticalTickLength = 0.2F;
-constexpr float kTimeTickStep = 25.0F;
+constexpr float kTimeTick = static_cast<float>(kTimeTickStep);
 constexpr float kTimeTickLength = 0.5F;
-constexpr float kRight = static_cast<float>(kFullScale);
 constexpr float kAxis = static_cast<float>(kZeroAxis);
 
 // Frame coordinates are single precision, as every drawing coordinate in plot units is.
@@ -48,7 +48,7 @@ void DrawVerticalTicks(QPainter& painter, const PlotGeometry& geometry)
 
 void DrawTimeTicks(QPainter& painter, const PlotGeometry& geometry)
 {
-    for (float x = 0.0F; x <= kRight; x += kTimeTickStep)
+    for (float x = 0.0F; x <= kRight; x += kTimeTick)
         DrawUserLine(painter, geometry, x, 0.0F, x, kTimeTickLength);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "trace.h"
+#include "plot_scale.h"
 
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
 #include <QPolygonF>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -14,9 +15,13 @@ class QPainter;
 
 namespace rlc {
 
+/// The plot area's outer size in twips, border included, in the plot window and in a figure drawn without it.
+inline constexpr QSize kPlotAreaTwips(14715, 8835);
+
 /// The plot area: a retained drawing in plot units that survives repainting, and pointer moves in plot units.
 class PlotArea : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QString readout READ readout) // what assistive technology reads as the area's value
 public:
     /// Makes a blank plot area of the given outer size.
     explicit PlotArea(QSize outerSize, QWidget* parent = nullptr);
@@ -33,7 +38,7 @@ public:
     /// Draws one slot's polyline, in pixels, in red over what is there.
     void DrawSlot(const QPolygonF& points);
 
-    /// Returns the read-out shown last, which assistive technology reads as the area's value.
+    /// Returns the read-out shown last.
     const QString& readout() const { return m_readout; }
 
     /// Keeps the read-out shown last and tells assistive technology when it changes.

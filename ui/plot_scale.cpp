@@ -5,6 +5,18 @@
 
 namespace rlc {
 
+QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
+{
+    return {user.x() * (geometry.size.width() - 1.0) / kFullScale,
+            (kFullScale - user.y()) * (geometry.size.height() - 1.0) / kFullScale};
+}
+
+QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
+{
+    return {pixel.x() * kFullScale / std::max(1.0, geometry.size.width() - 1.0),
+            kFullScale - pixel.y() * kFullScale / std::max(1.0, geometry.size.height() - 1.0)};
+}
+
 double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
 {
     const double width = kFullScale / NP;

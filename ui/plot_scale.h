@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointF>
+#include <QSizeF>
+
 #include <cstdint>
 
 namespace rlc {
@@ -10,6 +13,22 @@ inline constexpr double kFullScale = 100.0;
 inline constexpr double kZeroAxis = 50.0;
 /// The plot units from the zero axis to the peak a slot is scaled by.
 inline constexpr double kPeakHeight = 40.0;
+/// The plot units between the frame's vertical-axis ticks, which run down from the top edge.
+inline constexpr double kVerticalTickStep = 5.0;
+/// The plot units between the frame's time-axis ticks, which run right from the left edge.
+inline constexpr double kTimeTickStep = 25.0;
+
+/// The plot area as the drawing sees it: its size inside the border, in logical pixels, and the device pixel ratio.
+struct PlotGeometry {
+    QSizeF size;
+    qreal devicePixelRatio = 1.0;
+};
+
+/// Maps plot units (x 0 to 100 rightwards, y 0 to 100 upwards) onto the pixel centres of the plot area.
+QPointF UserToPixel(QPointF user, const PlotGeometry& geometry);
+
+/// Maps a pixel position of the plot area back to plot units.
+QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry);
 
 /// What plot units stand for in one graph: NP periods of N samples across the width, at the frequency f.
 struct PlotScale {

@@ -1,7 +1,6 @@
 #include "trace.h"
 
 #include "fault.h"
-#include "plot_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +15,9 @@ namespace {
 // One slot's sample-to-point mapping, in the order of operations the trace is defined by.
 class Slot {
 public:
-    Slot(std::span<const double> iserie, std::int32_t N, std::int32_t NP, std::int32_t k, double peak,
+    Slot(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
          const PlotGeometry& geometry)
-        : m_iserie(iserie), m_scale{.N = N, .NP = NP}, m_peak(peak), m_k(k), m_geometry(geometry)
+        : m_iserie(iserie), m_scale(scale), m_peak(peak), m_k(k), m_geometry(geometry)
     {
     }
 
@@ -133,9 +132,15 @@ public:
     double Value(std::int64_t j) const { return m_v[static_cast<std::size_t>(j)]; }
 
     // Of two results in index order, the lower and the higher value, the earlier index on ties.
+    template <class ValueAt>
+    static Result Combine(Result a, Result b, const ValueAt& value)
+    {
+        return {value(b.low) < value(a.low) ? b.low : a.low, value(b.high) > value(a.high) ? b.high : a.high};
+    }
+
     Result Combine(Result a, Result b) const
     {
-        return {Value(b.low) < Value(a.low) ? b.low : a.low, Value(b.high) > Value(a.high) ? b.high : a.high};
+        return Combine(a, b, [this](std::int64_t j) { return Value(j); });
     }
 
 private:
@@ -181,113 +186,22 @@ private:
     std::vector<std::vector<Result>> m_levels; // level d holds the extremes of blocks of 64^(d+1) values
 };
 
-} // namespace
-
-QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
+// Appends the points of samples first to last, one run of samples per pixel column: each run's first, lowest,
+// highest and last sample, without repeating one. The columns do not fall with the sample, so a run's end is found
+// by bisection; `extremes` gives the first indices of the lowest and highest sample of a run.
+template <class Column, class Extremes, class Pixel>
+void AppendColumnRuns(QPolygonF& points, std::int64_t first, std::int64_t last, const Column& column,
+                      const Extremes& extremes, const Pixel& pixel)
 {
-    return {user.x() * (geometry.size.width() - 1.0) / kFullScale,
-            (kFullScale - user.y()) * (geometry.size.height() - 1.0) / kFullScale};
-}
-
-QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
-{
-    return {pixel.x() * kFullScale / std::max(1.0, geometry.size.width() - 1.0),
-            kFullScale - pixel.y() * kFullScale / std::max(1.0, geometry.size.height() - 1.0)};
-}
-
-QPolygonF SlotPolyline(std::span<const double> iserie, std::int32_t N, std::int32_t NP, std::int32_t k, double peak,
-                       const PlotGeometry& geometry, bool reduce)
-{
-    QPolygonF points;
-    if (N < 1 || NP < 1 || iserie.size() < static_cast<std::size_t>(N) + 2)
-        return points;
-    const Slot slot(iserie, N, NP, k, peak, geometry);
-    const std::int64_t last = std::int64_t{N} + 1;
-    const std::int64_t firstColumn = slot.Column(1);
-    const std::int64_t columns = slot.Column(last) - firstColumn + 1;
-    if (!reduce || last <= 2 * columns) {
-        points.reserve(static_cast<qsizetype>(last));
-        for (std::int64_t j = 1; j <= last; ++j)
-            points.append(slot.Pixel(j));
-        return points;
-    }
-
-    // Each column's samples form one run; its end is found by bisection, the columns growing with the sample index.
-    points.reserve(static_cast<qsizetype>(4 * columns));
-    for (std::int64_t start = 1; start <= last;) {
-        const std::int64_t column = slot.Column(start);
-        std::int64_t end = start, beyond = last + 1;
-        while (beyond - end > 1) {
-            const std::int64_t middle = end + (beyond - end) / 2;
-            (slot.Column(middle) == column ? end : beyond) = middle;
-        }
-        const auto [low, high] = Extremes(iserie, start, end);
-        const std::int64_t picks[] = {start, std::min(low, high), std::max(low, high), end};
-        std::int64_t previous = 0;
-        for (std::int64_t j : picks)
-            if (j != previous) {
-                points.append(slot.Pixel(j));
-                previous = j;
-            }
-        start = end + 1;
-    }
-    return points;
-}
-
-} // namespace rlc
-
-namespace rlc {
-
-std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, std::int32_t N, std::int32_t NP,
-                                            double peak, const PlotGeometry& geometry)
-{
-    std::vector<QPolygonF> polylines;
-    if (N < 1 || NP < 1 || iserie.size() < static_cast<std::size_t>(N) + 2)
-        return polylines;
-    // The slots in turn as one run of samples: v = (k - 1) (N + 1) + (j - 1) for sample j of slot k.
-    const std::int64_t perSlot = std::int64_t{N} + 1;
-    const std::int64_t total = perSlot * NP;
-    const auto slotOf = [&](std::int64_t v) { return Slot(iserie, N, NP, static_cast<std::int32_t>(v / perSlot + 1), peak, geometry); };
-    const auto sampleOf = [&](std::int64_t v) { return v % perSlot + 1; };
-    const auto column = [&](std::int64_t v) { return slotOf(v).Column(sampleOf(v)); };
-    const auto pixel = [&](std::int64_t v) { return slotOf(v).Pixel(sampleOf(v)); };
-    const std::int64_t columns = column(total - 1) - column(0) + 1;
-    if (total <= 2 * columns) {
-        for (std::int32_t k = 1; k <= NP; ++k)
-            polylines.push_back(SlotPolyline(iserie, N, NP, k, peak, geometry, false));
-        return polylines;
-    }
-
-    const RangeExtremes period(iserie.subspan(1, static_cast<std::size_t>(perSlot)));
-    const RangeExtremes::Result whole = period.Query(0, perSlot - 1);
-    // The extremes of a run of the slots: the tail of its first slot, whole slots between, the head of its last.
-    const auto extremes = [&](std::int64_t from, std::int64_t to) {
-        const std::int64_t first = from / perSlot, last = to / perSlot;
-        const auto shift = [](RangeExtremes::Result r, std::int64_t by) { return RangeExtremes::Result{r.low + by, r.high + by}; };
-        if (first == last)
-            return shift(period.Query(from - first * perSlot, to - first * perSlot), first * perSlot);
-        const auto lowOf = [&](std::int64_t v) { return period.Value(v % perSlot); };
-        RangeExtremes::Result r = shift(period.Query(from - first * perSlot, perSlot - 1), first * perSlot);
-        const auto combine = [&](RangeExtremes::Result a, RangeExtremes::Result b) {
-            return RangeExtremes::Result{lowOf(b.low) < lowOf(a.low) ? b.low : a.low,
-                                         lowOf(b.high) > lowOf(a.high) ? b.high : a.high};
-        };
-        if (last > first + 1)
-            r = combine(r, shift(whole, (first + 1) * perSlot));
-        return combine(r, shift(period.Query(0, to - last * perSlot), last * perSlot));
-    };
-
-    QPolygonF points;
-    points.reserve(static_cast<qsizetype>(4 * columns));
-    for (std::int64_t start = 0; start < total;) {
+    for (std::int64_t start = first; start <= last;) {
         const std::int64_t here = column(start);
-        std::int64_t end = start, beyond = total;
+        std::int64_t end = start, beyond = last + 1;
         while (beyond - end > 1) {
             const std::int64_t middle = end + (beyond - end) / 2;
             (column(middle) <= here ? end : beyond) = middle;
         }
-        const RangeExtremes::Result r = extremes(start, end);
-        const std::int64_t picks[] = {start, std::min(r.low, r.high), std::max(r.low, r.high), end};
+        const auto [low, high] = extremes(start, end);
+        const std::int64_t picks[] = {start, std::min(low, high), std::max(low, high), end};
         std::int64_t previous = -1;
         for (std::int64_t v : picks)
             if (v != previous) {
@@ -296,6 +210,79 @@ std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, std:
             }
         start = end + 1;
     }
+}
+
+bool Drawable(std::span<const double> iserie, const PlotScale& scale)
+{
+    return scale.N >= 1 && scale.NP >= 1 && iserie.size() >= static_cast<std::size_t>(scale.N) + 2;
+}
+
+} // namespace
+
+QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
+                       const PlotGeometry& geometry, bool reduce)
+{
+    QPolygonF points;
+    if (!Drawable(iserie, scale))
+        return points;
+    const Slot slot(iserie, scale, k, peak, geometry);
+    const std::int64_t last = std::int64_t{scale.N} + 1;
+    const std::int64_t columns = slot.Column(last) - slot.Column(1) + 1;
+    if (!reduce || last <= 2 * columns) {
+        points.reserve(static_cast<qsizetype>(last));
+        for (std::int64_t j = 1; j <= last; ++j)
+            points.append(slot.Pixel(j));
+        return points;
+    }
+    points.reserve(static_cast<qsizetype>(4 * columns));
+    AppendColumnRuns(
+        points, 1, last, [&](std::int64_t j) { return slot.Column(j); },
+        [&](std::int64_t from, std::int64_t to) { return Extremes(iserie, from, to); },
+        [&](std::int64_t j) { return slot.Pixel(j); });
+    return points;
+}
+
+std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                            const PlotGeometry& geometry)
+{
+    std::vector<QPolygonF> polylines;
+    if (!Drawable(iserie, scale))
+        return polylines;
+    // The slots in turn as one run of samples: v = (k - 1) (N + 1) + (j - 1) for sample j of slot k.
+    const std::int64_t perSlot = std::int64_t{scale.N} + 1;
+    const std::int64_t total = perSlot * scale.NP;
+    const auto slotOf = [&](std::int64_t v) {
+        return Slot(iserie, scale, static_cast<std::int32_t>(v / perSlot + 1), peak, geometry);
+    };
+    const auto sampleOf = [&](std::int64_t v) { return v % perSlot + 1; };
+    const auto column = [&](std::int64_t v) { return slotOf(v).Column(sampleOf(v)); };
+    const auto pixel = [&](std::int64_t v) { return slotOf(v).Pixel(sampleOf(v)); };
+    const std::int64_t columns = column(total - 1) - column(0) + 1;
+    if (total <= 2 * columns) {
+        for (std::int32_t k = 1; k <= scale.NP; ++k)
+            polylines.push_back(SlotPolyline(iserie, scale, k, peak, geometry, false));
+        return polylines;
+    }
+
+    using Result = RangeExtremes::Result;
+    const RangeExtremes period(iserie.subspan(1, static_cast<std::size_t>(perSlot)));
+    const Result whole = period.Query(0, perSlot - 1);
+    const auto valueOf = [&](std::int64_t v) { return period.Value(v % perSlot); };
+    const auto shift = [](Result r, std::int64_t by) { return Result{r.low + by, r.high + by}; };
+    // The extremes of a run of the slots: the tail of its first slot, whole slots between, the head of its last.
+    const auto extremes = [&](std::int64_t from, std::int64_t to) {
+        const std::int64_t first = from / perSlot, last = to / perSlot;
+        if (first == last)
+            return shift(period.Query(from - first * perSlot, to - first * perSlot), first * perSlot);
+        Result r = shift(period.Query(from - first * perSlot, perSlot - 1), first * perSlot);
+        if (last > first + 1)
+            r = RangeExtremes::Combine(r, shift(whole, (first + 1) * perSlot), valueOf);
+        return RangeExtremes::Combine(r, shift(period.Query(0, to - last * perSlot), last * perSlot), valueOf);
+    };
+
+    QPolygonF points;
+    points.reserve(static_cast<qsizetype>(4 * columns));
+    AppendColumnRuns(points, 0, total - 1, column, extremes, pixel);
     polylines.push_back(std::move(points));
     return polylines;
 }

@@ -2,6 +2,7 @@
 
 #include "controls.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -24,6 +25,11 @@
 namespace rlc {
 
 namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::WholeFile)
+};
 
 constexpr qsizetype kPiece = 1 << 16;   // bytes gathered before they go to the system
 constexpr int kMaxLinks = 40;            // symbolic links followed before giving up, as the kernel does
@@ -281,7 +287,7 @@ public:
     {
         if (!m_stopped && ((m_cancelled && m_cancelled()) || InterruptRequested())) {
             m_stopped = true;
-            setErrorString(QStringLiteral("scrittura annullata"));
+            setErrorString(Tr::tr("scrittura annullata"));
         }
         return m_stopped;
     }
@@ -518,7 +524,7 @@ WriteOutcome ReplaceRegular(const Target& target, const ContentWriter& write, co
     };
     if (target.exists && faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES && (target.status.st_mode & 0222) == 0) {
-            reason = QStringLiteral("il file è di sola lettura");
+            reason = Tr::tr("il file è di sola lettura");
             return WriteOutcome::Failed;
         }
         return failed(errno);
@@ -597,18 +603,18 @@ qsizetype Utf8Sequence(const unsigned char* bytes, qsizetype left, char32_t& poi
 QString SystemReason(int error)
 {
     switch (error) {
-    case ENOENT: return QStringLiteral("la cartella non esiste");
+    case ENOENT: return Tr::tr("la cartella non esiste");
     case EACCES:
-    case EPERM: return QStringLiteral("permesso negato");
+    case EPERM: return Tr::tr("permesso negato");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("lo spazio sul disco è esaurito");
-    case EROFS: return QStringLiteral("il file system è in sola lettura");
-    case ENAMETOOLONG: return QStringLiteral("il nome è troppo lungo");
-    case EISDIR: return QStringLiteral("con questo nome c'è già una cartella");
-    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
-    case ENXIO: return QStringLiteral("con questo nome c'è qualcosa che non è un file e in cui non si può scrivere");
-    case ELOOP: return QStringLiteral("il nome passa per troppi collegamenti simbolici");
-    case EBADF: return QStringLiteral("il descrittore di file non è aperto");
+    case EDQUOT: return Tr::tr("lo spazio sul disco è esaurito");
+    case EROFS: return Tr::tr("il file system è in sola lettura");
+    case ENAMETOOLONG: return Tr::tr("il nome è troppo lungo");
+    case EISDIR: return Tr::tr("con questo nome c'è già una cartella");
+    case ENOTDIR: return Tr::tr("una parte del percorso non è una cartella");
+    case ENXIO: return Tr::tr("con questo nome c'è qualcosa che non è un file e in cui non si può scrivere");
+    case ELOOP: return Tr::tr("il nome passa per troppi collegamenti simbolici");
+    case EBADF: return Tr::tr("il descrittore di file non è aperto");
     default: break;
     }
     std::array<char, 256> text{};
@@ -639,7 +645,7 @@ void ReportWriteFailure(QWidget* parent, const QString& fileName, const QString&
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     ReportMessage(parent,
-                  QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), why));
+                  Tr::tr("Impossibile salvare il file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), why));
 }
 
 WriteOutcome WriteFile(QWidget* parent, const QByteArray& path, const ContentWriter& write, const CancelCheck& cancelled)
@@ -649,7 +655,7 @@ WriteOutcome WriteFile(QWidget* parent, const QByteArray& path, const ContentWri
     WriteOutcome outcome = WriteOutcome::Failed;
     Target target;
     if (path.isEmpty())
-        reason = QStringLiteral("il nome del file è vuoto");
+        reason = Tr::tr("il nome del file è vuoto");
     else if (const int error = Resolve(path, target))
         reason = SystemReason(error);
     else if (target.exists && S_ISDIR(target.status.st_mode))

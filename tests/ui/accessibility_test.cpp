@@ -1,6 +1,6 @@
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "simulation_state.h"
 #include "plot_area.h"
 #include "trace.h"
 #include "window_test_support.h"
@@ -78,8 +78,8 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private:
-    rlc::Module1 m_state;
-    std::unique_ptr<rlc::Form1> m_form;
+    rlc::SimulationState m_state;
+    std::unique_ptr<rlc::MainWindow> m_form;
 
     template <class T = QWidget>
     T* Control(const char* name)
@@ -90,7 +90,7 @@ private:
         return widget;
     }
 
-    rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+    rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }
 
     rlc::PlotArea* ShowSteadyState()
     {
@@ -127,8 +127,8 @@ private slots:
 
     void init()
     {
-        m_state = rlc::Module1{};
-        m_form = std::make_unique<rlc::Form1>(m_state);
+        m_state = rlc::SimulationState{};
+        m_form = std::make_unique<rlc::MainWindow>(m_state);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         ValueEvents().clear();
@@ -250,7 +250,7 @@ private slots:
 
     void plotArea()
     {
-        rlc::PlotArea* area = rlc::Form2::Load()->plotArea();
+        rlc::PlotArea* area = rlc::PlotWindow::Load()->plotArea();
         QAccessibleInterface* iface = Interface(area);
         QCOMPARE(iface->role(), QAccessible::Chart);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Grafico della corrente iserie in funzione del tempo"));

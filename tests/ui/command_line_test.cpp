@@ -1,6 +1,7 @@
 #include "commands.h"
-#include "module1.h"
+#include "simulation_state.h"
 #include "number_text.h"
+#include "csv_checks.h"
 #include "export_test_support.h"
 #include "window_test_support.h"
 
@@ -14,7 +15,8 @@
 #include <optional>
 
 using rlc::testing_support::FaultRecorder;
-using rlc::testing_support::Number;
+using rlc::testing_support::Fields;
+using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
 
 namespace {
@@ -57,7 +59,7 @@ rlc::ParameterTexts TextsOf(const QStringList& fields)
     return texts;
 }
 
-QString ResultLines(const rlc::Module1& state)
+QString ResultLines(const rlc::SimulationState& state)
 {
     const rlc::ResultTexts results = rlc::FormatResults(state);
     return QStringLiteral("iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
@@ -120,7 +122,7 @@ private slots:
     void computePrintsTheWindowsResults()
     {
         QFETCH(QStringList, fields);
-        rlc::Module1 state;
+        rlc::SimulationState state;
         QVERIFY(rlc::ComputeValues(state, TextsOf(fields), nullptr));
         const Run run = RunProgram(QStringList{QStringLiteral("--calcola")} + fields);
         QCOMPARE(run.err, QString());
@@ -150,7 +152,7 @@ private slots:
         QStringList messages;
         {
             FaultRecorder faults;
-            rlc::Module1 state;
+            rlc::SimulationState state;
             QVERIFY(!rlc::ComputeValues(state, TextsOf(fields), nullptr));
             messages = faults.messages();
         }
@@ -223,7 +225,7 @@ private slots:
         const Run run = RunProgram({"--calcola", "--csv", fileName, "N=200"});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
-        rlc::Module1 state;
+        rlc::SimulationState state;
         QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("N=200")}), nullptr));
         QVERIFY(run.out.startsWith(ResultLines(state)));
         QString csv = run.out.mid(ResultLines(state).size());
@@ -240,12 +242,8 @@ private slots:
         for (int j = 1; j <= 200; ++j) {
             const QStringList row = lines[j - 1].split(QLatin1Char(','));
             QCOMPARE(row.size(), 5);
-            const auto at = std::size_t(j);
-            QCOMPARE(Number(row[0]), std::optional<double>(double(j - 1) * state.dt));
-            QCOMPARE(Number(row[1]), std::optional<double>(state.buffers.e()[at]));
-            QCOMPARE(Number(row[2]), std::optional<double>(state.buffers.iserie()[at]));
-            QCOMPARE(Number(row[3]), std::optional<double>(state.buffers.vC()[at]));
-            QCOMPARE(Number(row[4]), std::optional<double>(state.buffers.vL()[at]));
+            const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
+            QVERIFY2(difference.empty(), difference.c_str());
         }
     }
 
@@ -284,7 +282,7 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         if (results) {
-            rlc::Module1 state;
+            rlc::SimulationState state;
             QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("NP=4")}), nullptr));
             QCOMPARE(run.out, ResultLines(state));
         } else {

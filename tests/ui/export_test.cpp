@@ -1,13 +1,15 @@
 #include "commands.h"
-#include "export_actions.h"
 #include "figure.h"
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "graph_drawing.h"
+#include "simulation_state.h"
 #include "number_text.h"
 #include "plot_area.h"
+#include "plot_export.h"
 #include "trace.h"
 #include "whole_file.h"
+#include "csv_checks.h"
 #include "export_test_support.h"
 #include "window_test_support.h"
 
@@ -22,11 +24,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -34,7 +39,9 @@
 #include <unistd.h>
 
 using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Fields;
 using rlc::testing_support::Number;
+using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
 using rlc::testing_support::ProcessDeferredDeletes;
 
@@ -44,9 +51,19 @@ enum class Graph { SteadyState, Transient };
 enum class Writer { Png, Svg, Csv };
 enum class Place { UnwritableFolder, FolderAsName, FullDisk };
 
-rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }
 
-void DrawGraph(rlc::Module1& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
+const rlc::DrawnGraph& Drawn() { return Plot()->drawing().drawn(); }
+
+// Saves the figure of the plot window as its "Salva immagine..." does once the name is chosen.
+bool SaveFigure(const QString& fileName)
+{
+    return rlc::SaveFigure(*Plot()->plotArea(), Drawn(), Plot(), fileName);
+}
+
+bool ExportSamples(const QString& fileName) { return rlc::ExportSamples(Drawn(), Plot(), fileName); }
+
+void DrawGraph(rlc::SimulationState& state, Graph graph, const rlc::ParameterTexts& texts = rlc::DefaultTexts())
 {
     if (graph == Graph::SteadyState)
         rlc::PlotSteadyState(state, texts, nullptr);
@@ -103,9 +120,9 @@ private:
     bool m_ok = false;
 };
 
-bool Write(const rlc::Form2& window, Writer writer, const QString& fileName)
+bool Write(Writer writer, const QString& fileName)
 {
-    return writer == Writer::Csv ? rlc::ExportSamples(window, fileName) : rlc::SaveFigure(window, fileName);
+    return writer == Writer::Csv ? ExportSamples(fileName) : SaveFigure(fileName);
 }
 
 QString Suffix(Writer writer)
@@ -129,7 +146,7 @@ private:
         return widget;
     }
 
-    rlc::Module1 m_state;
+    rlc::SimulationState m_state;
     std::optional<QTemporaryDir> m_temporary;
 
     QString InDir(const QString& name) const { return m_temporary->filePath(name); }
@@ -138,14 +155,14 @@ private:
 private slots:
     void init()
     {
-        m_state = rlc::Module1{};
+        m_state = rlc::SimulationState{};
         m_temporary.emplace();
     }
 
     void cleanup()
     {
         rlc::SetSaveNameChooser({});
-        if (rlc::Form2* plot = rlc::Form2::Instance())
+        if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         ProcessDeferredDeletes();
     }
@@ -164,11 +181,11 @@ private slots:
         DrawGraph(m_state, graph);
         const QImage& drawing = Plot()->plotArea()->image();
         const QString fileName = InDir(QStringLiteral("figura.png"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
 
         const QImage saved(fileName);
-        const QImage figure = rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn());
+        const QImage figure = rlc::FigureImage(*Plot()->plotArea(), Drawn());
         QCOMPARE(saved.size(), figure.size());
         const qreal ratio = drawing.devicePixelRatio();
         const QRect plot = rlc::FigurePlotRect(*Plot()->plotArea());
@@ -212,19 +229,52 @@ private slots:
         QFETCH(QStringList, parts);
         FaultRecorder faults;
         DrawGraph(m_state, graph);
-        const QString legend = rlc::FigureLegend(Plot()->drawn()).join(QLatin1Char('\n'));
+        const QString legend = rlc::FigureLegend(Drawn()).join(QLatin1Char('\n'));
         for (const QString& part : parts)
             QVERIFY2(legend.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + legend));
         if (graph == Graph::Transient)
-            for (std::size_t k = 0; k < Plot()->drawn().slotPeaks.size(); ++k)
+            for (std::size_t k = 0; k < Drawn().slotPeaks.size(); ++k)
                 QVERIFY(legend.contains(QString::fromStdString(
-                    rlc::FormatNumber(Plot()->drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
+                    rlc::FormatNumber(Drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
+    }
+
+    void legendTicksLieOnTheDrawingsTicks()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        const QString legend = rlc::FigureLegend(Drawn()).join(QLatin1Char('\n'));
+        const QRegularExpressionMatch current =
+            QRegularExpression(QStringLiteral("una tacca ogni (\\S+) unità vale")).match(legend);
+        const QRegularExpressionMatch time = QRegularExpression(
+            QStringLiteral("NP / f = \\S+ / \\S+ Hz = (\\S+) s; una tacca dell'asse dei tempi ogni (\\S+) s")).match(legend);
+        QVERIFY2(current.hasMatch() && time.hasMatch(), qPrintable(legend));
+        const double unitsPerTick = current.captured(1).toDouble();
+        // The legend gives five digits: to a hundredth of a unit, well within a pixel column.
+        const double unitsPerTimeTick =
+            std::round(100.0 * 100.0 * time.captured(2).toDouble() / time.captured(1).toDouble()) / 100.0;
+        QCOMPARE(unitsPerTick, 5.0);
+        QCOMPARE(unitsPerTimeTick, 25.0);
+
+        // The frame's ticks in the button-text colour: down the left edge from the top, along the bottom edge.
+        const QImage& image = Plot()->plotArea()->image();
+        const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        const QRgb tick = Plot()->plotArea()->palette().color(QPalette::ButtonText).rgb();
+        const auto pixel = [&](double x, double y) {
+            const QPointF at = rlc::UserToPixel({x, y}, geometry) * geometry.devicePixelRatio;
+            return image.pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+        };
+        for (double y = 100.0; y >= 1.0; y -= unitsPerTick)
+            if (std::abs(y - 50.0) > 1e-9) // the zero axis is red over its tick
+                QVERIFY2(pixel(0.0, y) == tick, qPrintable(QString::number(y)));
+        for (double x = 0.0; x <= 100.0 + 1e-9; x += unitsPerTimeTick)
+            QVERIFY2(pixel(std::min(x, 100.0), 0.25) == tick, qPrintable(QString::number(x)));
+        QVERIFY(faults.messages().isEmpty());
     }
 
     void legendOfAFreshWindow()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
-        QCOMPARE(rlc::FigureLegend(plot->drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
+        QCOMPARE(rlc::FigureLegend(plot->drawing().drawn()), QStringList{QStringLiteral("Nessuna forma d'onda disegnata.")});
     }
 
     void svgHoldsTheLinesDrawn_data()
@@ -248,7 +298,7 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, graph, texts);
         const QString fileName = InDir(QStringLiteral("figura.svg"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         QVERIFY(faults.messages().isEmpty());
 
         QFile svgFile(fileName);
@@ -265,8 +315,8 @@ private slots:
         // A steady state draws the polylines of its slots, or one across them where they hold more samples than columns.
         const std::vector<QPolygonF> drawn =
             graph == Graph::SteadyState
-                ? rlc::SteadyStatePolylines(m_state.buffers.iserie(), p.N, p.NP, m_state.iseriePicco, geometry)
-                : std::vector<QPolygonF>{rlc::SlotPolyline(m_state.buffers.iserie(), p.N, p.NP, p.NP,
+                ? rlc::SteadyStatePolylines(m_state.buffers.iserie(), {.N = p.N, .NP = p.NP}, m_state.iseriePicco, geometry)
+                : std::vector<QPolygonF>{rlc::SlotPolyline(m_state.buffers.iserie(), {.N = p.N, .NP = p.NP}, p.NP,
                                                            m_state.iseriePicco, geometry)};
         QCOMPARE(slotLines.size(), graph == Graph::SteadyState ? qsizetype(drawn.size()) : NP.toInt());
         QCOMPARE(slotLines.back(), int(drawn.back().size()));
@@ -283,11 +333,11 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
         const QString fileName = InDir(QStringLiteral("figura.svg"));
-        QVERIFY(rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(SaveFigure(fileName));
         const QImage& drawing = Plot()->plotArea()->image();
         QSvgRenderer renderer(fileName);
         const QSize size = renderer.viewBox().size();
-        QCOMPARE(size, rlc::FigureImage(*Plot()->plotArea(), Plot()->drawn()).deviceIndependentSize().toSize());
+        QCOMPARE(size, rlc::FigureImage(*Plot()->plotArea(), Drawn()).deviceIndependentSize().toSize());
         QImage rendered(size, QImage::Format_RGB32);
         rendered.fill(Qt::white);
         {
@@ -339,13 +389,13 @@ private slots:
         QFETCH(QString, header);
         FaultRecorder faults;
         DrawGraph(m_state, graph);
-        const rlc::Module1 drawn = m_state;
+        const rlc::SimulationState drawn = m_state;
         // A later compute changes the state, not what the plot drew.
         rlc::ParameterTexts other = rlc::DefaultTexts();
         other.N = "20";
         QVERIFY(rlc::ComputeValues(m_state, other, nullptr));
         const QString fileName = InDir(QStringLiteral("campioni.csv"));
-        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(ExportSamples(fileName));
         QVERIFY(faults.messages().isEmpty());
 
         const Table table = ReadTable(fileName);
@@ -361,12 +411,9 @@ private slots:
             QCOMPARE(row.size(), columns);
             if (graph == Graph::Transient)
                 QCOMPARE(row[0], QString::number(periods));
-            const auto at = std::size_t(j);
-            QCOMPARE(Number(row[first]), std::optional<double>(double(j - 1) * drawn.dt));
-            QCOMPARE(Number(row[first + 1]), std::optional<double>(drawn.buffers.e()[at]));
-            QCOMPARE(Number(row[first + 2]), std::optional<double>(drawn.buffers.iserie()[at]));
-            QCOMPARE(Number(row[first + 3]), std::optional<double>(drawn.buffers.vC()[at]));
-            QCOMPARE(Number(row[first + 4]), std::optional<double>(drawn.buffers.vL()[at]));
+            const std::string difference =
+                SampleRowDifference(Fields(row), std::size_t(first), drawn.buffers, std::size_t(j), drawn.dt);
+            QVERIFY2(difference.empty(), difference.c_str());
         }
         for (int k = 1; k <= periods; ++k)
             QCOMPARE(table.rows[qsizetype(k - 1) * N].at(first), QStringLiteral("0"));
@@ -386,7 +433,7 @@ private slots:
         }
         QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
         const QString fileName = InDir(QStringLiteral("ultimo.csv"));
-        QVERIFY(rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(ExportSamples(fileName));
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY2(faults.messages().front().startsWith(QStringLiteral("Si esportano solo i campioni dell'ultimo periodo")),
                  qPrintable(faults.messages().front()));
@@ -394,15 +441,15 @@ private slots:
         const Table table = ReadTable(fileName);
         QCOMPARE(table.rows.size(), 1000);
         QCOMPARE(table.rows.front().front(), QStringLiteral("200"));
-        QCOMPARE(Number(table.rows.back()[3]), std::optional<double>(m_state.buffers.iserie()[1000]));
+        QCOMPARE(Number(table.rows.back()[3].toStdString()), std::optional<double>(m_state.buffers.iserie()[1000]));
     }
 
     void nothingDrawnNothingExported()
     {
         FaultRecorder faults;
-        rlc::Form2::Load();
+        rlc::PlotWindow::Load();
         const QString fileName = InDir(QStringLiteral("vuoto.csv"));
-        QVERIFY(!rlc::ExportSamples(*Plot(), fileName));
+        QVERIFY(!ExportSamples(fileName));
         QCOMPARE(faults.messages().size(), 1);
         QVERIFY(faults.messages().front().startsWith(QStringLiteral("Nessun campione da esportare")));
         QVERIFY(!QFileInfo::exists(fileName));
@@ -444,7 +491,7 @@ private slots:
         if (place == Place::FolderAsName)
             QVERIFY(QDir().mkpath(fileName));
 
-        QVERIFY(!Write(*Plot(), writer, fileName));
+        QVERIFY(!Write(writer, fileName));
         QCOMPARE(faults.messages().size(), 1);
         const QString prefix = QStringLiteral("Impossibile salvare il file \"%1\": ").arg(fileName);
         QVERIFY2(faults.messages().front().startsWith(prefix), qPrintable(faults.messages().front()));
@@ -491,7 +538,7 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
         const QString fileName = InDir(QStringLiteral("grafico.jpg"));
-        QVERIFY(!rlc::SaveFigure(*Plot(), fileName));
+        QVERIFY(!SaveFigure(fileName));
         QCOMPARE(faults.messages(),
                  QStringList{QStringLiteral("Impossibile salvare il file \"%1\": il nome deve finire con .png o con .svg.")
                                  .arg(fileName)});
@@ -510,7 +557,7 @@ private slots:
         QFETCH(bool, keyboard);
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         QStringList texts, shortcuts;
         QTimer::singleShot(0, [&] {
@@ -540,13 +587,13 @@ private slots:
     void copyShortcutPutsTheFigureOnTheClipboard()
     {
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         plot->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(plot));
         QApplication::clipboard()->clear();
         QTest::keyClick(plot->plotArea(), Qt::Key_C, Qt::ControlModifier);
         const QImage copied = QApplication::clipboard()->image();
-        const QImage figure = rlc::FigureImage(*plot->plotArea(), plot->drawn());
+        const QImage figure = rlc::FigureImage(*plot->plotArea(), plot->drawing().drawn());
         QCOMPARE(copied.size(), figure.size());
         QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), figure.convertToFormat(QImage::Format_RGB32));
     }
@@ -568,7 +615,7 @@ private slots:
         QFETCH(QString, written);
         FaultRecorder faults;
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         plot->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(plot));
         QString caption;
@@ -618,7 +665,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString fileName = InDir(QStringLiteral("stampa.pdf"));
         printer.setOutputFileName(fileName);
-        rlc::PrintFigure(*Plot(), printer);
+        rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer);
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
@@ -629,7 +676,7 @@ private slots:
     void defaultWindowUnchanged()
     {
         DrawGraph(m_state, Graph::SteadyState);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         // The commands live in the context menu and the shortcuts: no new control appears.
         QCOMPARE(plot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
         QCOMPARE(plot->plotArea()->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -648,8 +695,8 @@ private slots:
     {
         QFETCH(QString, label);
         QFETCH(QString, text);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         FaultRecorder faults;
@@ -671,8 +718,8 @@ private slots:
 
     void fieldsGivenFillTheWindow()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         const rlc::ParameterTexts texts{"20", "4k7", "2u2", "10m", "1e3", "500", "3"};
         form.SetTexts(texts);
         QCOMPARE(form.Texts(), texts);
@@ -682,8 +729,8 @@ private slots:
 
     void resultsSelectWithTheMouse()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.ComputeValues();

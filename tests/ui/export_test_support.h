@@ -2,23 +2,22 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QXmlStreamReader>
 
-#include <charconv>
-#include <optional>
+#include <string>
+#include <vector>
 
 namespace rlc::testing_support {
 
-/// Reads a CSV field as a double, or nothing when any of it is left over.
-inline std::optional<double> Number(const QString& text)
+/// Returns the fields of a CSV row as the shared row check takes them.
+inline std::vector<std::string> Fields(const QStringList& row)
 {
-    const QByteArray bytes = text.toLatin1();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-    if (error != std::errc() || end != bytes.data() + bytes.size())
-        return std::nullopt;
-    return value;
+    std::vector<std::string> fields;
+    for (const QString& field : row)
+        fields.push_back(field.toStdString());
+    return fields;
 }
 
 /// Returns the number of points of each polyline an SVG file draws in the trace's red; `parsed` tells it read whole.

@@ -2,9 +2,10 @@
 
 #include "circuit_parameters.h"
 #include "fault.h"
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "graph_drawing.h"
+#include "simulation_state.h"
 #include "window_test_support.h"
 
 #include <QLineEdit>
@@ -29,7 +30,7 @@ struct Snapshot {
     double iseriePicco = 0.0;
     std::vector<double> iserie;
 
-    explicit Snapshot(const rlc::Module1& m)
+    explicit Snapshot(const rlc::SimulationState& m)
         : parameters(m.parameters), dt(m.dt), resonance(m.resonance), iseriePicco(m.iseriePicco),
           iserie(m.buffers.iserie().begin(), m.buffers.iserie().end())
     {
@@ -66,8 +67,8 @@ private slots:
     {
         // No machine must be asked for more than this, whatever N a text gives.
         const rlc::testing_support::MemoryProbeGuard probe(std::uint64_t{512} << 20);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         FaultRecorder faults;
 
@@ -121,10 +122,10 @@ private slots:
                         QCOMPARE(faults.messages().front(), *expectedFault);
                         QVERIFY2(after == before, where);
                     } else if (!faults.messages().isEmpty()) {
-                        const rlc::Form2* plot = rlc::Form2::Instance(); // a compute command may fault with none open
+                        const rlc::PlotWindow* plot = rlc::PlotWindow::Instance(); // a compute command may fault with none open
                         const bool partial = command == Command::Transient && plot && state.parameters == *read &&
-                                             !plot->drawn().slotPeaks.empty() &&
-                                             state.iseriePicco == plot->drawn().slotPeaks.back();
+                                             !plot->drawing().drawn().slotPeaks.empty() &&
+                                             state.iseriePicco == plot->drawing().drawn().slotPeaks.back();
                         QVERIFY2(after == before || partial, where);
                     } else if (cancelled) {
                         // A steady-state graph cancelled while drawing has already taken its new state.
@@ -137,13 +138,13 @@ private slots:
                         if (command != Command::Transient && read->N >= 1)
                             QVERIFY2(state.iseriePicco == rlc::FindPeakCurrent(state.buffers, read->N), where);
                         if (command == Command::Transient && read->NP >= 1)
-                            QVERIFY2(rlc::Form2::Instance()->drawn().slotPeaks.size() == static_cast<std::size_t>(read->NP),
+                            QVERIFY2(rlc::PlotWindow::Instance()->drawing().drawn().slotPeaks.size() == static_cast<std::size_t>(read->NP),
                                      where);
                     }
                     faulted += !faults.messages().isEmpty();
                     cancels += cancelled;
 
-                    if (rlc::Form2* plot = rlc::Form2::Instance()) {
+                    if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance()) {
                         faults.clear();
                         for (float x : {0.0F, 33.3F, 100.0F})
                             for (float y : {0.0F, 50.0F, 100.0F})
@@ -151,16 +152,16 @@ private slots:
                         QVERIFY2(faults.messages().isEmpty(), where);
                     }
                 }
-                if (cases % 4 == 0 && rlc::Form2::Instance()) {
-                    QTest::mouseClick(rlc::Form2::Instance()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+                if (cases % 4 == 0 && rlc::PlotWindow::Instance()) {
+                    QTest::mouseClick(rlc::PlotWindow::Instance()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
                     ProcessDeferredDeletes();
-                    QVERIFY(!rlc::Form2::Instance());
+                    QVERIFY(!rlc::PlotWindow::Instance());
                 }
             }
         }
         qInfo("%d commands: %d faults reported, %d cancelled", cases, faulted, cancels);
         QVERIFY(form.isVisible());
-        if (rlc::Form2* plot = rlc::Form2::Instance())
+        if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         ProcessDeferredDeletes();
     }

@@ -1,9 +1,9 @@
 #include "fault.h"
-#include "form2.h"
+#include "drawn_graph.h"
+#include "red_strokes.h"
 #include "trace.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -19,12 +19,7 @@ QImage Render(const std::vector<QPolygonF>& polylines)
 {
     QImage image(kArea, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    QPen pen(Qt::red, 1.0);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const QPolygonF& points : polylines)
-        painter.drawPolyline(points);
+    rlc::testing_support::StrokeRed(image, polylines);
     return image;
 }
 
@@ -115,8 +110,8 @@ private slots:
         const std::vector<double> iserie = Samples(shape, N);
         const rlc::PlotGeometry geometry{QSizeF(kArea), 1.0};
         const double peak = Peak(iserie, N);
-        const QPolygonF full = rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, false);
-        const QPolygonF reduced = rlc::SlotPolyline(iserie, N, NP, k, peak, geometry, true);
+        const QPolygonF full = rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, false);
+        const QPolygonF reduced = rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry, true);
         QCOMPARE(full.size(), qsizetype(N) + 1);
         QVERIFY(reduced.size() <= 4 * (kArea.width() / NP + 2));
         QCOMPARE(reduced.front(), full.front());
@@ -150,8 +145,8 @@ private slots:
         // Every slot drawn on its own and reduced, which the test above keeps within a pixel of its full line.
         std::vector<QPolygonF> oneByOne;
         for (int k = 1; k <= NP; ++k)
-            oneByOne.push_back(rlc::SlotPolyline(iserie, N, NP, k, peak, geometry));
-        const std::vector<QPolygonF> drawn = rlc::SteadyStatePolylines(iserie, N, NP, peak, geometry);
+            oneByOne.push_back(rlc::SlotPolyline(iserie, {.N = N, .NP = NP}, k, peak, geometry));
+        const std::vector<QPolygonF> drawn = rlc::SteadyStatePolylines(iserie, {.N = N, .NP = NP}, peak, geometry);
         qsizetype points = 0;
         for (const QPolygonF& polyline : drawn)
             points += polyline.size();
@@ -173,7 +168,7 @@ private slots:
         // With N = 4 and NP = 2, slot 2 starts at x = 50 and its sample j sits j / 4 of 50 units further.
         const std::vector<double> iserie = {9.0, -0.5, 1.0, 0.25, 0.0, 0.5};
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0}; // one pixel per unit
-        const QPolygonF points = rlc::SlotPolyline(iserie, 4, 2, 2, 1.0, geometry);
+        const QPolygonF points = rlc::SlotPolyline(iserie, {.N = 4, .NP = 2}, 2, 1.0, geometry);
         const QPolygonF expected = {{62.5, 70.0}, {75.0, 10.0}, {87.5, 40.0}, {100.0, 50.0}, {112.5, 30.0}};
         QCOMPARE(points, expected);
     }
@@ -184,7 +179,7 @@ private slots:
         const std::vector<double> iserie = {0.0, 1e300, 1e300, 0.0};
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0};
         try {
-            rlc::SlotPolyline(iserie, 2, 1, 1, 1e-10, geometry);
+            rlc::SlotPolyline(iserie, {.N = 2, .NP = 1}, 1, 1e-10, geometry);
             QFAIL("no fault");
         } catch (const rlc::Fault& fault) {
             QCOMPARE(fault.kind(), rlc::FaultKind::Overflow);
@@ -196,18 +191,20 @@ private slots:
     void readoutOfAPointThatIsNotANumberIsEmpty()
     {
         rlc::DrawnGraph drawn;
-        drawn.scale = {.N = 1000, .NP = 10, .f = 159.0};
+        drawn.description.parameters.N = 1000;
+        drawn.description.parameters.NP = 10;
+        drawn.description.parameters.f = 159.0;
         drawn.slotPeaks = {0.25, 0.5};
-        QCOMPARE(rlc::ReadoutText(drawn, std::nanf(""), 50.0F), QString());
-        QCOMPARE(rlc::ReadoutText(drawn, 0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
-        QCOMPARE(rlc::ReadoutText(drawn, 95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
+        QCOMPARE(drawn.ReadoutText(std::nanf(""), 50.0F), QString());
+        QCOMPARE(drawn.ReadoutText(0.0F, 50.0F), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
+        QCOMPARE(drawn.ReadoutText(95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
     }
 
     void zeroPeakLiesOnTheAxis()
     {
         const std::vector<double> iserie(6, 0.0);
         const rlc::PlotGeometry geometry{QSizeF(101.0, 101.0), 1.0};
-        for (const QPointF& point : rlc::SlotPolyline(iserie, 4, 1, 1, 0.0, geometry))
+        for (const QPointF& point : rlc::SlotPolyline(iserie, {.N = 4, .NP = 1}, 1, 0.0, geometry))
             QCOMPARE(point.y(), 50.0);
     }
 };

@@ -6,7 +6,7 @@
 namespace rlc {
 
 /// The simulation state every command overwrites; the plot window keeps what it drew apart from it.
-struct Module1 {
+struct SimulationState {
     CircuitParameters parameters;
     double dt = 0.0;
     ResonanceFigures resonance;

@@ -1,7 +1,8 @@
 #include "commands.h"
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "graph_drawing.h"
+#include "simulation_state.h"
 #include "number_text.h"
 #include "plot_area.h"
 #include "trace.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +50,15 @@ std::pair<int, int> RedRowSpan(const QImage& image, int fromColumn, int toColumn
 
 } // namespace
 
-class Form2Test : public QObject {
+class PlotWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    rlc::Module1 m_state;
+    rlc::SimulationState m_state;
 
-    rlc::Form2* Plot() { return rlc::Form2::Instance(); }
+    rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }
+    const rlc::DrawnGraph& Drawn() { return Plot()->drawing().drawn(); }
+    QString Readout(float x, float y) { return Drawn().ReadoutText(x, y); }
     QImage Image() { return Plot()->plotArea()->image(); }
     // Unantialiased lines fill the pixel whose span holds the coordinate.
     int Row(double userY) { return int(std::floor(rlc::UserToPixel({0.0, userY}, Plot()->plotArea()->plotGeometry()).y())); }
@@ -68,13 +72,13 @@ private:
     }
 
 private slots:
-    void init() { m_state = rlc::Module1{}; }
+    void init() { m_state = rlc::SimulationState{}; }
     void cleanup() { ClosePlot(); }
 
     void window()
     {
         rlc::PlotSteadyState(m_state, Texts(), nullptr);
-        rlc::Form2* plot = Plot();
+        rlc::PlotWindow* plot = Plot();
         QVERIFY(plot);
         QVERIFY(plot->isVisible());
         QVERIFY(!plot->parentWidget());
@@ -102,35 +106,41 @@ private slots:
                 count += widget->isVisible();
             return count;
         };
-        rlc::Form1 form(m_state);
+        rlc::MainWindow form(m_state);
         form.show();
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
         QVERIFY(Plot() && Plot()->isVisible());
         QVERIFY(!Plot()->parentWidget());
         form.close();
         QCOMPARE(visibleWindows(), 1); // the plot window stays open on its own
-        QTest::mouseClick(Plot()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        // The program's event loop, running as it runs in the program, ends once "Esci" closes the last window.
+        QPushButton* exit = Plot()->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QTimer::singleShot(0, exit, [exit] { QTest::mouseClick(exit, Qt::LeftButton); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        watchdog.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
         ProcessDeferredDeletes();
         QVERIFY(!Plot());
-        QCOMPARE(visibleWindows(), 0); // so the event loop, which quits on the last window, ends the program
-        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QCOMPARE(visibleWindows(), 0);
     }
 
     void freshWindowCaption()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
         QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
-        QCOMPARE(rlc::Form2::Load(), plot);
+        QCOMPARE(rlc::PlotWindow::Load(), plot);
         // A frame alone, as a graph that stops before its first slot leaves it, does not relabel the drawing.
-        plot->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
+        plot->drawing().DrawFrame();
         QCOMPARE(plot->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
-        QCOMPARE(plot->HoverReadout(50.0F, 50.0F), QString());
+        QCOMPARE(Readout(50.0F, 50.0F), QString());
     }
 
     void frame()
     {
-        rlc::Form2* plot = rlc::Form2::Load();
-        plot->DrawPlotFrame(QStringLiteral("Forme d'onda a regime"));
+        rlc::PlotWindow* plot = rlc::PlotWindow::Load();
+        plot->drawing().DrawFrame();
         const QImage image = Image();
         const QRgb tick = plot->plotArea()->palette().color(QPalette::ButtonText).rgb();
         const QRgb background = qRgb(255, 255, 192);
@@ -173,7 +183,7 @@ private slots:
         FaultRecorder faults;
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
         QVERIFY(faults.messages().isEmpty());
-        const std::vector<double>& peaks = Plot()->drawn().slotPeaks;
+        const std::vector<double>& peaks = Drawn().slotPeaks;
         QCOMPARE(peaks.size(), std::size_t{10});
         QVERIFY(peaks.front() < peaks.back());
         QCOMPARE(m_state.iseriePicco, peaks.back());
@@ -214,7 +224,7 @@ private slots:
         rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::E, "0"}}), nullptr);
         const QImage afterClose = Image();
         ClosePlot();
-        rlc::Form2::Load()->DrawPlotFrame(QStringLiteral("x"));
+        rlc::PlotWindow::Load()->drawing().DrawFrame();
         QCOMPARE(afterClose, Image()); // only the frame and the flat trace on the axis
     }
 
@@ -241,7 +251,7 @@ private slots:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 QVERIFY(!IsRed(image, x, y) || y == Row(50));
-        QCOMPARE(Plot()->HoverReadout(50.0F, 90.0F), QStringLiteral("t= 31446.54usec ; iserie(t) = 0.00A"));
+        QCOMPARE(Readout(50.0F, 90.0F), QStringLiteral("t= 31446.54usec ; iserie(t) = 0.00A"));
     }
 
     void readout_data()
@@ -263,35 +273,35 @@ private slots:
         QFETCH(float, y);
         QFETCH(QString, expected);
         rlc::PlotSteadyState(m_state, Texts(), nullptr);
-        QCOMPARE(Plot()->HoverReadout(x, y), expected);
+        QCOMPARE(Readout(x, y), expected);
     }
 
     void readoutFollowsTheSlotUnderThePointer()
     {
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
         for (std::size_t k = 0; k < 10; ++k) {
-            const QString text = Plot()->HoverReadout(10.0F * static_cast<float>(k) + 5.0F, 90.0F);
+            const QString text = Readout(10.0F * static_cast<float>(k) + 5.0F, 90.0F);
             const QString current =
-                QString::fromStdString(rlc::FormatNumber(Plot()->drawn().slotPeaks[k], rlc::NumberFormat::Fixed2));
+                QString::fromStdString(rlc::FormatNumber(Drawn().slotPeaks[k], rlc::NumberFormat::Fixed2));
             QVERIFY2(text.endsWith(QStringLiteral("iserie(t) = ") + current + QStringLiteral("A")), qPrintable(text));
         }
-        QVERIFY(Plot()->HoverReadout(5.0F, 90.0F) != Plot()->HoverReadout(95.0F, 90.0F));
+        QVERIFY(Readout(5.0F, 90.0F) != Readout(95.0F, 90.0F));
     }
 
     void readoutKeepsTheScaleItDrewWith()
     {
         rlc::PlotWithTransient(m_state, Texts(), nullptr);
-        const QString right = Plot()->HoverReadout(100.0F, 90.0F);
-        const QString left = Plot()->HoverReadout(5.0F, 90.0F);
-        rlc::Form1 form(m_state);
+        const QString right = Readout(100.0F, 90.0F);
+        const QString left = Readout(5.0F, 90.0F);
+        rlc::MainWindow form(m_state);
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("20"));
         form.findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(QStringLiteral("1000"));
         form.findChild<QLineEdit*>(QStringLiteral("Text8"))->setText(QStringLiteral("5"));
         form.ComputeValues();
         QCOMPARE(m_state.parameters.NP, 5);
         // The picture did not change, so neither does what its pixels read.
-        QCOMPARE(Plot()->HoverReadout(100.0F, 90.0F), right);
-        QCOMPARE(Plot()->HoverReadout(5.0F, 90.0F), left);
+        QCOMPARE(Readout(100.0F, 90.0F), right);
+        QCOMPARE(Readout(5.0F, 90.0F), left);
         QCOMPARE(right, QStringLiteral("t= 62893.08usec ; iserie(t) = 0.26A"));
     }
 
@@ -302,8 +312,8 @@ private slots:
                              nullptr);
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(m_state.parameters.f, 1e-302);
-        QVERIFY(Plot()->HoverReadout(1.0F, 50.0F).endsWith(QStringLiteral("usec ; iserie(t) = 0.00A"))); // about 1e307 us
-        QCOMPARE(Plot()->HoverReadout(100.0F, 50.0F), QString()); // the time passes the double range
+        QVERIFY(Readout(1.0F, 50.0F).endsWith(QStringLiteral("usec ; iserie(t) = 0.00A"))); // about 1e307 us
+        QCOMPARE(Readout(100.0F, 50.0F), QString()); // the time passes the double range
         QVERIFY(faults.messages().isEmpty());
     }
 
@@ -326,9 +336,9 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(faults.messages().front()));
         const int k = match.captured(1).toInt();
         QVERIFY(k > 1 && k <= 1000);
-        QCOMPARE(Plot()->drawn().slotPeaks.size(), std::size_t(k - 1));
+        QCOMPARE(Drawn().slotPeaks.size(), std::size_t(k - 1));
         QCOMPARE(m_state.parameters.NP, 1000);
-        QCOMPARE(m_state.iseriePicco, Plot()->drawn().slotPeaks.back());
+        QCOMPARE(m_state.iseriePicco, Drawn().slotPeaks.back());
 
         rlc::CircuitParameters drawn = m_state.parameters;
         drawn.NP = k - 1;
@@ -354,9 +364,9 @@ private slots:
         QCOMPARE(m_state.iseriePicco, peak);
         // Nothing of the transient graph was drawn but its frame, so the caption and the read-out stay the steady state's.
         QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Forme d'onda a regime"));
-        QCOMPARE(Plot()->drawn().slotPeaks, std::vector<double>{peak});
+        QCOMPARE(Drawn().slotPeaks, std::vector<double>{peak});
     }
 };
 
-QTEST_MAIN(Form2Test)
-#include "form2_test.moc"
+QTEST_MAIN(PlotWindowTest)
+#include "plot_window_test.moc"

@@ -2,7 +2,7 @@
 
 #include "circuit_parameters.h"
 #include "commands.h"
-#include "module1.h"
+#include "simulation_state.h"
 
 #include <QWidget>
 
@@ -16,11 +16,11 @@ class QLineEdit;
 namespace rlc {
 
 /// The main window: the explanation, the seven parameter fields, the three commands and their results.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     /// Builds the window over the shared simulation state, with the default texts.
-    explicit Form1(Module1& state, QWidget* parent = nullptr);
+    explicit MainWindow(SimulationState& state, QWidget* parent = nullptr);
 
     /// Returns the current texts of the seven parameter fields.
     ParameterTexts Texts() const;
@@ -32,7 +32,7 @@ public:
     void ComputeValues();
 
 private:
-    Module1& m_state;
+    SimulationState& m_state;
     std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
     std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
 };

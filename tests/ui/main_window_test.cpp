@@ -1,7 +1,7 @@
 #include "controls.h"
-#include "form1.h"
-#include "form2.h"
-#include "module1.h"
+#include "main_window.h"
+#include "plot_window.h"
+#include "simulation_state.h"
 #include "window_test_support.h"
 
 #include <QFontMetrics>
@@ -16,12 +16,12 @@
 
 using rlc::testing_support::FaultRecorder;
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
     template <class T = QWidget>
-    T* Control(rlc::Form1& form, const char* name)
+    T* Control(rlc::MainWindow& form, const char* name)
     {
         T* widget = form.findChild<T*>(QString::fromLatin1(name));
         if (!widget)
@@ -29,12 +29,12 @@ private:
         return widget;
     }
 
-    QString LabelText(rlc::Form1& form, const char* name) { return Control<QLabel>(form, name)->text(); }
+    QString LabelText(rlc::MainWindow& form, const char* name) { return Control<QLabel>(form, name)->text(); }
 
 private slots:
     void cleanup()
     {
-        if (rlc::Form2* plot = rlc::Form2::Instance())
+        if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
     }
@@ -56,8 +56,8 @@ private slots:
 
     void window()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         QCOMPARE(form.windowTitle(), QStringLiteral("Circuito RLC serie"));
         QCOMPARE(form.size(), QSize(937, 571));
         QVERIFY(!form.windowIcon().isNull());
@@ -102,8 +102,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         QWidget* widget = Control(form, QTest::currentDataTag());
         QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
         QCOMPARE(widget->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
@@ -113,10 +113,71 @@ private slots:
             QCOMPARE(button->text(), text);
     }
 
+    void everyControlsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label23") << QStringLiteral(
+            "Circuito risonante serie con Q non molto elevato, sottoposto ad un'onda quadra con DC = 50 "
+            "% di ampiezza E. Se la frequenza dell'onda quadra è prossima a quella di risonanza la "
+            "corrente nel circuito risulta con buona approssimazione sinusoidale e di ampiezza di picco "
+            "circa uguale alla fondamentale di e(t)  diviso R ");
+        QTest::newRow("Label1") << QStringLiteral("E");
+        QTest::newRow("Text1") << QStringLiteral("10");
+        QTest::newRow("Label14") << QStringLiteral("[V]");
+        QTest::newRow("Label2") << QStringLiteral("R");
+        QTest::newRow("Text2") << QStringLiteral("25");
+        QTest::newRow("Label15") << QStringLiteral("[ohm]");
+        QTest::newRow("Label3") << QStringLiteral("C");
+        QTest::newRow("Text3") << QStringLiteral("1e-5");
+        QTest::newRow("Label16") << QStringLiteral("[F]");
+        QTest::newRow("Label6") << QStringLiteral("L");
+        QTest::newRow("Text6") << QStringLiteral("0.1");
+        QTest::newRow("Label17") << QStringLiteral("[H]");
+        QTest::newRow("Label7") << QStringLiteral("f");
+        QTest::newRow("Text7") << QStringLiteral("159");
+        QTest::newRow("Label18") << QStringLiteral("[Hz]");
+        QTest::newRow("Label4") << QStringLiteral("N");
+        QTest::newRow("Text4") << QStringLiteral("1000");
+        QTest::newRow("Label19") << QStringLiteral("Numero campioni");
+        QTest::newRow("Label11") << QStringLiteral("NP");
+        QTest::newRow("Text8") << QStringLiteral("10");
+        QTest::newRow("Label20") << QStringLiteral("Numero periodi visualizzati");
+        QTest::newRow("Command1") << QStringLiteral("calcola valori ");
+        QTest::newRow("Label13") << QStringLiteral("iserie di picco");
+        QTest::newRow("Label12") << QStringLiteral("");
+        QTest::newRow("Label22") << QStringLiteral("[A]");
+        QTest::newRow("Label10") << QStringLiteral("fris");
+        QTest::newRow("Label9") << QStringLiteral("");
+        QTest::newRow("Label21") << QStringLiteral("[Hz]");
+        QTest::newRow("Label8") << QStringLiteral("Qris");
+        QTest::newRow("Label5") << QStringLiteral("");
+        QTest::newRow("Label24") << QStringLiteral(
+            "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito "
+            "alla frequenza di risonanza");
+        QTest::newRow("Command3") << QStringLiteral("grafico \"iserie \" con transitorio iniziale");
+        QTest::newRow("Command2") << QStringLiteral("grafico di \"iserie\" a regime");
+    }
+
+    void everyControlsText()
+    {
+        QFETCH(QString, text);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        QWidget* widget = Control(form, QTest::currentDataTag());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            QCOMPARE(edit->text(), text);
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            QCOMPARE(button->text(), text);
+        else
+            QFAIL("a control with no text");
+    }
+
     void everyControlInvariant()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;
@@ -143,8 +204,8 @@ private slots:
 
     void captionsFit()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         for (QLabel* label : form.findChildren<QLabel*>()) {
             const QRect box = label->contentsRect();
             const QRect needed =
@@ -162,8 +223,8 @@ private slots:
 
     void tabOrderAndFirstFocus()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -180,8 +241,8 @@ private slots:
 
     void defaultCompute()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
         QCOMPARE(LabelText(form, "Label5"), QStringLiteral("4.00E+00"));
@@ -208,8 +269,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, peak);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         Control<QLineEdit>(form, qPrintable(field))->setText(text);
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -235,8 +296,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         FaultRecorder faults;
         Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("5"));
@@ -266,8 +327,8 @@ private slots:
 
     void cancelStopsALongRunAndChangesNothing()
     {
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         form.show();
         FaultRecorder faults;
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -306,8 +367,8 @@ private slots:
     void buffersThatDoNotFitAreAFault()
     {
         const rlc::testing_support::MemoryProbeGuard probe(std::uint64_t{64} << 20);
-        rlc::Module1 state;
-        rlc::Form1 form(state);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
         FaultRecorder faults;
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("4meg"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
@@ -319,5 +380,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace rlc {
+
+struct CommandLine;
+
+/// Runs --calcola and --grafico without a window on the screen; returns the program's exit status.
+int RunBatch(const CommandLine& commandLine);
+
+} // namespace rlc

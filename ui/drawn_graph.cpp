@@ -1,0 +1,56 @@
+#include "drawn_graph.h"
+
+#include "number_text.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::DrawnGraph)
+};
+
+} // namespace
+
+PlotScale GraphDescription::scale() const { return {.N = parameters.N, .NP = parameters.NP, .f = parameters.f}; }
+
+std::optional<double> DrawnGraph::PeakAt(double x) const
+{
+    if (slotPeaks.empty())
+        return std::nullopt;
+    const auto slot = static_cast<std::size_t>(description.scale().SlotAt(x));
+    return slotPeaks[std::min(slot, slotPeaks.size() - 1)];
+}
+
+QString DrawnGraph::ReadoutText(float x, float y) const
+{
+    const std::optional<double> peak = PeakAt(static_cast<double>(x));
+    if (!peak)
+        return {};
+    const double t = description.scale().Microseconds(static_cast<double>(x));
+    const double i = YToCurrent(static_cast<double>(y), *peak);
+    if (!std::isfinite(t) || !std::isfinite(i))
+        return {};
+    return Tr::tr("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +
+           Tr::tr("usec") + QStringLiteral(" ; ") + Tr::tr("iserie(t) = ") +
+           QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + Tr::tr("A");
+}
+
+void DrawnGraph::KeepSlot(std::int32_t k, const SampleBuffers& buffers, double peak)
+{
+    if (slotPeaks.empty()) {
+        const bool transient = description.kind == GraphKind::Transient;
+        samples = SampleRecord(description.parameters.N, description.dt, transient ? description.parameters.NP : 1,
+                               transient);
+    }
+    samples.Append(k, buffers);
+    slotPeaks.push_back(peak);
+}
+
+} // namespace rlc

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "circuit_parameters.h"
+#include "period_stepper.h"
+#include "plot_scale.h"
+#include "sample_record.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace rlc {
+
+/// The two graphs: the settled period in every slot, or each period from rest scaled by its own peak.
+enum class GraphKind { SteadyState, Transient };
+
+/// What a graph command tells the drawing once it has read the fields: its caption, what it read, dt and its kind.
+struct GraphDescription {
+    QString caption;
+    CircuitParameters parameters;
+    double dt = 0.0; // s, the samples' spacing: the time axis of the samples, as f and NP are the plot's
+    GraphKind kind = GraphKind::SteadyState;
+
+    /// Returns what plot units stand for: NP periods of N samples at f, as the graph read them.
+    PlotScale scale() const;
+};
+
+/// What the drawing shows last: the graph that drew a slot last, the peak of each of its slots and their samples.
+struct DrawnGraph {
+    GraphDescription description;
+    std::vector<double> slotPeaks; // one per slot drawn, or a single one that every slot shares
+    SampleRecord samples;          // what "Esporta campioni..." writes
+
+    /// Returns the peak the slot under the abscissa x was drawn with, or nothing where no slot is drawn.
+    std::optional<double> PeakAt(double x) const;
+
+    /// Returns the read-out for the point (x, y) in plot units, or an empty text where it is out of range.
+    QString ReadoutText(float x, float y) const;
+
+    /// Keeps what slot k drew from the buffers with `peak`; a steady state keeps its one period once for every slot.
+    void KeepSlot(std::int32_t k, const SampleBuffers& buffers, double peak);
+};
+
+} // namespace rlc

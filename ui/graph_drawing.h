@@ -1,0 +1,63 @@
+#pragma once
+
+#include "drawn_graph.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace rlc {
+
+class PlotArea;
+
+/// Draws graphs into a plot area and keeps the model of what it shows. A graph command draws the frame at once,
+/// begins its graph with a description once the fields are read, draws its slots and finishes; the caption and the
+/// scale of the read-out take over with the first slot drawn, the caption alone with a finish that drew none.
+class GraphDrawing : public QObject {
+    Q_OBJECT
+public:
+    /// Draws into `area`, which outlives the drawing.
+    explicit GraphDrawing(PlotArea& area, QObject* parent = nullptr);
+
+    /// Draws the scale's ticks and the red zero axis over what is there, before the graph's fields are read.
+    void DrawFrame();
+
+    /// Tells the graph whose slots come next.
+    void Begin(GraphDescription description);
+
+    /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis.
+    void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak);
+
+    /// Draws the period in the buffers in every slot, all scaled by `peak`.
+    void DrawSteadyState(const SampleBuffers& buffers, double peak);
+
+    /// Ends the graph begun: one that drew no slot shows its caption now.
+    void Finish();
+
+    /// Returns what the drawing shows last.
+    const DrawnGraph& drawn() const { return m_drawn; }
+
+    /// Returns the plot area drawn into.
+    const PlotArea& area() const { return m_area; }
+
+signals:
+    /// Sent when a graph's caption takes over.
+    void captionShown(const QString& caption);
+
+    /// Sent when a graph's first slot makes it what the drawing shows.
+    void graphShown(const DrawnGraph& drawn);
+
+private:
+    void ShowCaption();
+    void StartSlots();
+
+    PlotArea& m_area;
+    std::optional<GraphDescription> m_next; // the graph begun, until the next frame
+    bool m_captionShown = false;
+    bool m_slotsStarted = false;
+    DrawnGraph m_drawn;
+};
+
+} // namespace rlc

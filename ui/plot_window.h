@@ -1,0 +1,53 @@
+#pragma once
+
+#include "circuit_parameters.h"
+#include "simulation_state.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+
+namespace rlc {
+
+class GraphDrawing;
+class PlotArea;
+
+/// The plot window: the current against time, its caption and the exit button.
+class PlotWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Returns the open plot window, loading and showing a fresh one if there is none.
+    static PlotWindow* Load();
+
+    /// Returns the open plot window, or null.
+    static PlotWindow* Instance();
+
+    /// Shows the read-out for the pointer or the keyboard cursor as the plot area's tooltip and accessible value.
+    void UpdateHoverReadout(float x, float y, QPoint globalPosition);
+
+    /// Returns the plot area.
+    PlotArea* plotArea() const { return m_picture1; }
+
+    /// Returns the graphs drawn into the plot area and the model of what it shows.
+    GraphDrawing& drawing() const { return *m_drawing; }
+
+private:
+    PlotWindow();
+
+    // "Copia immagine", "Salva immagine...", "Esporta campioni..." and "Stampa..." in the plot area's context menu
+    // and as the window's shortcuts.
+    void AddExportActions();
+
+    PlotArea* m_picture1 = nullptr;
+    QLabel* m_label1 = nullptr;
+    GraphDrawing* m_drawing = nullptr;
+};
+
+/// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.
+void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+/// The transient graph command of the main window, drawn into the plot window, loaded and shown first.
+void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+} // namespace rlc
