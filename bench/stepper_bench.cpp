@@ -23,7 +23,7 @@ rlc::CircuitParameters DefaultCircuit()
 rlc::CircuitParameters SlowSettlingCircuit()
 {
     rlc::CircuitParameters p = DefaultCircuit();
-    p.R = 0.25; // no period-start state repeats within its 1000 periods
+    p.R = 0.7; // settles so slowly that no period-start state repeats within its 1000 periods
     return p;
 }
 

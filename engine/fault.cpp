@@ -12,6 +12,7 @@ std::string_view FaultKindName(FaultKind kind) noexcept
     case FaultKind::InvalidArgument: return "Argomento non valido";
     case FaultKind::OutOfMemory: return "Memoria insufficiente";
     case FaultKind::InvalidNumber: return "Numero non valido";
+    case FaultKind::Unstable: return "Simulazione instabile";
     }
     return "Errore";
 }

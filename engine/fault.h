@@ -15,6 +15,7 @@ enum class FaultKind {
     InvalidArgument,
     OutOfMemory,
     InvalidNumber,
+    Unstable,
 };
 
 /// Returns the Italian name of a fault kind, as it opens every fault message.

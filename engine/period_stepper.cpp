@@ -3,6 +3,7 @@
 #include "checked_math.h"
 #include "fault.h"
 #include "number_text.h"
+#include "step_stability.h"
 
 #include <algorithm>
 #include <array>
@@ -311,6 +312,8 @@ double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuff
         throw Fault(FaultKind::Overflow, "nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi"
                                          " a 32 bit (NP = " + std::to_string(parameters.NP) + ").");
     const std::int64_t total = std::max<std::int64_t>(count, 0);
+    // A step that grows would leave a peak that counts the periods run rather than measuring the circuit.
+    CheckStepStability(parameters, dt);
     PeriodRunner runner(parameters, dt, buffers, progress, total);
     std::int64_t k = 0;
     if (const auto reads = detail::PeriodReads(parameters.N)) {

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunStaysAtRest,
                          testing::Values(RestCase{"N1", 1, 10.0}, RestCase{"N2", 2, 10.0}, RestCase{"ZeroE", 1000, 0.0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(RunSteadyState, NThreeMakesOneStepEachHalfAndDiverges)
+TEST(RunSteadyState, NThreeMakesOneStepEachHalfAndDivergesSoTheRunIsRefused)
 {
     const CircuitParameters p = DefaultsWithN(3);
     const double dt = rlc::ComputeTimeStep(p);
@@ -230,11 +230,11 @@ TEST(RunSteadyState, NThreeMakesOneStepEachHalfAndDiverges)
     ReferencePeriod r(3);
     for (std::int64_t k = 1; !r.firstNonFinite; ++k)
         r.Run(p, dt, k);
-    const auto [period, sample] = *r.firstNonFinite;
-    ASSERT_LT(period, 1000);
-    ExpectFault([&] { rlc::RunSteadyState(p, dt, b); }, FaultKind::Overflow,
-                "Overflow nel periodo " + std::to_string(period) + ", campione " + std::to_string(sample) + ",",
-                "La simulazione diverge");
+    ASSERT_LT(r.firstNonFinite->first, 1000); // the thousand periods would overflow
+    ExpectFault([&] { rlc::RunSteadyState(p, dt, b); }, FaultKind::Unstable,
+                "Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s: ogni passo"
+                " amplifica la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP;"
+                " usare N ≥ 26.");
 }
 
 TEST(RunTransient, NThreeFinishesTenGrowingPeriods)
@@ -350,7 +350,7 @@ TEST(FindPeakCurrent, AllNegativeGivesTheLargestMagnitude)
 TEST(Progress, IsToldOftenAndCanStopTheRun)
 {
     CircuitParameters p = Defaults();
-    p.R = 0.6; // grows slowly, so no period repeats and all million steps run
+    p.R = 0.7; // settles slowly, so no period repeats and all million steps run
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
     std::vector<double> done;
@@ -396,6 +396,8 @@ struct SkipCase {
     std::int64_t cycle; // length of the cycle the period-start state enters, 0 if none within the run, -1 if it faults
 };
 
+constexpr std::int64_t kRefusedAsUnstable = -2; // the run stops before its first step, with the buffers at rest
+
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 CircuitParameters ParametersOf(const SkipCase& c)
@@ -433,6 +435,13 @@ TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
         return true;
     };
     SampleBuffers b;
+    if (c.cycle == kRefusedAsUnstable) {
+        ExpectFault([&] { rlc::RunSteadyState(p, dt, b, progress); }, FaultKind::Unstable, "Simulazione instabile con N = ");
+        EXPECT_TRUE(calls.empty());
+        for (std::size_t j = 0; j < b.size(); ++j)
+            EXPECT_EQ(b.iserie()[j], 0.0) << j;
+        return;
+    }
     if (c.cycle < 0) {
         const FullRun full(p, dt, total);
         ASSERT_TRUE(full.fault);
@@ -475,15 +484,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"DefaultsThousandPeriods", 1000, 1000, 25.0, 10.0, 3},
                     SkipCase{"HeavyDampingFixedPoint", 1000, 10, 100.0, 10.0, 1},
                     SkipCase{"CycleOfSix", 1000, 10, 15.0, 10.0, 6},
-                    SkipCase{"SlowSettlingNeverRepeats", 1000, 10, 0.25, 10.0, 0},
+                    SkipCase{"SlowSettlingNeverRepeats", 1000, 10, 0.7, 10.0, 0},
                     SkipCase{"ZeroCurrent", 1000, 10, 25.0, 0.0, 1},
                     SkipCase{"N0BothHalvesEmpty", 0, 10, 25.0, 10.0, 1},
                     SkipCase{"N1HighHalfEmpty", 1, 10, 25.0, 10.0, 1},
                     SkipCase{"N2AtRest", 2, 10, 25.0, 10.0, 1},
-                    SkipCase{"N3FaultsLate", 3, 10, 25.0, 10.0, -1},
+                    SkipCase{"N3RefusedAsUnstable", 3, 10, 25.0, 10.0, kRefusedAsUnstable},
+                    SkipCase{"HugeEFaultsLate", 1000, 10, 25.0, 1e308, -1},
                     SkipCase{"N999", 999, 10, 25.0, 10.0, 1},
                     SkipCase{"N1001CycleOfTwo", 1001, 10, 25.0, 10.0, 2},
-                    SkipCase{"NegativeRFaultsAfterAThousandPeriods", 1000, 100, -20.0, 10.0, -1},
+                    SkipCase{"NegativeRRefusedAsUnstable", 1000, 100, -20.0, 10.0, kRefusedAsUnstable},
                     SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
     [](const auto& row) { return std::string(row.param.name); });
 

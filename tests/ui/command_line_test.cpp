@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("invalid number") << QStringList{"L=0,1"} << "Numero non valido nel campo L";
         QTest::newRow("empty field") << QStringList{"E="} << "Numero non valido nel campo E";
         QTest::newRow("division by zero") << QStringList{"f=0"} << "Divisione per zero";
-        QTest::newRow("overflow of a diverging run") << QStringList{"N=3"} << "Overflow nel periodo";
+        QTest::newRow("unstable run") << QStringList{"N=3"}
+                                      << "Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C";
         QTest::newRow("overflow of a field") << QStringList{"N=3e9"} << "Overflow nel campo N";
         QTest::newRow("invalid argument") << QStringList{"L=-0.1"} << "Argomento non valido";
         QTest::newRow("out of memory") << QStringList{"N=2147483646"} << "Memoria insufficiente";

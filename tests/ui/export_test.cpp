@@ -392,7 +392,7 @@ private slots:
         const rlc::SimulationState drawn = m_state;
         // A later compute changes the state, not what the plot drew.
         rlc::ParameterTexts other = rlc::DefaultTexts();
-        other.N = "20";
+        other.N = "30";
         QVERIFY(rlc::ComputeValues(m_state, other, nullptr));
         const QString fileName = InDir(QStringLiteral("campioni.csv"));
         QVERIFY(ExportSamples(fileName));

@@ -288,7 +288,9 @@ private slots:
         QTest::newRow("decimal comma in L is refused")
             << "Text6" << "0,1" << "Numero non valido nel campo L: \"0,1\"";
         QTest::newRow("zero R divides Qris by zero") << "Text2" << "0" << "Divisione per zero nel calcolo di Qris";
-        QTest::newRow("N three diverges") << "Text4" << "3" << "Overflow nel periodo ";
+        QTest::newRow("N three is refused as unstable")
+            << "Text4" << "3"
+            << "Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s:";
     }
 
     void faultChangesNothing()
@@ -334,7 +336,7 @@ private slots:
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
         const QString peak = LabelText(form, "Label12");
 
-        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("0.6")); // grows for seconds and never repeats a period
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("0.63")); // settles so slowly that no period repeats for seconds
         Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("100000")); // 1e10 steps: minutes of work
         QPointer<QProgressDialog> seen;
         QString label, button;
