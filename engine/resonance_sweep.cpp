@@ -45,6 +45,8 @@ public:
     // Runs `workers` threads to the end, telling `progress` on this thread; Cancelled once it asks to stop.
     void Run(unsigned workers, const ProgressCallback& progress)
     {
+        if (workers == 1)
+            return RunHere(progress);
         std::vector<std::thread> threads;
         threads.reserve(workers);
         // However this ends, no worker outlives the points it writes.
@@ -86,6 +88,23 @@ public:
     }
 
 private:
+    // The one worker is this thread, which a thread of its own would only keep waiting; the stepping polls progress.
+    void RunHere(const ProgressCallback& progress)
+    {
+        const auto total = static_cast<std::int64_t>(m_points.size());
+        std::size_t done = 0;
+        const ProgressCallback stepping =
+            progress ? ProgressCallback([&](double, std::int64_t) { return progress(static_cast<double>(done), total); })
+                     : ProgressCallback();
+        SampleBuffers buffers;
+        for (; done < m_points.size();) {
+            m_points[done] = Point(m_frequencies[done], buffers, stepping);
+            ++done;
+            if (progress && !progress(static_cast<double>(done), total))
+                throw Cancelled();
+        }
+    }
+
     static double FirstHarmonicAmplitude(const CircuitParameters& p)
     {
         return std::abs(detail::Finite(2.0 / std::numbers::pi * (p.E / p.R), [&] {

@@ -189,13 +189,16 @@ TEST(RunResonanceSweep, SameBitsForAnyWorkerCount)
     }
 }
 
-TEST(RunResonanceSweep, ProgressCountsPointsOnTheCallingThread)
+// One worker runs on the calling thread, more on threads of their own: both ways are tested.
+class SweepWorkers : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SweepWorkers, ProgressCountsPointsOnTheCallingThread)
 {
     const std::vector<double> frequencies = rlc::LogSpacedFrequencies(20.0, 2000.0, 30);
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::pair<double, std::int64_t>> calls;
     bool elsewhere = false;
-    rlc::RunResonanceSweep(Circuit(25.0, 100, 1), frequencies, 3, [&](double done, std::int64_t total) {
+    rlc::RunResonanceSweep(Circuit(25.0, 100, 1), frequencies, GetParam(), [&](double done, std::int64_t total) {
         elsewhere = elsewhere || std::this_thread::get_id() != caller;
         calls.emplace_back(done, total);
         return true;
@@ -211,11 +214,11 @@ TEST(RunResonanceSweep, ProgressCountsPointsOnTheCallingThread)
     EXPECT_EQ(calls.back().first, 30.0);
 }
 
-TEST(RunResonanceSweep, CancelMidSweepRaisesCancelledAndAsksNoMore)
+TEST_P(SweepWorkers, CancelMidSweepRaisesCancelledAndAsksNoMore)
 {
     const std::vector<double> frequencies = rlc::LogSpacedFrequencies(50.0, 500.0, 200);
     int calls = 0;
-    EXPECT_THROW(rlc::RunResonanceSweep(Defaults(), frequencies, 2,
+    EXPECT_THROW(rlc::RunResonanceSweep(Defaults(), frequencies, GetParam(),
                                         [&](double, std::int64_t) {
                                             ++calls;
                                             return false;
@@ -224,12 +227,12 @@ TEST(RunResonanceSweep, CancelMidSweepRaisesCancelledAndAsksNoMore)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(RunResonanceSweep, CancelStopsPointsUnderWay)
+TEST_P(SweepWorkers, CancelStopsPointsUnderWay)
 {
     // A billion steps a point with no repeating period to skip: only a cancel inside the stepping ends this soon.
     const std::vector<double> frequencies = {150.0, 160.0, 170.0};
     std::atomic<int> calls = 0;
-    EXPECT_THROW(rlc::RunResonanceSweep(Circuit(0.25, 100000, 100), frequencies, 3,
+    EXPECT_THROW(rlc::RunResonanceSweep(Circuit(0.25, 100000, 100), frequencies, GetParam(),
                                         [&](double done, std::int64_t) {
                                             EXPECT_EQ(done, 0.0);
                                             return ++calls < 3;
@@ -237,6 +240,9 @@ TEST(RunResonanceSweep, CancelStopsPointsUnderWay)
                  rlc::Cancelled);
     EXPECT_EQ(calls, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, SweepWorkers, testing::Values(1u, 3u),
+                         [](const auto& row) { return std::to_string(row.param) + "Workers"; });
 
 TEST(RunResonanceSweep, MemoryGuardCountsEveryWorkersBuffersBeforeAnyStarts)
 {
@@ -315,7 +321,7 @@ TEST_P(HalfPowerBand, TendsToTheSeriesCircuitsBandwidthAtHighQ)
 }
 
 INSTANTIATE_TEST_SUITE_P(QualityFactors, HalfPowerBand, testing::Values(2.0, 0.5, 0.1),
-                         [](const auto& row) { return "Q" + std::to_string(static_cast<int>(std::lround(10.0 / row.param))); });
+                         [](const auto& row) { return "Q" + std::to_string(static_cast<int>(std::lround(100.0 / row.param))); });
 
 TEST(AnalyseResonance, AnEdgeBeyondTheRangeIsSaidToBeSo)
 {
