@@ -1,4 +1,5 @@
-// The resonance sweep on every core against the same points on one worker, and one point against one RunSteadyState.
+// The resonance sweep on every core against the same points on one worker, side by side in one loop against one point
+// at a time, and one point against one RunSteadyState.
 
 #include "circuit_parameters.h"
 #include "period_stepper.h"
@@ -24,12 +25,13 @@ std::vector<double> DefaultRange()
     return rlc::LogSpacedFrequencies(fris / 10.0, fris * 10.0, kPoints);
 }
 
-void Sweep(benchmark::State& state, unsigned workers)
+// `sideBySide`: several points stepped in one loop, or each by RunSteadyState on its own.
+void Sweep(benchmark::State& state, unsigned workers, bool sideBySide = true)
 {
     const rlc::CircuitParameters p = DefaultCircuit();
     const std::vector<double> frequencies = DefaultRange();
     for (auto _ : state)
-        benchmark::DoNotOptimize(rlc::RunResonanceSweep(p, frequencies, workers));
+        benchmark::DoNotOptimize(rlc::detail::RunResonanceSweep(p, frequencies, workers, {}, sideBySide));
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["workers"] = workers;
 }
@@ -37,6 +39,10 @@ void Sweep(benchmark::State& state, unsigned workers)
 void BM_SweepOneWorker(benchmark::State& state) { Sweep(state, 1); }
 
 void BM_SweepAllWorkers(benchmark::State& state) { Sweep(state, rlc::DefaultWorkerCount()); }
+
+void BM_SweepOneWorkerApart(benchmark::State& state) { Sweep(state, 1, false); }
+
+void BM_SweepAllWorkersApart(benchmark::State& state) { Sweep(state, rlc::DefaultWorkerCount(), false); }
 
 // One point at the main window's f, thread and all, on one worker.
 void BM_SweepOnePoint(benchmark::State& state)
@@ -64,6 +70,8 @@ void Repeated(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SweepOneWorker)->Apply(Repeated);
 BENCHMARK(BM_SweepAllWorkers)->Apply(Repeated);
+BENCHMARK(BM_SweepOneWorkerApart)->Apply(Repeated);
+BENCHMARK(BM_SweepAllWorkersApart)->Apply(Repeated);
 BENCHMARK(BM_RunSteadyState)->Apply(Repeated);
 BENCHMARK(BM_SweepOnePoint)->Apply(Repeated);
 
@@ -77,7 +85,10 @@ int main(int argc, char** argv)
                 " BM_SweepOnePoint / BM_RunSteadyState at most 1.2\n",
                 workers, 1.0 / (0.8 * workers));
     rlc::bench::RatioReporter reporter(
-        {{"BM_SweepAllWorkers", "BM_SweepOneWorker"}, {"BM_SweepOnePoint", "BM_RunSteadyState"}});
+        {{"BM_SweepAllWorkers", "BM_SweepOneWorker"},
+         {"BM_SweepAllWorkersApart", "BM_SweepOneWorkerApart"},
+         {"BM_SweepOneWorker", "BM_SweepOneWorkerApart"},
+         {"BM_SweepOnePoint", "BM_RunSteadyState"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -2,9 +2,11 @@
 
 #include "checked_math.h"
 #include "exact_solution.h"
+#include "number_text.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -32,13 +34,171 @@ std::uint64_t BufferBytes(std::int32_t N)
 
 PointFault ToPointFault(const Fault& fault) { return {fault.kind(), fault.what()}; }
 
+constexpr int kLanes = 4;                        // circuits stepped side by side: their chains of operations overlap
+constexpr std::int32_t kMaxLaneN = 1 << 16;       // a period of every lane stays well under a millisecond
+constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between polls
+
+// Whether the lanes step these parameters as RunSteadyState would: whole periods of steps from a period-start state
+// of iserie[1] and vC[1] alone, at least one of them; everything else goes to RunSteadyState itself.
+bool LanesSuit(const CircuitParameters& p)
+{
+    return p.N >= 3 && p.N <= kMaxLaneN && p.NP >= 1 && p.NP <= std::numeric_limits<std::int32_t>::max() / 100;
+}
+
+std::uint64_t LaneBytes(const CircuitParameters& p)
+{
+    return LanesSuit(p) ? kLanes * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+}
+
+// Up to kLanes circuits that differ only in dt, each from rest for 100 × NP periods with the stepper's statements in
+// the stepper's order, so that each ends with the bits RunSteadyState gives; a lane whose state leaves the double range
+// is handed back, for RunSteadyState to name its fault.
+class LaneStepper {
+public:
+    explicit LaneStepper(const CircuitParameters& p)
+        : m_E(p.E), m_R(p.R), m_C(p.C), m_L(p.L), m_N(p.N), m_H1(RoundToLong(p.N / 2.0)),
+          m_H2(RoundToLong(p.N / 2.0 + 1.0)), m_total(std::int64_t{100} * p.NP),
+          m_iserie(static_cast<std::size_t>(kLanes) * (static_cast<std::size_t>(p.N) + 2))
+    {
+    }
+
+    bool Busy(int lane) const { return m_lanes[lane].busy; }
+    bool Idle() const
+    {
+        return std::none_of(std::begin(m_lanes), std::end(m_lanes), [](const Lane& lane) { return lane.busy; });
+    }
+
+    std::int64_t StepsPerPeriod() const { return kLanes * std::int64_t{m_N}; }
+
+    // Starts point `point` at rest in a free lane.
+    void Start(int lane, std::size_t point, double dt)
+    {
+        m_lanes[lane] = Lane{.busy = true, .point = point};
+        m_dt[lane] = dt;
+        m_i[lane] = 0.0;
+        m_vc[lane] = 0.0;
+        for (std::int32_t j = 0; j < m_N + 2; ++j)
+            m_iserie[Index(j, lane)] = 0.0;
+    }
+
+    // Runs one period of every lane; `finished`(point, peak) hears of each lane that ends, with no peak if it diverged.
+    template <class Finished>
+    void Period(const Finished& finished)
+    {
+        double i[kLanes], vc[kLanes], iAt[kLanes], vcAt[kLanes], dt[kLanes];
+        for (int l = 0; l < kLanes; ++l) {
+            i[l] = m_i[l];
+            vc[l] = m_vc[l];
+            dt[l] = m_lanes[l].busy ? m_dt[l] : 0.0; // a free lane stays at rest
+            iAt[l] = i[l];
+            vcAt[l] = vc[l];
+        }
+        double* const out = m_iserie.data();
+        Half(1, m_H1, m_E, i, vc, iAt, vcAt, dt, out);
+        for (int l = 0; l < kLanes; ++l) {
+            i[l] = iAt[l];
+            vc[l] = vcAt[l];
+            out[Index(m_H2, l)] = i[l];
+        }
+        Half(m_H2, m_N, 0.0, i, vc, iAt, vcAt, dt, out);
+        for (int l = 0; l < kLanes; ++l) {
+            m_i[l] = iAt[l];
+            m_vc[l] = vcAt[l];
+            out[Index(1, l)] = iAt[l];
+        }
+        for (int l = 0; l < kLanes; ++l)
+            if (m_lanes[l].busy && Ended(l)) {
+                m_lanes[l].busy = false;
+                finished(l, m_lanes[l].point, std::isfinite(m_i[l]) && std::isfinite(m_vc[l]) ? std::optional(Peak(l))
+                                                                                           : std::nullopt);
+            }
+    }
+
+private:
+    struct Lane {
+        bool busy = false;
+        std::size_t point = 0;
+        std::int64_t period = 0;     // periods run
+        std::int64_t remaining = -1; // periods left once a cycle is found, -1 before
+        std::uint64_t savedI = 0, savedVc = 0; // Brent's saved period-start state, as in RunSteadyState's cycle skip
+        std::int64_t power = 1, length = 0;
+    };
+
+    std::size_t Index(std::int32_t j, int lane) const
+    {
+        return static_cast<std::size_t>(j) * kLanes + static_cast<std::size_t>(lane);
+    }
+
+    void Half(std::int32_t from, std::int32_t to, double level, double* i, double* vc, double* iAt, double* vcAt,
+              const double* dt, double* out) const
+    {
+        const double R = m_R, C = m_C, L = m_L;
+        for (std::int32_t j = from; j <= to; ++j) {
+            double* const next = out + Index(j + 1, 0);
+            for (int l = 0; l < kLanes; ++l) {
+                iAt[l] = i[l];
+                vcAt[l] = vc[l];
+                const double vl = (level - vc[l]) - R * i[l];
+                const double vcNext = (dt[l] * i[l]) / C + vc[l];
+                i[l] = (dt[l] * vl) / L + i[l];
+                vc[l] = vcNext;
+                next[l] = i[l];
+            }
+        }
+    }
+
+    // Counts the period just run; true when the lane has run its last, has met a repeat that ends it, or diverged.
+    bool Ended(int l)
+    {
+        Lane& lane = m_lanes[l];
+        ++lane.period;
+        if (!std::isfinite(m_i[l]) || !std::isfinite(m_vc[l]))
+            return true;
+        if (lane.period == m_total)
+            return true;
+        if (lane.remaining >= 0)
+            return --lane.remaining == 0;
+        const std::uint64_t bitsI = std::bit_cast<std::uint64_t>(m_i[l]), bitsVc = std::bit_cast<std::uint64_t>(m_vc[l]);
+        ++lane.length;
+        if (bitsI == lane.savedI && bitsVc == lane.savedVc) {
+            // Every `length` periods from here bring back the same state: only the rest of the division is left.
+            lane.remaining = (m_total - lane.period) % lane.length;
+            return lane.remaining == 0;
+        }
+        if (lane.length == lane.power) {
+            lane.savedI = bitsI;
+            lane.savedVc = bitsVc;
+            lane.power *= 2;
+            lane.length = 0;
+        }
+        return false;
+    }
+
+    // FindPeakCurrent over the lane's samples 1 to N.
+    double Peak(int l) const
+    {
+        double peak = m_iserie[Index(1, l)];
+        for (std::int32_t j = 1; j <= m_N; ++j)
+            if (std::abs(m_iserie[Index(j, l)]) >= peak)
+                peak = std::abs(m_iserie[Index(j, l)]);
+        return peak;
+    }
+
+    double m_E, m_R, m_C, m_L;
+    std::int32_t m_N, m_H1, m_H2;
+    std::int64_t m_total;
+    Lane m_lanes[kLanes];
+    double m_dt[kLanes] = {}, m_i[kLanes] = {}, m_vc[kLanes] = {};
+    std::vector<double> m_iserie; // sample j of lane l at j × kLanes + l
+};
+
 // The points of one sweep, computed by workers that each take the next one not yet taken.
 class SweepWork {
 public:
     SweepWork(const CircuitParameters& parameters, const ResonanceFigures& resonance, std::span<const double> frequencies,
-              std::vector<SweepPoint>& points)
+              std::vector<SweepPoint>& points, bool lanes)
         : m_parameters(parameters), m_resonance(resonance), m_frequencies(frequencies), m_points(points),
-          m_amplitude(FirstHarmonicAmplitude(parameters))
+          m_amplitude(FirstHarmonicAmplitude(parameters)), m_lanes(lanes && LanesSuit(parameters))
     {
     }
 
@@ -70,7 +230,7 @@ public:
                 if (!progress)
                     continue;
                 lock.unlock();
-                cancelled = !progress(static_cast<double>(m_done.load()), static_cast<std::int64_t>(m_points.size()));
+                cancelled = !progress(static_cast<double>(m_done.load()), Total());
                 lock.lock();
                 if (cancelled)
                     break;
@@ -82,49 +242,27 @@ public:
         joinAll();
         if (m_error)
             std::rethrow_exception(m_error);
-        if (cancelled || (progress && !progress(static_cast<double>(m_points.size()),
-                                                static_cast<std::int64_t>(m_points.size()))))
+        if (cancelled || (progress && !progress(static_cast<double>(m_points.size()), Total())))
             throw Cancelled();
     }
 
 private:
-    // The one worker is this thread, which a thread of its own would only keep waiting; the stepping polls progress.
+    std::int64_t Total() const { return static_cast<std::int64_t>(m_points.size()); }
+
+    // The one worker is this thread, which a thread of its own would only keep waiting.
     void RunHere(const ProgressCallback& progress)
     {
-        const auto total = static_cast<std::int64_t>(m_points.size());
-        std::size_t done = 0;
-        const ProgressCallback stepping =
-            progress ? ProgressCallback([&](double, std::int64_t) { return progress(static_cast<double>(done), total); })
-                     : ProgressCallback();
-        SampleBuffers buffers;
-        for (; done < m_points.size();) {
-            m_points[done] = Point(m_frequencies[done], buffers, stepping);
-            ++done;
-            if (progress && !progress(static_cast<double>(done), total))
-                throw Cancelled();
-        }
-    }
-
-    static double FirstHarmonicAmplitude(const CircuitParameters& p)
-    {
-        return std::abs(detail::Finite(2.0 / std::numbers::pi * (p.E / p.R), [&] {
-            return "nel calcolo della prima armonica 2E/(πR): supera l'intervallo dei numeri double (E = " +
-                   detail::ShortText(p.E) + ", R = " + detail::ShortText(p.R) + ").";
-        }));
+        if (!progress)
+            return ComputePoints({}, [] { return true; });
+        const auto tell = [&] { return progress(static_cast<double>(m_done.load(std::memory_order_relaxed)), Total()); };
+        ComputePoints([&](double, std::int64_t) { return tell(); }, tell);
     }
 
     void Work() noexcept
     {
         try {
-            SampleBuffers buffers;
-            const ProgressCallback keepGoing = [this](double, std::int64_t) { return !m_stop.load(std::memory_order_relaxed); };
-            while (!m_stop.load(std::memory_order_relaxed)) {
-                const std::size_t k = m_next.fetch_add(1, std::memory_order_relaxed);
-                if (k >= m_points.size())
-                    break;
-                m_points[k] = Point(m_frequencies[k], buffers, keepGoing);
-                m_done.fetch_add(1, std::memory_order_relaxed);
-            }
+            const auto keepGoing = [this] { return !m_stop.load(std::memory_order_relaxed); };
+            ComputePoints([&](double, std::int64_t) { return keepGoing(); }, keepGoing);
         } catch (const Cancelled&) {
         } catch (...) {
             const std::lock_guard lock(m_mutex);
@@ -139,7 +277,85 @@ private:
         m_finished.notify_all();
     }
 
-    SweepPoint Point(double f, SampleBuffers& buffers, const ProgressCallback& keepGoing) const
+    // Computes points taken one at a time until none is left; `stepping` goes to RunSteadyState, `poll` is asked after
+    // each point and about every millisecond of the lanes, and either stops the work by returning false.
+    void ComputePoints(const ProgressCallback& stepping, const std::function<bool()>& poll)
+    {
+        SampleBuffers buffers;
+        const auto take = [this]() -> std::optional<std::size_t> {
+            const std::size_t k = m_next.fetch_add(1, std::memory_order_relaxed);
+            return k < m_points.size() ? std::optional(k) : std::nullopt;
+        };
+        const auto done = [&](std::size_t k, SweepPoint point) {
+            m_points[k] = std::move(point);
+            m_done.fetch_add(1, std::memory_order_relaxed);
+            if (!poll())
+                throw Cancelled();
+        };
+        if (!m_lanes) {
+            while (const std::optional<std::size_t> k = take())
+                done(*k, Point(m_frequencies[*k], [&](const CircuitParameters& at, double dt) {
+                         return std::optional(RunSteadyState(at, dt, buffers, stepping));
+                     }));
+            return;
+        }
+        LaneStepper lanes(m_parameters);
+        std::vector<SweepPoint> started(kLanes); // the points under way, all but their simulated peak
+        bool more = true;
+        std::int64_t budget = kStepsPerPoll;
+        for (;;) {
+            for (int l = 0; l < kLanes && more; ++l) {
+                while (!lanes.Busy(l) && more) {
+                    const std::optional<std::size_t> k = take();
+                    if (!k) {
+                        more = false;
+                        break;
+                    }
+                    // A point whose dt faults is finished at once, as the compute command stops there.
+                    std::optional<double> dt;
+                    SweepPoint point = Point(m_frequencies[*k], [&](const CircuitParameters&, double step) {
+                        dt = step;
+                        return std::optional<double>();
+                    });
+                    if (dt) {
+                        started[static_cast<std::size_t>(l)] = std::move(point);
+                        lanes.Start(l, *k, *dt);
+                    } else {
+                        done(*k, std::move(point));
+                    }
+                }
+            }
+            if (lanes.Idle())
+                return;
+            lanes.Period([&](int l, std::size_t k, std::optional<double> peak) {
+                SweepPoint point = std::move(started[static_cast<std::size_t>(l)]);
+                point.simulated = peak;
+                if (!peak) // diverged: the stepper itself names the fault, at the step where it arises
+                    point = Point(point.f, [&](const CircuitParameters& at, double dt) {
+                        return std::optional(RunSteadyState(at, dt, buffers, stepping));
+                    });
+                done(k, std::move(point));
+            });
+            budget -= lanes.StepsPerPeriod();
+            if (budget <= 0) {
+                budget = kStepsPerPoll;
+                if (!poll())
+                    throw Cancelled();
+            }
+        }
+    }
+
+    static double FirstHarmonicAmplitude(const CircuitParameters& p)
+    {
+        return std::abs(detail::Finite(2.0 / std::numbers::pi * (p.E / p.R), [&] {
+            return "nel calcolo della prima armonica 2E/(πR): supera l'intervallo dei numeri double (E = " +
+                   detail::ShortText(p.E) + ", R = " + detail::ShortText(p.R) + ").";
+        }));
+    }
+
+    // The point at f with the simulated peak that `simulate`(parameters at f, dt) gives, or the fault it raises.
+    template <class Simulate>
+    SweepPoint Point(double f, const Simulate& simulate) const
     {
         CircuitParameters at = m_parameters;
         at.f = f;
@@ -147,8 +363,7 @@ private:
         point.f = f;
         // ComputeResonance has succeeded for these values already: what follows is the rest of a compute command.
         try {
-            const double dt = ComputeTimeStep(at);
-            point.simulated = RunSteadyState(at, dt, buffers, keepGoing);
+            point.simulated = simulate(at, ComputeTimeStep(at));
         } catch (const Fault& fault) {
             point.simulatedFault = ToPointFault(fault);
         }
@@ -168,14 +383,15 @@ private:
     std::span<const double> m_frequencies;
     std::vector<SweepPoint>& m_points; // each element written by the one worker that took its index
     double m_amplitude;                // A, |2E/(πR)|
+    bool m_lanes;                      // step kLanes points side by side
 
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_done{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_finished;
-    unsigned m_running = 0;       // guarded by m_mutex
-    std::exception_ptr m_error;   // guarded by m_mutex; read after every worker has been joined
+    unsigned m_running = 0;     // guarded by m_mutex
+    std::exception_ptr m_error; // guarded by m_mutex; read after every worker has been joined
 };
 
 void CheckFrequencies(std::span<const double> frequencies)
@@ -318,21 +534,33 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
                                  unsigned workers, const ProgressCallback& progress)
 {
+    return detail::RunResonanceSweep(parameters, frequencies, workers, progress, true);
+}
+
+namespace detail {
+
+ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide)
+{
     ResonanceSweep sweep{.parameters = parameters, .resonance = ComputeResonance(parameters), .points = {}};
     CheckFrequencies(frequencies);
     const std::size_t count = frequencies.size();
     const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
-    const std::uint64_t bytes = threads * BufferBytes(parameters.N) + count * sizeof(SweepPoint);
+    // A lane left alone steps slower than RunSteadyState: side by side only where each worker has two points or more.
+    const bool lanes = sideBySide && count >= 2 * std::size_t{threads};
+    const std::uint64_t perWorker = BufferBytes(parameters.N) + (lanes ? LaneBytes(parameters) : 0);
     // Every worker's buffers at once: each worker's own reallocation sees only its own.
-    CheckMemory(bytes,
+    CheckMemory(threads * perWorker + count * sizeof(SweepPoint),
                 "la curva di risonanza (i vettori dei campioni di " + std::to_string(threads) + " thread e " +
                     std::to_string(count) + " punti)",
                 " (N = " + std::to_string(parameters.N) + "). Ridurre N, i thread o i punti.");
     sweep.points.resize(count);
     if (count > 0)
-        SweepWork(sweep.parameters, sweep.resonance, frequencies, sweep.points).Run(threads, progress);
+        SweepWork(sweep.parameters, sweep.resonance, frequencies, sweep.points, lanes).Run(threads, progress);
     return sweep;
 }
+
+} // namespace detail
 
 ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep)
 {

@@ -93,4 +93,12 @@ struct ResonanceAnalysis {
 /// sub-resonances and the faulted ranges of a sweep.
 ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep);
 
+namespace detail {
+
+/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or more) or not, for measuring it.
+ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide);
+
+} // namespace detail
+
 } // namespace rlc

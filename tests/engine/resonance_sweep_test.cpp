@@ -141,6 +141,30 @@ INSTANTIATE_TEST_SUITE_P(
                     PointCase{"NegativeResistanceHasNoExactPeak", Circuit(-25.0, 100, 1), 159.0, std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Several points share one loop, each in its own lane: every lane must end with the stepper's own bits.
+class SideBySideStepping : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SideBySideStepping, EachPointAsRunSteadyStateGivesIt)
+{
+    const std::vector<double> frequencies = rlc::LogSpacedFrequencies(20.0, 2000.0, 9);
+    // Diverging, growing, settling into a repeat and still settling: R = 2 is unstable at low f, R = 25 settles.
+    for (const auto& [R, NP] : {std::pair{2.0, 1}, std::pair{25.0, 3}}) {
+        const CircuitParameters p = Circuit(R, GetParam(), NP);
+        const rlc::ResonanceSweep sweep = rlc::RunResonanceSweep(p, frequencies, 2);
+        const rlc::ResonanceSweep apart = rlc::detail::RunResonanceSweep(p, frequencies, 2, {}, false);
+        for (std::size_t k = 0; k < frequencies.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "R = " << R << ", NP = " << NP << ", f = " << frequencies[k]);
+            const ComputeOutcome expected = ComputeCommandAt(p, frequencies[k]);
+            EXPECT_EQ(Bits(sweep.points[k].simulated), Bits(expected.peak));
+            EXPECT_EQ(sweep.points[k].simulatedFault, expected.fault);
+            ExpectSameBits(apart.points[k], sweep.points[k], k);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SamplesPerPeriod, SideBySideStepping, testing::Values(3, 4, 5, 7, 20, 101, 1000),
+                         [](const auto& row) { return "N" + std::to_string(row.param); });
+
 TEST(RunResonanceSweep, ResonanceFaultsStopTheSweepBeforeAnyPoint)
 {
     for (const auto& [R, C, L] : {std::tuple{0.0, 1e-5, 0.1}, std::tuple{25.0, 1e-5, -0.1}, std::tuple{25.0, 0.0, 0.1}}) {
