@@ -26,6 +26,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(20); // the caller 
 constexpr double kResonanceRegion = 2.0; // the main peak is sought between fris / 2 and 2 fris, clear of fris / 3
 constexpr int kMaxIterations = 200;      // bisections and golden sections stop well before this, at the double's grain
 constexpr double kInverseGolden = 0.6180339887498949;
+constexpr int kLanes = 4;                                     // circuits stepped side by side: their chains overlap
+constexpr std::int32_t kMaxLaneN = 1 << 16;                   // a period of every lane stays well under a millisecond
+constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between polls
 
 std::uint64_t BufferBytes(std::int32_t N)
 {
@@ -33,10 +36,6 @@ std::uint64_t BufferBytes(std::int32_t N)
 }
 
 PointFault ToPointFault(const Fault& fault) { return {fault.kind(), fault.what()}; }
-
-constexpr int kLanes = 4;                        // circuits stepped side by side: their chains of operations overlap
-constexpr std::int32_t kMaxLaneN = 1 << 16;       // a period of every lane stays well under a millisecond
-constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between polls
 
 // Whether the lanes step these parameters as RunSteadyState would: whole periods of steps from a period-start state
 // of iserie[1] and vC[1] alone, at least one of them; everything else goes to RunSteadyState itself.
