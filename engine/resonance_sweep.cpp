@@ -282,8 +282,9 @@ private:
     {
         SampleBuffers buffers;
         const auto take = [this]() -> std::optional<std::size_t> {
-            const std::size_t k = m_next.fetch_add(1, std::memory_order_relaxed);
-            return k < m_points.size() ? std::optional(k) : std::nullopt;
+            // Highest f first: its transient fades over the most periods, so the costly points do not come last.
+            const std::size_t taken = m_next.fetch_add(1, std::memory_order_relaxed);
+            return taken < m_points.size() ? std::optional(m_points.size() - 1 - taken) : std::nullopt;
         };
         const auto done = [&](std::size_t k, SweepPoint point) {
             m_points[k] = std::move(point);
