@@ -219,6 +219,8 @@ def result_checks(main):
         check(value in events_from(name, "object:text-changed:insert"),
               f"result '{name}' announces its new text", repr(events_from(name, "object:")))
 
+    shot("main-window", main)
+
     # Typed as a user would, through the field's editable text; then only Qris changes.
     events.clear()
     field = find(main, "text", "R [ohm]")
@@ -324,7 +326,6 @@ def main():
 
     main_window = main_window_checks(app)
     if main_window is not None:
-        shot("main-window", main_window)
         result_checks(main_window)
         plot = plot_checks(app, main_window)
         fault_checks(app, main_window)

@@ -100,4 +100,14 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 LC_ALL
 pids+=($!)
 program_pid=$!
 
-timeout 60 "$python" "$client" --pid "$program_pid" --shots "${RLC_ATSPI_SHOTS:-}"
+status=0
+timeout 60 "$python" "$client" --pid "$program_pid" --shots "${RLC_ATSPI_SHOTS:-}" || status=$?
+if ! kill -0 "$program_pid" 2>/dev/null; then
+    echo "FAIL: the program ended while it was being read"
+    status=1
+fi
+if grep -qE "runtime error|AddressSanitizer|LeakSanitizer" "$run_dir/program.log"; then
+    echo "FAIL: the sanitizers reported a fault in the program"
+    status=1
+fi
+exit "$status"
