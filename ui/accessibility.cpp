@@ -1,5 +1,8 @@
 #include "accessibility.h"
 
+#include "spoken_text.h"
+
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QByteArray>
 #include <QString>
@@ -15,22 +18,62 @@ namespace {
 constexpr char kValueProperty[] = "rlcValueProperty";
 constexpr char kValueRole[] = "rlcValueRole";
 
-// A widget whose value, for assistive technology, is a text it shows: a result or the plot's read-out.
-class TextValueAccessible : public QAccessibleWidget {
+// A widget whose value, for assistive technology, is a text it shows: a result or the plot's read-out. The value is
+// also its read-only text, since the desktop's bridge carries text and its changes but not a value that is a text.
+class TextValueAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     TextValueAccessible(QWidget* widget, QAccessible::Role role, QByteArray property)
-        : QAccessibleWidget(widget, role), m_property(std::move(property))
+        : QAccessibleWidget(widget, role), m_property(std::move(property)), m_announced(Value())
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Value ? widget()->property(m_property.constData()).toString()
-                                          : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? Value() : QAccessibleWidget::text(kind);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+
+    // Tells assistive technology that the text went from what it was last told to `value`.
+    void Announce(const QString& value)
+    {
+        const QString before = std::exchange(m_announced, value);
+        QAccessibleTextUpdateEvent event(object(), 0, before == value ? QString() : before, value);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Value().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(Value().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
     }
 
 private:
+    // The shown text, with a read-out's units in words for speech.
+    QString Value() const { return SpokenReadout(widget()->property(m_property.constData()).toString()); }
+
     QByteArray m_property;
+    QString m_announced;
 };
 
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
@@ -43,6 +86,9 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
                                        property.toByteArray());
     if (className == QLatin1String("rlc::PictureBox"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    // Reached only by windows with no interface of their own: read as frames, not as anonymous panes.
+    if (className == QLatin1String("QWidget") && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
@@ -63,12 +109,12 @@ void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role ro
     widget.setProperty(kValueRole, static_cast<int>(role));
 }
 
-void NotifyValueChanged(QWidget& widget, const QString& value)
+void NotifyValueChanged(QWidget& widget, const QString&)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleValueChangeEvent event(&widget, value);
-    QAccessible::updateAccessibility(&event);
+    if (auto* iface = dynamic_cast<TextValueAccessible*>(QAccessible::queryAccessibleInterface(&widget)))
+        iface->Announce(iface->text(QAccessible::Value));
 }
 
 } // namespace rlc

@@ -14,7 +14,7 @@ void InstallAccessibleInterfaces();
 /// call before anything queries it.
 void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role role);
 
-/// Tells assistive technology that the value `widget` shows is now `value`.
+/// Tells assistive technology that the value `widget` shows is now `value`, as its accessible value reads it.
 void NotifyValueChanged(QWidget& widget, const QString& value);
 
 } // namespace rlc

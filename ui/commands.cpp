@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -24,6 +25,7 @@ struct Tr {
 
 constexpr qint64 kDialogDelayMs = 300;   // runs shorter than this look as if nothing yielded
 constexpr qint64 kRefreshMs = 30;        // repaints and the cancel button answer this often
+constexpr int kTitleBarControls = 160;   // the frame's icon and buttons beside the title, as desktops draw them
 
 
 // The progress dialog of one command: it appears only once the run has lasted a while.
@@ -76,6 +78,9 @@ private:
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumDuration(0);
         m_dialog->setFont(ControlFont());
+        // Wide enough that the title bar shows the whole title, not its ends around an ellipsis.
+        const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+        m_dialog->setMinimumWidth(titleFont.horizontalAdvance(m_dialog->windowTitle()) + kTitleBarControls);
         m_dialog->show();
     }
 

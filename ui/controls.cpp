@@ -16,6 +16,7 @@
 #include <QStylePainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTranslator>
 
@@ -40,31 +41,43 @@ FaultReporter& CurrentReporter()
     return reporter;
 }
 
-// Lines no wider than `width`, overlong words broken too, and at most `maxLines`, the last ending in "…" if cut.
+// The message, cut after `maxLines` lines at `width` with "…" where longer; a word wider than `width` gets invisible
+// break opportunities where it must break, so that the label's soft word wrap, at least as wide, takes no more lines.
 QString FitText(const QString& message, const QFont& font, int width, int maxLines)
 {
-    const QFontMetrics metrics(font);
-    QStringList lines;
-    for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
+    const QStringList paragraphs = message.split(QLatin1Char('\n'));
+    QString fitted;
+    int lines = 0;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString& paragraph = paragraphs[p];
+        if (p > 0)
+            fitted += QLatin1Char('\n');
         QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
         layout.beginLayout();
-        const qsizetype before = lines.size();
+        bool empty = true;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+            empty = false;
+            const qsizetype end = line.textStart() + line.textLength();
+            const QString text = paragraph.mid(line.textStart(), line.textLength());
+            if (++lines == maxLines && (end < paragraph.size() || p + 1 < paragraphs.size())) {
+                layout.endLayout();
+                return fitted + QFontMetrics(font).elidedText(text + QChar(0x2026), Qt::ElideRight, width);
+            }
+            fitted += text;
+            breaks.setPosition(end);
+            if (end < paragraph.size() && !breaks.isAtBoundary())
+                fitted += QChar(0x200B); // zero width space
         }
         layout.endLayout();
-        if (lines.size() == before)
-            lines.append(QString());
+        if (empty && ++lines == maxLines && p + 1 < paragraphs.size())
+            return fitted + QChar(0x2026);
     }
-    if (lines.size() > maxLines) {
-        lines.resize(maxLines);
-        lines.back() = metrics.elidedText(lines.back() + QChar(0x2026), Qt::ElideRight, width);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return fitted;
 }
 
 } // namespace
@@ -140,7 +153,8 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
     const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QFont font = label ? label->font() : box->font();
-    // Narrower than the box Qt sizes for itself, so it never rewraps; the other half of the height is the box's own.
+    // Narrower than the label Qt sizes for itself, so its soft wrap takes no more lines; the other half of the height is
+    // the box's own.
     const int width = std::clamp(available.width() / 2 - 100, 120, 400);
     const int maxLines = std::max(1, available.height() / 2 / QFontMetrics(font).lineSpacing());
     box->setText(FitText(message, font, width, maxLines));

@@ -53,7 +53,7 @@ using FaultReporter = std::function<void(QWidget* parent, const QString& message
 /// Sets the reporter used by ReportFault and returns the previous one; an empty one restores the message box.
 FaultReporter SetFaultReporter(FaultReporter reporter);
 
-/// Makes the critical message box titled "Circuito RLC serie" for `message`, wrapped and cut to fit the screen.
+/// Makes the critical message box titled "Circuito RLC serie" for `message`, cut to fit the screen and wrapped softly.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
 
 /// Shows `message` through the reporter: the box of MakeFaultBox unless replaced.

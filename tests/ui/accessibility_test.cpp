@@ -2,6 +2,7 @@
 #include "plot_window.h"
 #include "simulation_state.h"
 #include "plot_area.h"
+#include "spoken_text.h"
 #include "trace.h"
 #include "window_test_support.h"
 
@@ -18,6 +19,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,11 +43,29 @@ std::vector<ValueEvent>& ValueEvents()
     return events;
 }
 
+// The text each object reported last, kept across ValueEvents().clear() and forgotten with the window.
+std::map<QObject*, QString>& LastTexts()
+{
+    static std::map<QObject*, QString> texts;
+    return texts;
+}
+
+// Records each new text an object reports; the desktop's bridge carries text changes, not a value that is a text.
 void RecordEvent(QAccessibleEvent* event)
 {
-    if (event->type() == QAccessible::ValueChanged)
-        ValueEvents().push_back(
-            {event->object(), static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()});
+    QString value;
+    if (event->type() == QAccessible::TextUpdated)
+        value = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    else if (event->type() == QAccessible::TextInserted)
+        value = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+    else
+        return;
+    // A selectable label's text control reports its text again, later, when it lays it out: that tells nothing new.
+    const auto [last, first] = LastTexts().try_emplace(event->object(), value);
+    if (!first && last->second == value)
+        return;
+    last->second = value;
+    ValueEvents().push_back({event->object(), value});
 }
 
 QAccessibleInterface* Interface(QObject* object)
@@ -57,6 +77,15 @@ QAccessibleInterface* Interface(QObject* object)
 }
 
 QString Text(QObject* object, QAccessible::Text kind) { return Interface(object)->text(kind); }
+
+// The text a reader reads through the object's text interface.
+QString ReadText(QObject* object)
+{
+    QAccessibleTextInterface* text = Interface(object)->textInterface();
+    if (!text)
+        qFatal("no text interface for %s", qPrintable(object->objectName()));
+    return text->text(0, text->characterCount());
+}
 
 QStringList ValuesSentBy(QObject* object)
 {
@@ -132,6 +161,7 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         ValueEvents().clear();
+        LastTexts().clear();
     }
 
     void cleanup()
@@ -202,6 +232,16 @@ private slots:
         }
     }
 
+    void windowsAreFrames()
+    {
+        QCOMPARE(Interface(m_form.get())->role(), QAccessible::Window);
+        QCOMPARE(Text(m_form.get(), QAccessible::Name), QStringLiteral("Circuito RLC serie"));
+        ShowSteadyState();
+        QCOMPARE(Interface(Plot())->role(), QAccessible::Window);
+        QCOMPARE(Text(Plot(), QAccessible::Name), QStringLiteral("Corrente in funzione del tempo"));
+        QCOMPARE(Interface(Plot()->findChild<QLabel*>(QStringLiteral("Label1")))->role(), QAccessible::StaticText);
+    }
+
     void circuitPictureIsToldInWords()
     {
         const QString description = Text(Control("Picture1"), QAccessible::Description);
@@ -212,8 +252,10 @@ private slots:
 
     void resultsAreReadAsValues()
     {
-        for (const char* result : {"Label12", "Label9", "Label5"})
+        for (const char* result : {"Label12", "Label9", "Label5"}) {
             QCOMPARE(Text(Control(result), QAccessible::Value), QString());
+            QCOMPARE(ReadText(Control(result)), QString());
+        }
         QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
         QCOMPARE(Text(Control("Label12"), QAccessible::Value), QStringLiteral("2.61E-01"));
         QCOMPARE(Text(Control("Label5"), QAccessible::Value), QStringLiteral("4.00E+00"));
@@ -221,6 +263,7 @@ private slots:
             const QString shown = Control<QLabel>(result)->text();
             QVERIFY(!shown.isEmpty());
             QCOMPARE(Text(Control(result), QAccessible::Value), shown);
+            QCOMPARE(ReadText(Control(result)), shown);
             QCOMPARE(ValuesSentBy(Control(result)), QStringList{shown});
             QCOMPARE(Text(Control(result), QAccessible::Name), Control(result)->accessibleName());
         }
@@ -245,7 +288,8 @@ private slots:
         Control<QLineEdit>("Text7")->setText(QStringLiteral("0"));
         QTest::mouseClick(Control<QPushButton>("Command1"), Qt::LeftButton);
         QCOMPARE(faults.messages().size(), 1);
-        QVERIFY(ValueEvents().empty());
+        for (const char* result : {"Label12", "Label9", "Label5"})
+            QVERIFY(ValuesSentBy(Control(result)).isEmpty());
     }
 
     void plotArea()
@@ -312,7 +356,8 @@ private slots:
             QVERIFY(area->cursorShown());
             keyTexts.append(area->toolTip());
             pixels.push_back(area->cursor());
-            QCOMPARE(Text(area, QAccessible::Value), area->toolTip());
+            QCOMPARE(Text(area, QAccessible::Value), rlc::SpokenReadout(area->toolTip()));
+            QCOMPARE(ReadText(area), Text(area, QAccessible::Value));
             QCOMPARE(QToolTip::text(), area->toolTip());
         }
         const QPoint expected(offset.x() < 0 ? area->contentsRect().width() - 1 : start.x() + offset.x(),
@@ -329,13 +374,17 @@ private slots:
         rlc::PlotArea* area = ShowSteadyState();
         QTest::keyClick(area, Qt::Key_Home);
         QCOMPARE(area->toolTip(), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
+        QCOMPARE(ReadText(area), QStringLiteral("t = 0.00 microsecondi; iserie(t) = 0 milliampere"));
         QTest::keyClick(area, Qt::Key_End);
         QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.00A")); // 10 periods of 1/159 s
         QTest::keyClick(area, Qt::Key_Up, Qt::ShiftModifier); // about 9.93 units above the axis
         QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.06A"));
+        QCOMPARE(ReadText(area), QStringLiteral("t = 62893.08 microsecondi; iserie(t) = 60 milliampere"));
         QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = -0.06A"));
+        QCOMPARE(Text(area, QAccessible::Value),
+                 QStringLiteral("t = 62893.08 microsecondi; iserie(t) = -60 milliampere"));
     }
 
     void cursorMovesSendTheReadoutToAReader()
@@ -345,7 +394,8 @@ private slots:
         QTest::keyClick(area, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(area, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(ValuesSentBy(area).size(), 2);
-        QCOMPARE(ValuesSentBy(area).back(), area->toolTip());
+        QCOMPARE(ValuesSentBy(area).back(), Text(area, QAccessible::Value));
+        QVERIFY(ValuesSentBy(area).back().contains(QStringLiteral(" microsecondi; iserie(t) = ")));
         QTest::keyClick(area, Qt::Key_Home);
         QTest::keyClick(area, Qt::Key_Home); // already there: nothing new to announce
         QCOMPARE(ValuesSentBy(area).size(), 3);

@@ -1,3 +1,4 @@
+#include "circuit_parameters.h"
 #include "controls.h"
 #include "fault.h"
 #include "number_text.h"
@@ -80,11 +81,12 @@ private slots:
         QVERIFY(ok);
         QVERIFY(available.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
 
-        // Line breaks are all the box adds; what it shows is the message, or its start and "…".
+        // The label wraps softly: invisible break opportunities in overlong words are all the box adds to the message, or
+        // to its start and "…".
+        QVERIFY(box->text().count(QLatin1Char('\n')) <= message.count(QLatin1Char('\n')));
         QString shown = box->text();
-        shown.remove(QLatin1Char('\n'));
-        QString expected = message;
-        expected.remove(QLatin1Char('\n'));
+        shown.remove(QChar(0x200B));
+        const QString& expected = message;
         if (whole) {
             QCOMPARE(shown, expected);
         } else {
@@ -103,8 +105,32 @@ private slots:
     {
         const QString message = ParseFault("dieci");
         std::unique_ptr<QMessageBox> box = rlc::MakeFaultBox(nullptr, message);
-        QCOMPARE(box->text().split(QLatin1Char('\n')).join(QString()), message);
+        QCOMPARE(box->text(), message);
         QCOMPARE(box->textFormat(), Qt::PlainText);
+    }
+
+    void longSentenceIsWrappedByTheLabel()
+    {
+        rlc::CircuitParameters parameters;
+        parameters.f = 0.0;
+        parameters.N = 1000;
+        QString message;
+        try {
+            rlc::ComputeTimeStep(parameters);
+        } catch (const rlc::Fault& fault) {
+            message = QString::fromUtf8(fault.what());
+        }
+        QCOMPARE(message, QStringLiteral("Divisione per zero nel calcolo di dt = (1/f)/N. Il campo f vale 0. "
+                                         "(f = 0, N = 1000)"));
+        std::unique_ptr<QMessageBox> box = rlc::MakeFaultBox(nullptr, message);
+        QCOMPARE(box->text(), message); // no line break of its own in mid-sentence
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY(label->wordWrap());
+        QVERIFY(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        box->close();
     }
 };
 

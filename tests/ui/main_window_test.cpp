@@ -340,6 +340,7 @@ private slots:
         Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("100000")); // 1e10 steps: minutes of work
         QPointer<QProgressDialog> seen;
         QString label, button;
+        int width = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
@@ -347,6 +348,7 @@ private slots:
                     seen = dialog;
                     label = dialog->findChild<QLabel*>()->text();
                     button = dialog->findChild<QPushButton*>()->text();
+                    width = dialog->width();
                     QVERIFY(QApplication::activeModalWidget() == dialog || dialog->isModal());
                     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
                 }
@@ -358,6 +360,10 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(label, QStringLiteral("Simulazione in corso..."));
         QCOMPARE(button, QStringLiteral("Annulla"));
+        // The title bar has room for the whole title beside the frame's icon and buttons.
+        const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+        QVERIFY2(width >= titleFont.horizontalAdvance(QStringLiteral("Circuito RLC serie")) + 150,
+                 qPrintable(QString::number(width)));
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(LabelText(form, "Label12"), peak);
         QCOMPARE(state.parameters.NP, 10);

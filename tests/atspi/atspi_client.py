@@ -1,0 +1,341 @@
+#!/usr/bin/python3
+"""Drives the running program through the AT-SPI bus, as a screen reader does, and checks what it reads back.
+
+Every control is found by its role and accessible name; buttons are pressed by their action, fields typed into
+through their editable-text interface, results and the plot's read-out read through their text interface. Each
+check prints one PASS or FAIL line; the exit status is the number of failures (at most 100).
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+MAIN_TITLE = "Circuito RLC serie"
+PLOT_TITLE = "Corrente in funzione del tempo"
+PLOT_NAME = "Grafico della corrente iserie in funzione del tempo"
+COMPUTE = "calcola valori "
+STEADY_STATE = 'grafico di "iserie" a regime'
+FIELDS = {"E [V]": "10", "R [ohm]": "25", "C [F]": "1e-5", "L [H]": "0.1", "f [Hz]": "159",
+          "N, Numero campioni": "1000", "NP, Numero periodi visualizzati": "10"}
+RESULTS = ("iserie di picco [A]", "fris [Hz]", "Qris")
+KEY_HOME, KEY_END = 0xFF50, 0xFF57
+
+failures = []
+events = []
+shots_dir = ""
+
+
+def check(condition, what, detail=""):
+    print(("PASS: " if condition else "FAIL: ") + what + ("" if condition or not detail else f" ({detail})"),
+          flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def pump(seconds=0.0):
+    """Lets the bus deliver events for `seconds`, at least once."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(condition, seconds=10.0):
+    """Returns the first true value of condition() within `seconds`, pumping events meanwhile, or None."""
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except GLib.Error:
+            value = None  # an object going away while it is read
+        if value:
+            return value
+        if time.monotonic() >= end:
+            return None
+        pump(0.05)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 30:
+        return
+    yield node
+    try:
+        count = node.get_child_count()
+    except GLib.Error:
+        return
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.Error:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def find(root, role=None, name=None):
+    for node in walk(root):
+        try:
+            if (role is None or node.get_role_name() == role) and (name is None or node.get_name() == name):
+                return node
+        except GLib.Error:
+            continue
+    return None
+
+
+def find_result(root, name):
+    """The result called `name`: the label of that name with a text, not the caption beside it that may share it."""
+    for node in walk(root):
+        try:
+            if node.get_role_name() == "label" and node.get_name() == name and read_text(node) is not None:
+                return node
+        except GLib.Error:
+            continue
+    return None
+
+
+def read_text(node):
+    """The object's text through the Text interface, or None where it has none."""
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, text.characterCount)
+
+
+def press(node):
+    """Presses by the first action without waiting for the reply: a modal box opened by it holds the call."""
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return False
+    try:
+        action.doAction(0)
+    except GLib.Error:
+        pass  # a timed-out reply: the box it opened answers through the bus all the same
+    return True
+
+
+def key(keysym):
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+def editable_text(node):
+    try:
+        return node.queryEditableText() if node is not None else None
+    except NotImplementedError:
+        return None
+
+
+def top_level(app, title, roles=("frame",)):
+    for i in range(app.get_child_count()):
+        child = app.get_child_at_index(i)
+        if child is not None and child.get_name() == title and child.get_role_name() in roles:
+            return child
+    return None
+
+
+def top_levels(app):
+    found = []
+    for i in range(app.get_child_count()):
+        child = app.get_child_at_index(i)
+        if child is not None:
+            found.append((child.get_role_name(), child.get_name()))
+    return found
+
+
+def shot(name, node=None):
+    """Saves a screenshot of the screen, or of node's extents, when asked to (RLC_ATSPI_SHOTS)."""
+    if not shots_dir:
+        return
+    command = ["import", "-window", "root"]
+    if node is not None:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        command += ["-crop", f"{box.width}x{box.height}+{box.x}+{box.y}"]
+    subprocess.run(command + [os.path.join(shots_dir, name + ".png")], check=False, timeout=20)
+
+
+def on_event(event):
+    try:
+        events.append((event.type, event.source.get_name() if event.source else "", event.any_data))
+        if os.environ.get("RLC_ATSPI_TRACE"):
+            print("EVENT", event.type, repr(event.source.get_name()), event.source.get_role_name(), event.detail1,
+                  event.detail2, repr(event.any_data), flush=True)
+    except GLib.Error:
+        pass
+
+
+def events_from(name, kind):
+    return [data for (type_, source, data) in events if source == name and type_.startswith(kind)]
+
+
+def find_application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def main_window_checks(app):
+    main = wait_for(lambda: top_level(app, MAIN_TITLE, ("frame", "filler", "window")), 10)
+    if not check(main is not None, "the main window is on the bus", f"top levels: {top_levels(app)}"):
+        return None
+    check(main.get_role_name() == "frame", "the main window's role is frame", main.get_role_name())
+    for name, value in FIELDS.items():
+        field = find(main, "text", name)
+        if check(field is not None, f"field '{name}' found by its name"):
+            check(read_text(field) == value, f"field '{name}' reads its default text", repr(read_text(field)))
+    for name in RESULTS:
+        result = find_result(main, name)
+        if check(result is not None, f"result '{name}' found by its name, with a text"):
+            check(read_text(result) == "", f"result '{name}' has a text, empty before any command",
+                  repr(read_text(result)))
+    return main
+
+
+def result_checks(main):
+    press(find(main, "push button", COMPUTE))
+    expected = {"iserie di picco [A]": "2.61E-01", "fris [Hz]": "1.5915E+02", "Qris": "4.00E+00"}
+    for name, value in expected.items():
+        result = find_result(main, name)
+        if result is None:
+            continue
+        shown = wait_for(lambda r=result: read_text(r), 10)
+        check(shown == value, f"result '{name}' reads {value} after '{COMPUTE.strip()}'", repr(shown))
+        pump(0.2)
+        check(value in events_from(name, "object:text-changed:insert"),
+              f"result '{name}' announces its new text", repr(events_from(name, "object:")))
+
+    shot("main-window", main)
+
+    # Typed as a user would, through the field's editable text; then only Qris changes.
+    events.clear()
+    field = find(main, "text", "R [ohm]")
+    editable = editable_text(field)
+    if check(editable is not None, "field 'R [ohm]' has an editable-text interface"):
+        editable.setTextContents("50")
+        check(wait_for(lambda: read_text(field) == "50", 5), "typing 50 into R reaches the field",
+              repr(read_text(field)))
+        press(find(main, "push button", COMPUTE))
+        qris = find_result(main, "Qris")
+        check(wait_for(lambda: read_text(qris) == "2.00E+00", 10), "Qris reads 2.00E+00 for R = 50",
+              repr(read_text(qris)))
+        pump(0.2)
+        check(set(events_from("Qris", "object:text-changed:insert")) == {"2.00E+00"}, "Qris announces 2.00E+00",
+              repr(events_from("Qris", "object:")))
+        check(events_from("fris [Hz]", "object:text-changed") == [], "fris, unchanged, announces nothing",
+              repr(events_from("fris [Hz]", "object:")))
+        editable.setTextContents("25")
+        wait_for(lambda: read_text(field) == "25", 5)
+
+
+def plot_checks(app, main):
+    press(find(main, "push button", STEADY_STATE))
+    plot = wait_for(lambda: top_level(app, PLOT_TITLE, ("frame", "filler", "window")), 15)
+    if not check(plot is not None, "the plot window is on the bus", f"top levels: {top_levels(app)}"):
+        return None
+    check(plot.get_role_name() == "frame", "the plot window's role is frame", plot.get_role_name())
+    chart = find(plot, name=PLOT_NAME)
+    if not check(chart is not None, "the plot area is found by its name"):
+        return plot
+    check(chart.get_role_name() == "chart", "the plot area's role is chart", chart.get_role_name())
+    check(wait_for(lambda: find(plot, "label", "Forme d'onda a regime"), 15) is not None,
+          "the caption 'Forme d'onda a regime' shows once drawn")
+    check(read_text(chart) == "", "the plot area has a text, empty before the cursor moves",
+          repr(read_text(chart)))
+    shot("plot-window", plot)
+
+    events.clear()
+    chart.queryComponent().grabFocus()
+    pump(0.2)
+    expected = [
+        (KEY_HOME, "t = 0.00 microsecondi; iserie(t) = 0 milliampere"),
+        (KEY_END, "t = 62893.08 microsecondi; iserie(t) = 0 milliampere"),
+    ]
+    for keysym, spoken in expected:
+        key(keysym)
+        shown = wait_for(lambda s=spoken: read_text(chart) == s and s, 5)
+        check(shown == spoken, f"the read-out is spoken as '{spoken}'", repr(read_text(chart)))
+    pump(0.2)
+    check(expected[-1][1] in events_from(PLOT_NAME, "object:text-changed:insert"),
+          "the plot area announces its new read-out", repr(events_from(PLOT_NAME, "object:")))
+    return plot
+
+
+def fault_checks(app, main):
+    result = find_result(main, "iserie di picco [A]")
+    before = read_text(result) if result else None
+    field = find(main, "text", "f [Hz]")
+    editable = editable_text(field)
+    if not check(editable is not None, "field 'f [Hz]' has an editable-text interface"):
+        return
+    editable.setTextContents("0")
+    wait_for(lambda: read_text(field) == "0", 5)
+    events.clear()
+    press(find(main, "push button", COMPUTE))
+    box = wait_for(lambda: top_level(app, MAIN_TITLE, ("alert", "dialog")), 10)
+    if not check(box is not None, "a fault box opens for f = 0", f"top levels: {top_levels(app)}"):
+        return
+    message = None
+    for node in walk(box):
+        if node.get_role_name() == "label" and "f vale 0" in (node.get_name() or ""):
+            message = node.get_name()
+    if check(message is not None, "the fault box's message is on the bus"):
+        check(message.startswith("Divisione per zero nel calcolo di dt = (1/f)/N. Il campo f vale 0."),
+              "the fault box tells what divided by zero and why", repr(message))
+        check("\n" not in message, "the fault box's message has no hard line breaks", repr(message))
+    shot("fault-box", box)
+    ok = find(box, "push button")
+    check(ok is not None and press(ok), "the fault box's button is pressed through the bus")
+    check(wait_for(lambda: top_level(app, MAIN_TITLE, ("alert", "dialog")) is None, 10),
+          "the fault box closes", f"top levels: {top_levels(app)}")
+    check(result is not None and read_text(result) == before, "a failed command leaves the results",
+          repr(read_text(result) if result else None))
+    editable.setTextContents("159")
+
+
+def main():
+    global shots_dir
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--shots", default="")
+    arguments = parser.parse_args()
+    shots_dir = arguments.shots
+    started = time.monotonic()
+
+    Atspi.set_timeout(2000, 15000)
+    app = wait_for(lambda: find_application(arguments.pid), 20)
+    if not check(app is not None, "the program shows on the AT-SPI bus"):
+        return 1
+    app.set_cache_mask(Atspi.Cache.NONE)  # read what the program says now, never what a cache kept
+    pyatspi.Registry.registerEventListener(on_event, "object:text-changed", "object:property-change")
+    pump(0.5)  # the program learns of the new listener over the bus before it sends anything
+
+    main_window = main_window_checks(app)
+    if main_window is not None:
+        result_checks(main_window)
+        plot = plot_checks(app, main_window)
+        fault_checks(app, main_window)
+        if plot is not None:
+            press(find(plot, "push button", "Esci"))
+            check(wait_for(lambda: top_level(app, PLOT_TITLE, ("frame", "filler", "window")) is None, 10),
+                  "'Esci' closes the plot window")
+    print(f"{len(failures)} failed, in {time.monotonic() - started:.1f} s", flush=True)
+    return min(len(failures), 100)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
