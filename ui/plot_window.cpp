@@ -22,7 +22,6 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotDescription)
 };

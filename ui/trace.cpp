@@ -2,11 +2,12 @@
 
 #include "fault.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <string>
 
 namespace rlc {
 
@@ -31,9 +32,13 @@ public:
         const double y = CurrentToY(i, m_peak);
         // Drawing coordinates are single precision: a height past that range, or not a number, cannot be drawn.
         if (!(std::abs(y) <= static_cast<double>(std::numeric_limits<float>::max())))
-            throw Fault(FaultKind::Overflow, "nel disegno del periodo " + std::to_string(m_k) +
-                                                 ": la corrente del campione " + std::to_string(j) +
-                                                 " supera l'intervallo delle coordinate del disegno una volta scalata.");
+            throw Fault(FaultKind::Overflow,
+                        QCoreApplication::translate("rlc::Trace",
+                                                    "nel disegno del periodo %1: la corrente del campione %2 supera "
+                                                    "l'intervallo delle coordinate del disegno una volta scalata.")
+                            .arg(m_k)
+                            .arg(j)
+                            .toStdString());
         return static_cast<float>(y);
     }
 

@@ -30,5 +30,16 @@ inline void ExpectFault(const std::function<void()>& action, FaultKind kind, con
     }
 }
 
+/// Runs `action`, expecting a Fault of `kind` whose message is `message` to the letter.
+inline void ExpectExactFault(const std::function<void()>& action, FaultKind kind, const std::string& message)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no fault, expected: " << message;
+    } catch (const Fault& fault) {
+        EXPECT_EQ(fault.kind(), kind);
+        EXPECT_EQ(std::string(fault.what()), message);
+    }
+}
 
 } // namespace rlc::testing_support

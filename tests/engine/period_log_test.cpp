@@ -1,4 +1,5 @@
 #include "circuit_parameters.h"
+#include "engine_test_support.h"
 #include "fault.h"
 #include "period_log.h"
 #include "period_stepper.h"
@@ -20,18 +21,7 @@ using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::PeriodLog;
 using rlc::SampleBuffers;
-
-template <class Body>
-void ExpectFault(Body body, FaultKind kind, const std::string& message)
-{
-    try {
-        body();
-        ADD_FAILURE() << "no fault";
-    } catch (const rlc::Fault& fault) {
-        EXPECT_EQ(fault.kind(), kind);
-        EXPECT_EQ(std::string(fault.what()), message);
-    }
-}
+using rlc::testing_support::ExpectExactFault;
 
 struct LogCase {
     const char* name;
@@ -221,7 +211,7 @@ TEST(PeriodLog, IsRefusedWhereItDoesNotFitTheMemory)
     p.NP = 100000; // 2.3 MiB of log against the three quarters of 1 MiB
     SampleBuffers b;
     PeriodLog log;
-    ExpectFault([&] { rlc::RunLoggedTransient(p, rlc::ComputeTimeStep(p), b, log); }, FaultKind::OutOfMemory,
+    ExpectExactFault([&] { rlc::RunLoggedTransient(p, rlc::ComputeTimeStep(p), b, log); }, FaultKind::OutOfMemory,
                 "Memoria insufficiente per i picchi e gli stati iniziali dei periodi disegnati: servono 3 MiB, se ne "
                 "possono usare al più 0 MiB, i tre quarti dei 1 MiB disponibili (NP = 100000). Ridurre NP.");
     rlc::SetAvailableMemoryProbe(previous);
@@ -235,14 +225,14 @@ TEST(ReplayPeriods, RefusesAnotherNOrPeriodsNotLogged)
     SampleBuffers b;
     PeriodLog log;
     rlc::RunLoggedTransient(p, dt, b, log);
-    ExpectFault([&] { rlc::ReplayPeriods(p, dt, log, 2, 4, {}); }, FaultKind::SubscriptOutOfRange,
+    ExpectExactFault([&] { rlc::ReplayPeriods(p, dt, log, 2, 4, {}); }, FaultKind::SubscriptOutOfRange,
                 "Indice fuori dall'intervallo nel registro dei periodi: i periodi da 2 a 4 non sono tutti registrati, "
                 "ci sono i periodi da 1 a 3.");
-    ExpectFault([&] { rlc::ReplayPeriods(p, dt, log, 0, 1, {}); }, FaultKind::SubscriptOutOfRange,
+    ExpectExactFault([&] { rlc::ReplayPeriods(p, dt, log, 0, 1, {}); }, FaultKind::SubscriptOutOfRange,
                 "Indice fuori dall'intervallo nel registro dei periodi: i periodi da 0 a 1 non sono tutti registrati, "
                 "ci sono i periodi da 1 a 3.");
     p.N = 999;
-    ExpectFault([&] { rlc::ReplayPeriods(p, dt, log, 1, 1, {}); }, FaultKind::InvalidArgument,
+    ExpectExactFault([&] { rlc::ReplayPeriods(p, dt, log, 1, 1, {}); }, FaultKind::InvalidArgument,
                 "Argomento non valido nel registro dei periodi: è stato fatto per N = 1000, non per N = 999.");
     bool called = false;
     p.N = 1000;

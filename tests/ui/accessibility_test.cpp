@@ -1,3 +1,4 @@
+#include "circuit_parameters.h"
 #include "main_window.h"
 #include "plot_window.h"
 #include "simulation_state.h"
@@ -488,8 +489,9 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("onPlot");
-        for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text6", "Text7", "Text8", "Command1", "Command2",
-                                 "Command3", "Picture1", "Picture2", "Picture3", "Picture4"})
+        for (const rlc::ParameterField& field : rlc::kParameterFields)
+            QTest::newRow(field.objectName.data()) << QString::fromLatin1(field.objectName) << false;
+        for (const char* name : {"Command1", "Command2", "Command3", "Picture1", "Picture2", "Picture3", "Picture4"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         QTest::newRow("plot Picture1") << QStringLiteral("Picture1") << true;
         QTest::newRow("plot Command1") << QStringLiteral("Command1") << true;

@@ -11,6 +11,7 @@
 #include "whole_file.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
+#include "tmpfs_mount.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -38,6 +38,7 @@
 
 #include <unistd.h>
 
+using rlc::testing_support::TmpfsMount;
 using rlc::testing_support::FaultRecorder;
 using rlc::testing_support::Fields;
 using rlc::testing_support::Number;
@@ -94,31 +95,6 @@ Table ReadTable(const QString& fileName)
     return table;
 }
 
-// A folder on a filesystem of its own, mounted for as long as this lives; needs the right to mount.
-class Mount {
-public:
-    explicit Mount(const QString& options)
-    {
-        m_ok = m_dir.isValid() &&
-               QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                           QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
-                                                           m_dir.path()}) == 0;
-    }
-    ~Mount()
-    {
-        if (m_ok)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 bool Write(Writer writer, const QString& fileName)
 {
@@ -474,7 +450,7 @@ private slots:
         DrawGraph(m_state, Graph::SteadyState);
         faults.clear();
 
-        std::optional<Mount> mount;
+        std::optional<TmpfsMount> mount;
         QString folder = Dir();
         if (place == Place::UnwritableFolder && geteuid() != 0) {
             folder = InDir(QStringLiteral("sola lettura"));

@@ -1,3 +1,4 @@
+#include "circuit_parameters.h"
 #include "controls.h"
 #include "main_window.h"
 #include "plot_window.h"
@@ -197,6 +198,14 @@ private slots:
         }
         QCOMPARE(labels, 24);
         QCOMPARE(fields, 7);
+        QStringList edits, expectedEdits;
+        for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
+            edits.append(edit->objectName());
+        for (const rlc::ParameterField& field : rlc::kParameterFields)
+            expectedEdits.append(QString::fromLatin1(field.objectName));
+        edits.sort();
+        expectedEdits.sort();
+        QCOMPARE(edits, expectedEdits);
         QCOMPARE(buttons, 3);
         QCOMPARE(pictures, 4);
         QCOMPARE(form.Texts(), rlc::DefaultTexts());

@@ -1,10 +1,10 @@
 #include "whole_file.h"
+#include "tmpfs_mount.h"
 #include "window_test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using rlc::WriteOutcome;
+using rlc::testing_support::TmpfsMount;
 using rlc::testing_support::FaultRecorder;
 
 namespace {
@@ -135,29 +136,6 @@ bool AnonymousTemporariesWork(const QByteArray& folder)
     return true;
 }
 
-class Mount {
-public:
-    explicit Mount(const QString& options)
-    {
-        m_ok = m_dir.isValid() &&
-               QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                           QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
-                                                           m_dir.path()}) == 0;
-    }
-    ~Mount()
-    {
-        if (m_ok)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    bool ok() const { return m_ok; }
-    QByteArray path() const { return QFile::encodeName(m_dir.path()); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 } // namespace
 
@@ -444,7 +422,7 @@ private slots:
         QFETCH(Place, place);
         QFETCH(QString, reason);
         FaultRecorder faults;
-        std::optional<Mount> mount;
+        std::optional<TmpfsMount> mount;
         QByteArray path;
         switch (place) {
         case Place::MissingFolder: path = InDir("manca/campioni.csv"); break;
@@ -452,7 +430,7 @@ private slots:
             mount.emplace(QStringLiteral("ro,size=64k"));
             if (!mount->ok())
                 QSKIP("this test needs the right to mount a tmpfs");
-            path = mount->path() + "/campioni.csv";
+            path = QFile::encodeName(mount->path()) + "/campioni.csv";
             break;
         case Place::NameTooLong: path = InDir(QByteArray(300, 'x')); break;
         case Place::EmptyName: break;
