@@ -161,48 +161,79 @@ constexpr Case kCases[] = {
      Everywhere("Numero non valido nel campo E: \"1M\": il prefisso M è ambiguo. Scrivere m per milli (1e-3) o "
                 "meg per mega (1e6).")},
     {"Text2", "0",
-     {"Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0. (fris = "
-      "159.1549430918955, L = 0.1, R = 0)",
-      "iserie di picco 3.59E+09, 1 slot peaks",
+     {"Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0. (fris = 159.1549430918955, L = 0.1, "
+      "R = 0)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R = 0 nulla smorza la "
+      "corrente: ogni passo amplifica l'oscillazione, per quanto piccolo sia dt.",
       "iserie di picco 2.21E+00, 10 slot peaks"}},
     {"Text2", "-0",
-     {"Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0. (fris = "
-      "159.1549430918955, L = 0.1, R = -0)",
-      "iserie di picco 3.59E+09, 1 slot peaks",
+     {"Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0. (fris = 159.1549430918955, L = 0.1, "
+      "R = -0)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R = 0 nulla smorza la "
+      "corrente: ogni passo amplifica l'oscillazione, per quanto piccolo sia dt.",
       "iserie di picco 2.21E+00, 10 slot peaks"}},
     {"Text2", "-1",
-     {"Qris -1.00E+02, fris 1.5915E+02, iserie di picco 6.18E+22",
-      "iserie di picco 6.18E+22, 1 slot peaks",
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
       "iserie di picco 2.61E+00, 10 slot peaks"}},
     {"Text2", "5e-324",
      {"Overflow nel calcolo di Qris = 2π·fris·L/R. (fris = 159.1549430918955, L = 0.1, R = 5e-324)",
-      "iserie di picco 3.59E+09, 1 slot peaks",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C = 0.0000E+00 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
       "iserie di picco 2.21E+00, 10 slot peaks"}},
     {"Text2", "2.2250738585072014e-308",
-     {"Overflow nel calcolo di Qris = 2π·fris·L/R. (fris = 159.1549430918955, L = 0.1, R = "
-      "2.2250738585072014e-308)",
-      "iserie di picco 3.59E+09, 1 slot peaks",
+     {"Overflow nel calcolo di Qris = 2π·fris·L/R. (fris = 159.1549430918955, L = 0.1, R = 2.2250738585072014e-308)",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C = 2.2251E-313 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
       "iserie di picco 2.21E+00, 10 slot peaks"}},
     {"Text2", "1.7976931348623157e308",
-     Everywhere("Overflow nel periodo 1, campione 3, nel calcolo di vL[3] = (e[3] - vC[3]) - R × iserie[3]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "0.0000E+00 s, il limite di un circuito sovrasmorzato, e nemmeno N = 2147483647, il più grande, rende stabile "
+      "la simulazione.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "0.0000E+00 s, il limite di un circuito sovrasmorzato, e nemmeno N = 2147483647, il più grande, rende stabile "
+      "la simulazione.",
+      "Overflow nel periodo 1, campione 3, nel calcolo di vL[3] = (e[3] - vC[3]) - R × iserie[3]." DIVERGES}},
     {"Text2", "-1.7976931348623157e308",
-     Everywhere("Overflow nel periodo 1, campione 3, nel calcolo di vL[3] = (e[3] - vC[3]) - R × iserie[3]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
+      "Overflow nel periodo 1, campione 3, nel calcolo di vL[3] = (e[3] - vC[3]) - R × iserie[3]." DIVERGES}},
     {"Text2", "1e400",
      Everywhere("Overflow nel campo R: \"1e400\" supera il massimo numero rappresentabile (circa 1.8E+308).")},
     {"Text2", "2147483647",
-     Everywhere("Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]." DIVERGES}},
     {"Text2", "-2147483648",
-     Everywhere("Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con R negativa la "
+      "resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.",
+      "Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]." DIVERGES}},
     {"Text2", "2147483648",
-     Everywhere("Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]." DIVERGES}},
     {"Text2", "2147483646",
-     Everywhere("Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "9.3132E-11 s, il limite di un circuito sovrasmorzato: ogni passo amplifica la corrente invece di smorzarla e "
+      "la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 67530933.",
+      "Overflow nel periodo 1, campione 61, nel calcolo di vL[61] = (e[61] - vC[61]) - R × iserie[61]." DIVERGES}},
     {"Text2", "3",
      {"Qris 3.33E+01, fris 1.5915E+02, iserie di picco 2.67E+00",
       "iserie di picco 2.67E+00, 1 slot peaks",
@@ -259,27 +290,31 @@ constexpr Case kCases[] = {
       "Operazione non valida nel periodo 1, campione 1, nel calcolo di vC[2] = (dt × iserie[1]) / C + "
       "vC[1]. Il campo C vale 0."}},
     {"Text3", "-1",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = 0.1, C = -1)",
-      "iserie di picco 3.32E-01, 1 slot peaks",
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = 0.1, C = -1)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 2.75E-01, 10 slot peaks"}},
     {"Text3", "5e-324",
      {"Divisione per zero nel calcolo di fris = 1/(2π·√(L·C)): L × C vale 0. (L = 0.1, C = 5e-324)",
-      "Overflow nel periodo 1, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]."
-      DIVERGES,
-      "Overflow nel periodo 1, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]."
-      DIVERGES}},
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C = 1.2352E-322 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
+      "Overflow nel periodo 1, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]." DIVERGES}},
     {"Text3", "2.2250738585072014e-308",
-     Everywhere("Overflow nel periodo 1, campione 4, nel calcolo di vC[5] = (dt × iserie[4]) / C + vC[4]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C = 5.5627E-307 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C = 5.5627E-307 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
+      "Overflow nel periodo 1, campione 4, nel calcolo di vC[5] = (dt × iserie[4]) / C + vC[4]." DIVERGES}},
     {"Text3", "1.7976931348623157e308",
      {"Qris 9.43E-157, fris 3.7537E-155, iserie di picco 2.75E-01",
       "iserie di picco 2.75E-01, 1 slot peaks",
       "iserie di picco 2.75E-01, 10 slot peaks"}},
     {"Text3", "-1.7976931348623157e308",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = 0.1, C = -1.7976931348623157e+308)",
-      "iserie di picco 2.75E-01, 1 slot peaks",
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = 0.1, C = -1.7976931348623157e+308)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 2.75E-01, 10 slot peaks"}},
     {"Text3", "1e400",
      Everywhere("Overflow nel campo C: \"1e400\" supera il massimo numero rappresentabile (circa 1.8E+308).")},
@@ -288,9 +323,10 @@ constexpr Case kCases[] = {
       "iserie di picco 2.75E-01, 1 slot peaks",
       "iserie di picco 2.75E-01, 10 slot peaks"}},
     {"Text3", "-2147483648",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = 0.1, C = -2147483648)",
-      "iserie di picco 2.75E-01, 1 slot peaks",
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = 0.1, C = -2147483648)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 2.75E-01, 10 slot peaks"}},
     {"Text3", "2147483648",
      {"Qris 2.73E-07, fris 1.0861E-05, iserie di picco 2.75E-01",
@@ -356,29 +392,34 @@ constexpr Case kCases[] = {
       "Divisione per zero nel periodo 1, campione 1, nel calcolo di iserie[2] = (dt × vL[1]) / L + "
       "iserie[1]. Il campo L vale 0."}},
     {"Text6", "-1",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = -1, C = 1e-05)",
-      "Overflow nel periodo 344, campione 444, nel calcolo di vL[444] = (e[444] - vC[444]) - R × "
-      "iserie[444]."
-      DIVERGES,
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = -1, C = 1e-05)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 1.06E+07, 10 slot peaks"}},
     {"Text6", "5e-324",
      {"Divisione per zero nel calcolo di fris = 1/(2π·√(L·C)): L × C vale 0. (L = 5e-324, C = 1e-05)",
-      "Overflow nel periodo 1, campione 1, nel calcolo di iserie[2] = (dt × vL[1]) / L + iserie[1]."
-      DIVERGES,
-      "Overflow nel periodo 1, campione 1, nel calcolo di iserie[2] = (dt × vL[1]) / L + iserie[1]."
-      DIVERGES}},
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "0.0000E+00 s, il limite di un circuito sovrasmorzato, e nemmeno N = 2147483647, il più grande, rende stabile "
+      "la simulazione.",
+      "Overflow nel periodo 1, campione 1, nel calcolo di iserie[2] = (dt × vL[1]) / L + iserie[1]." DIVERGES}},
     {"Text6", "2.2250738585072014e-308",
-     Everywhere("Overflow nel periodo 1, campione 2, nel calcolo di iserie[3] = (dt × vL[2]) / L + iserie[2]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "1.7801E-309 s, il limite di un circuito sovrasmorzato, e nemmeno N = 2147483647, il più grande, rende stabile "
+      "la simulazione.",
+      "Simulazione instabile con N = 1000: il passo dt = 6.2893E-06 s supera R × C − √((R × C)² − 4 × L × C) = "
+      "1.7801E-309 s, il limite di un circuito sovrasmorzato, e nemmeno N = 2147483647, il più grande, rende stabile "
+      "la simulazione.",
+      "Overflow nel periodo 1, campione 2, nel calcolo di iserie[3] = (dt × vL[2]) / L + iserie[2]." DIVERGES}},
     {"Text6", "1.7976931348623157e308",
      {"Qris 1.70E+155, fris 3.7537E-153, iserie di picco 1.75E-307",
       "iserie di picco 1.75E-307, 1 slot peaks",
       "iserie di picco 1.75E-309, 10 slot peaks"}},
     {"Text6", "-1.7976931348623157e308",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = -1.7976931348623157e+308, C = 1e-05)",
-      "iserie di picco 1.75E-307, 1 slot peaks",
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = -1.7976931348623157e+308, C = 1e-05)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 1.75E-309, 10 slot peaks"}},
     {"Text6", "1e400",
      Everywhere("Overflow nel campo L: \"1e400\" supera il massimo numero rappresentabile (circa 1.8E+308).")},
@@ -387,9 +428,10 @@ constexpr Case kCases[] = {
       "iserie di picco 1.46E-08, 1 slot peaks",
       "iserie di picco 1.46E-10, 10 slot peaks"}},
     {"Text6", "-2147483648",
-     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
-      "esiste, perché L × C è negativo. (L = -2147483648, C = 1e-05)",
-      "iserie di picco 1.46E-08, 1 slot peaks",
+     {"Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non esiste, perché L × "
+      "C è negativo. (L = -2147483648, C = 1e-05)",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché L e C hanno segni opposti: "
+      "la tensione del condensatore spinge la corrente nel verso in cui già scorre, e ogni passo la amplifica.",
       "iserie di picco 1.46E-10, 10 slot peaks"}},
     {"Text6", "2147483648",
      {"Qris 5.86E+05, fris 1.0861E-03, iserie di picco 1.46E-08",
@@ -447,20 +489,28 @@ constexpr Case kCases[] = {
     {"Text7", "-0",
      Everywhere("Divisione per zero nel calcolo di dt = (1/f)/N. Il campo f vale 0. (f = -0, N = 1000)")},
     {"Text7", "-1",
-     Everywhere("Overflow nel periodo 2, campione 749, nel calcolo di vC[750] = (dt × iserie[749]) / C + vC[749]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
+      "Overflow nel periodo 2, campione 749, nel calcolo di vC[750] = (dt × iserie[749]) / C + vC[749]." DIVERGES}},
     {"Text7", "5e-324",
      Everywhere("Overflow nel calcolo di dt = (1/f)/N. (f = 5e-324, N = 1000)")},
     {"Text7", "2.2250738585072014e-308",
-     Everywhere("Overflow nel periodo 1, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]."
-                DIVERGES)},
+     {"Simulazione instabile con N = 1000: il passo dt = 4.4942E+304 s supera R × C = 2.5000E-04 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
+      "Simulazione instabile con N = 1000: il passo dt = 4.4942E+304 s supera R × C = 2.5000E-04 s, e nemmeno N = "
+      "2147483647, il più grande, rende stabile la simulazione.",
+      "Overflow nel periodo 1, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]." DIVERGES}},
     {"Text7", "1.7976931348623157e308",
      {"Qris 4.00E+00, fris 1.5915E+02, iserie di picco 2.78E-304",
       "iserie di picco 2.78E-304, 1 slot peaks",
       "iserie di picco 2.78E-306, 10 slot peaks"}},
     {"Text7", "-1.7976931348623157e308",
-     {"Qris 4.00E+00, fris 1.5915E+02, iserie di picco 2.78E-304",
-      "iserie di picco 2.78E-304, 1 slot peaks",
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
       "iserie di picco 2.78E-306, 10 slot peaks"}},
     {"Text7", "1e400",
      Everywhere("Overflow nel campo f: \"1e400\" supera il massimo numero rappresentabile (circa 1.8E+308).")},
@@ -469,8 +519,10 @@ constexpr Case kCases[] = {
       "iserie di picco 2.32E-05, 1 slot peaks",
       "iserie di picco 2.32E-07, 10 slot peaks"}},
     {"Text7", "-2147483648",
-     {"Qris 4.00E+00, fris 1.5915E+02, iserie di picco 2.32E-05",
-      "iserie di picco 2.32E-05, 1 slot peaks",
+     {"Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
+      "Simulazione instabile con N = 1000: nessun N rende stabile la simulazione, perché con f negativa il passo dt "
+      "è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento di R diventa amplificazione.",
       "iserie di picco 2.32E-07, 10 slot peaks"}},
     {"Text7", "2147483648",
      {"Qris 4.00E+00, fris 1.5915E+02, iserie di picco 2.32E-05",
@@ -481,12 +533,12 @@ constexpr Case kCases[] = {
       "iserie di picco 2.32E-05, 1 slot peaks",
       "iserie di picco 2.32E-07, 10 slot peaks"}},
     {"Text7", "3",
-     {"Overflow nel periodo 52, campione 750, nel calcolo di vC[751] = (dt × iserie[750]) / C + "
-      "vC[750]."
-      DIVERGES,
-      "Overflow nel periodo 52, campione 750, nel calcolo di vC[751] = (dt × iserie[750]) / C + "
-      "vC[750]."
-      DIVERGES,
+     {"Simulazione instabile con N = 1000: il passo dt = 3.3333E-04 s supera R × C = 2.5000E-04 s: ogni passo "
+      "amplifica la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ "
+      "1334.",
+      "Simulazione instabile con N = 1000: il passo dt = 3.3333E-04 s supera R × C = 2.5000E-04 s: ogni passo "
+      "amplifica la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ "
+      "1334.",
       "iserie di picco 2.36E+58, 10 slot peaks"}},
     {"Text7", "1,5",
      Everywhere("Numero non valido nel campo f: \"1,5\" contiene una virgola: usare il punto come separatore "
@@ -557,10 +609,10 @@ constexpr Case kCases[] = {
      Everywhere("Memoria insufficiente per i vettori dei campioni: servono 65536 MiB, se ne possono usare al più "
                 "384 MiB, i tre quarti dei 512 MiB disponibili (N = 2147483646). Ridurre N.")},
     {"Text4", "3",
-     {"Overflow nel periodo 447, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]."
-      DIVERGES,
-      "Overflow nel periodo 447, campione 2, nel calcolo di vC[3] = (dt × iserie[2]) / C + vC[2]."
-      DIVERGES,
+     {"Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s: ogni passo amplifica "
+      "la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 26.",
+      "Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s: ogni passo amplifica "
+      "la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 26.",
       "iserie di picco 2.76E+05, 10 slot peaks"}},
     {"Text4", "1,5",
      Everywhere("Numero non valido nel campo N: \"1,5\" contiene una virgola: usare il punto come separatore "
@@ -573,10 +625,10 @@ constexpr Case kCases[] = {
     {"Text4", "   ",
      Everywhere("Numero non valido nel campo N: il testo è vuoto. Scrivere un numero, per esempio 10 o 0.1.")},
     {"Text4", "\t7 ",
-     {"Overflow nel periodo 514, campione 5, nel calcolo di vC[6] = (dt × iserie[5]) / C + vC[5]."
-      DIVERGES,
-      "Overflow nel periodo 514, campione 5, nel calcolo di vC[6] = (dt × iserie[5]) / C + vC[5]."
-      DIVERGES,
+     {"Simulazione instabile con N = 7: il passo dt = 8.9847E-04 s supera R × C = 2.5000E-04 s: ogni passo amplifica "
+      "la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 26.",
+      "Simulazione instabile con N = 7: il passo dt = 8.9847E-04 s supera R × C = 2.5000E-04 s: ogni passo amplifica "
+      "la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 26.",
       "iserie di picco 7.74E+04, 10 slot peaks"}},
     {"Text4", "\xEF\xBC\x91\xEF\xBC\x92",
      Everywhere("Numero non valido nel campo N: \"１２\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m "
