@@ -100,10 +100,19 @@ GraphDescription Describe(GraphKind kind, const SimulationState& work)
     return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
 }
 
-// A relative difference in per cent: one decimal where that shows two digits or more, two digits otherwise.
-QString Percent(double percent)
+// A relative difference in per cent after its article, as it is read: "del 2.5 %", "dell'8.0 %", "dello 0.2 %"; one
+// decimal where that shows two digits or more, two digits otherwise.
+QString PercentWithArticle(double percent)
 {
-    return percent >= 0.1 && percent < 1e6 ? QString::number(percent, 'f', 1) : QString::number(percent, 'G', 2);
+    const QString number =
+        percent >= 0.1 && percent < 1e6 ? QString::number(percent, 'f', 1) : QString::number(percent, 'G', 2);
+    const QString whole = number.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('E'), 0, 0);
+    const QString article = number.startsWith(QLatin1Char('0'))                       ? Tr::tr("dello ")
+                            : number.startsWith(QLatin1Char('8')) || whole == QLatin1String("1") ||
+                                    whole == QLatin1String("11")
+                                ? Tr::tr("dell'")
+                                : Tr::tr("del ");
+    return article + number + Tr::tr(" %");
 }
 
 // Why the free oscillation of a circuit with no steady state never dies out, in a few words.
@@ -136,8 +145,10 @@ QString CompareWithExact(const SimulationState& state)
         return head + Tr::tr("coincide con essa");
     const double percent = std::abs(simulated - exact) / exact * 100.0;
     if (!std::isfinite(percent))
-        return head + Tr::tr("dà invece %1 A").arg(QString::fromStdString(FormatNumber(simulated, NumberFormat::Scientific4)));
-    return head + (simulated > exact ? Tr::tr("la supera del %1 %") : Tr::tr("è inferiore del %1 %")).arg(Percent(percent));
+        return head + Tr::tr("dà invece %1 A")
+                          .arg(QString::fromStdString(FormatNumber(simulated, NumberFormat::Scientific4)));
+    return head +
+           (simulated > exact ? Tr::tr("la supera %1") : Tr::tr("è inferiore %1")).arg(PercentWithArticle(percent));
 }
 
 } // namespace
