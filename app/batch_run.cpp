@@ -3,6 +3,11 @@
 #include "command_line.h"
 #include "commands.h"
 #include "controls.h"
+#include "drawn_graph.h"
+#include "exact_overlay.h"
+#include "exact_solution.h"
+#include "fault.h"
+#include "number_text.h"
 #include "graph_drawing.h"
 #include "simulation_state.h"
 #include "plot_area.h"
@@ -35,6 +40,21 @@ void PrintResults(const SimulationState& state)
                       .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
                            QString::fromStdString(results.Qris)));
     std::fflush(stdout);
+}
+
+// Prints the circuit's exact steady-state peak under the results, in the fris format; false after its fault.
+bool PrintExactPeak(const SimulationState& state)
+{
+    try {
+        const double peak = ExactSteadyStatePeak(state.parameters);
+        Print(stdout, QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
+                          .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4))));
+        std::fflush(stdout);
+        return true;
+    } catch (const Fault& fault) {
+        ReportFault(nullptr, fault);
+        return false;
+    }
 }
 
 // Writes the steady-state period's samples to `fileName`, or to standard output for "-".
@@ -72,6 +92,12 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, const b
         PlotSteadyState(drawing, state, commandLine.texts, nullptr);
     if (failed)
         return;
+    if (const DrawnGraph& drawn = drawing.drawn(); !drawn.slotPeaks.empty()) {
+        if (const QString unstable = UnstableStepNote(drawn.description); !unstable.isEmpty())
+            Print(stderr, unstable + QLatin1Char('\n'));
+        if (commandLine.exact)
+            area.SetOverlay(ExactPolylines(drawn, area.plotGeometry()));
+    }
     const bool asPng = !commandLine.pngFile.isEmpty();
     SaveFigure(area, drawing.drawn(), nullptr, asPng ? commandLine.pngFile : commandLine.svgFile,
                asPng ? FigureFormat::Png : FigureFormat::Svg);
@@ -89,6 +115,8 @@ int RunBatch(const CommandLine& commandLine)
     SimulationState state;
     if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
         PrintResults(state);
+        if (commandLine.exact)
+            PrintExactPeak(state);
         if (!commandLine.csvFile.isEmpty())
             WriteCsv(state, commandLine.csvFile);
     }

@@ -12,7 +12,8 @@ namespace rlc {
 namespace {
 
 const char* const kSynopsis =
-    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [CAMPO=VALORE ...]";
+    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
+    "[CAMPO=VALORE ...]";
 
 // The texts this file shows, through Qt's translation.
 struct Tr {
@@ -61,6 +62,10 @@ struct Options {
                            QStringLiteral("FILE")};
     QCommandLineOption svg{QStringLiteral("svg"), Tr::tr("Con --grafico, salva l'immagine SVG in FILE."),
                            QStringLiteral("FILE")};
+    QCommandLineOption exact{QStringLiteral("esatto"),
+                             Tr::tr("Con --calcola, scrive anche il picco della soluzione esatta del circuito, "
+                                    "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
+                                    "tratteggio blu sopra la curva rossa.")};
 
     explicit Options(QCommandLineParser& parser)
     {
@@ -69,7 +74,7 @@ struct Options {
             Tr::tr("Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
-        for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg})
+        for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg, &exact})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -125,6 +130,7 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     if (!repeated.isEmpty())
         return repeated;
     commandLine.compute = parser.isSet(options.compute);
+    commandLine.exact = parser.isSet(options.exact);
     commandLine.csvFile = parser.value(options.csv);
     commandLine.pngFile = parser.value(options.png);
     commandLine.svgFile = parser.value(options.svg);
@@ -143,6 +149,8 @@ QString CheckCombination(const CommandLine& c)
 {
     if (!c.csvFile.isEmpty() && !c.compute)
         return Tr::tr("--csv va usato con --calcola.");
+    if (c.exact && !c.compute && !c.graph)
+        return Tr::tr("--esatto va usato con --calcola o con --grafico.");
     if (!c.graph && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
         return Tr::tr("--png e --svg vanno usati con --grafico.");
     if (c.graph && c.pngFile.isEmpty() == c.svgFile.isEmpty())

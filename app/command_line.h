@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::Window;
     bool compute = false;            // --calcola
     QString csvFile;                 // --csv, "-" for standard output; empty when not asked
+    bool exact = false;              // --esatto
     std::optional<Graph> graph;      // --grafico regime or transitorio
     QString pngFile, svgFile;        // --png, --svg
     ParameterTexts texts;            // the window's default texts, with the fields given in their place

@@ -1,8 +1,10 @@
 // Drawing one slot of the transient graph against simulating its period, for growing N; the steady-state graph
-// of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes.
+// of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes; the exact
+// solution drawn over a slot against simulating it.
 
 #include "circuit_parameters.h"
 #include "controls.h"
+#include "exact_overlay.h"
 #include "graph_drawing.h"
 #include "period_stepper.h"
 #include "plot_area.h"
@@ -180,6 +182,35 @@ void BM_KeepPeriodSamples(benchmark::State& state)
 }
 BENCHMARK(BM_KeepPeriodSamples)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
+// The exact solution over a graph: one transient slot against simulating its period, and a steady state of many slots.
+rlc::DrawnGraph ExactGraph(std::int64_t N, std::int32_t NP, rlc::GraphKind kind)
+{
+    rlc::DrawnGraph drawn;
+    drawn.description = {.caption = {}, .parameters = Circuit(N), .dt = 0.0, .kind = kind};
+    drawn.description.parameters.NP = NP;
+    drawn.description.dt = rlc::ComputeTimeStep(drawn.description.parameters);
+    drawn.slotPeaks.assign(kind == rlc::GraphKind::Transient ? std::size_t(NP) : 1, 0.26);
+    return drawn;
+}
+
+void BM_ExactOverlaySlot(benchmark::State& state)
+{
+    const rlc::DrawnGraph drawn = ExactGraph(state.range(0), 1, rlc::GraphKind::Transient);
+    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::ExactPolylines(drawn, geometry));
+}
+BENCHMARK(BM_ExactOverlaySlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
+void BM_ExactOverlaySteadyStateManySlots(benchmark::State& state)
+{
+    const rlc::DrawnGraph drawn = ExactGraph(1000, 100'000, rlc::GraphKind::SteadyState);
+    const rlc::PlotGeometry geometry{QSizeF(kPlotArea), 1.0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::ExactPolylines(drawn, geometry));
+}
+BENCHMARK(BM_ExactOverlaySteadyStateManySlots)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_SimulatePeriod)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -196,7 +227,9 @@ int main(int argc, char** argv)
                                         {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateTenSlots"},
                                         {"BM_DrawSteadyStateManySlots", "BM_DrawSteadyStateThousandSlots"},
                                         {"BM_SteadyStatePolylinesManySlots", "BM_SteadyStatePolylinesTenSlots"},
-                                        {"BM_HoverReadout", "BM_FindPeakCurrent"}});
+                                        {"BM_HoverReadout", "BM_FindPeakCurrent"},
+                                        {"BM_ExactOverlaySlot", "BM_SimulatePeriod"},
+                                        {"BM_ExactOverlaySteadyStateManySlots", "BM_SteadyStatePolylinesManySlots"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "controls.h"
+#include "exact_solution.h"
 #include "fault.h"
 #include "graph_drawing.h"
 #include "number_text.h"
@@ -13,6 +14,7 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <cmath>
 
 namespace rlc {
 
@@ -98,6 +100,57 @@ GraphDescription Describe(GraphKind kind, const SimulationState& work)
     return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
 }
 
+// A relative difference in per cent after its article, as it is read: "del 2.5 %", "dell'8.0 %", "dello 0.2 %"; one
+// decimal where that shows two digits or more, two digits otherwise.
+QString PercentWithArticle(double percent)
+{
+    const QString number =
+        percent >= 0.1 && percent < 1e6 ? QString::number(percent, 'f', 1) : QString::number(percent, 'G', 2);
+    const QString whole = number.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('E'), 0, 0);
+    const QString article = number.startsWith(QLatin1Char('0'))                       ? Tr::tr("dello ")
+                            : number.startsWith(QLatin1Char('8')) || whole == QLatin1String("1") ||
+                                    whole == QLatin1String("11")
+                                ? Tr::tr("dell'")
+                                : Tr::tr("del ");
+    return article + number + Tr::tr(" %");
+}
+
+// Why the free oscillation of a circuit with no steady state never dies out, in a few words.
+QString NoSteadyState(const CircuitParameters& p)
+{
+    if (p.R == 0.0)
+        return Tr::tr("nessuno stato di regime, perché con R = 0 l'oscillazione libera non si smorza mai");
+    if (p.L > 0.0)
+        return Tr::tr("nessuno stato di regime, perché con R negativa l'oscillazione libera cresce");
+    return Tr::tr("nessuno stato di regime, perché con L e C negative l'oscillazione libera cresce");
+}
+
+// The circuit's exact steady-state peak and how the simulated one compares with it.
+QString CompareWithExact(const SimulationState& state)
+{
+    const CircuitParameters& p = state.parameters;
+    double exact = 0.0;
+    try {
+        const ExactSolution solution(p);
+        if (!solution.hasSteadyState())
+            return NoSteadyState(p);
+        exact = solution.SteadyStatePeak();
+    } catch (const Fault& fault) {
+        return Tr::tr("non calcolabile (%1)").arg(QString::fromUtf8(fault.what()));
+    }
+    const double simulated = state.iseriePicco;
+    const QString head = QString::fromStdString(FormatNumber(exact, NumberFormat::Scientific4)) + Tr::tr(" A") +
+                         Tr::tr("; la simulazione con N = %1 campioni ").arg(p.N);
+    if (simulated == exact)
+        return head + Tr::tr("coincide con essa");
+    const double percent = std::abs(simulated - exact) / exact * 100.0;
+    if (!std::isfinite(percent))
+        return head + Tr::tr("dà invece %1 A")
+                          .arg(QString::fromStdString(FormatNumber(simulated, NumberFormat::Scientific4)));
+    return head +
+           (simulated > exact ? Tr::tr("la supera %1") : Tr::tr("è inferiore %1")).arg(PercentWithArticle(percent));
+}
+
 } // namespace
 
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
@@ -136,6 +189,13 @@ ResultTexts FormatResults(const SimulationState& state)
     return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
             .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
             .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
+}
+
+ResultNotes DescribeResults(const SimulationState& state)
+{
+    return {.Qris = Tr::tr("formula esatta: Qris = 2π·fris·L/R"),
+            .fris = Tr::tr("formula esatta: fris = 1/(2π·√(L·C))"),
+            .iseriePicco = Tr::tr("soluzione esatta del circuito: ") + CompareWithExact(state)};
 }
 
 bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent)

@@ -4,6 +4,8 @@
 #include "simulation_state.h"
 #include "period_stepper.h"
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -36,6 +38,15 @@ struct ResultTexts {
 
 /// Returns the result texts for the figures in `state`.
 ResultTexts FormatResults(const SimulationState& state);
+
+/// What the result boxes tell on their tooltips and to assistive technology: how far the simulated peak is from the
+/// circuit's exact one, and the exact formulas of fris and Qris.
+struct ResultNotes {
+    QString Qris, fris, iseriePicco;
+};
+
+/// Returns the notes for the figures in `state`, once a compute command has finished on it.
+ResultNotes DescribeResults(const SimulationState& state);
 
 /// The compute command: fris, Qris and the steady-state peak into `state`; true when it finished.
 bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "drawn_graph.h"
 
 #include "number_text.h"
+#include "step_stability.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +17,25 @@ struct Tr {
 };
 
 } // namespace
+
+QString UnstableStepNote(const GraphDescription& graph)
+{
+    const CircuitParameters& p = graph.parameters;
+    // A steady-state graph never draws an unstable run, and with N < 3 or NP = 0 no period makes steps.
+    if (graph.kind != GraphKind::Transient || p.N < 3 || p.NP < 1)
+        return {};
+    const std::optional<StepStability> stability = AnalyzeStepStability(p, graph.dt);
+    if (!stability || stability->stable)
+        return {};
+    const QString grows = Tr::tr("ogni passo amplifica la corrente, che cresce da un periodo all'altro invece di "
+                                 "assestarsi");
+    if (!stability->leastStableN)
+        return Tr::tr("La simulazione è instabile con N = %1 e nessun N la rende stabile: %2.").arg(p.N).arg(grows);
+    return Tr::tr("La simulazione è instabile con N = %1: %2; il più piccolo N stabile è %3.")
+        .arg(p.N)
+        .arg(grows)
+        .arg(*stability->leastStableN);
+}
 
 PlotScale GraphDescription::scale() const { return {.N = parameters.N, .NP = parameters.NP, .f = parameters.f}; }
 

@@ -27,6 +27,10 @@ struct GraphDescription {
     PlotScale scale() const;
 };
 
+/// Returns, for a transient graph whose sample step lets the run grow without bound, the sentence that says so and
+/// gives the least stable N; an empty text for any other graph.
+QString UnstableStepNote(const GraphDescription& graph);
+
 /// What the drawing shows last: the graph that drew a slot last, the peak of each of its slots and their samples.
 struct DrawnGraph {
     GraphDescription description;

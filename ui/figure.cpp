@@ -48,7 +48,7 @@ struct Legend {
 Legend LayOutLegend(const PlotArea& area, const DrawnGraph& graph)
 {
     const QRect plot = FigurePlotRect(area);
-    Legend legend{FigureLegend(graph).join(QLatin1Char('\n')), {}};
+    Legend legend{FigureLegend(graph, area.overlayShown()).join(QLatin1Char('\n')), {}};
     const QFontMetricsF metrics(ControlFont());
     const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
     legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
@@ -76,7 +76,7 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
 
 } // namespace
 
-QStringList FigureLegend(const DrawnGraph& graph)
+QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
 {
     if (graph.slotPeaks.empty())
         return {Tr::tr("Nessuna forma d'onda disegnata.")};
@@ -95,6 +95,8 @@ QStringList FigureLegend(const DrawnGraph& graph)
                             "dell'asse dei tempi ogni %4 s.")
                  .arg(scale.NP)
                  .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
+    const QString exact = Tr::tr("Tratteggio blu: la soluzione esatta del circuito agli istanti dei campioni, sulla "
+                                 "stessa scala della curva rossa.");
     const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
     if (graph.description.kind != GraphKind::Transient) {
@@ -102,6 +104,8 @@ QStringList FigureLegend(const DrawnGraph& graph)
         lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
                      .arg(axis, Amperes(peak), Units(kVerticalTickStep),
                           Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+        if (exactShown)
+            lines << exact;
         return lines;
     }
     lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
@@ -116,6 +120,10 @@ QStringList FigureLegend(const DrawnGraph& graph)
         peaks << Tr::tr("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
     }
     lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
+    if (const QString unstable = UnstableStepNote(graph.description); !unstable.isEmpty())
+        lines << unstable;
+    if (exactShown)
+        lines << exact;
     return lines;
 }
 
@@ -147,6 +155,12 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph)
         painter.drawImage((QPointF(FigurePlotRect(area).topLeft()) * ratio).toPoint(), copy);
     }
     figure.setDevicePixelRatio(ratio);
+    if (area.overlayShown()) {
+        QPainter painter(&figure);
+        painter.setClipRect(FigurePlotRect(area));
+        painter.translate(FigurePlotRect(area).topLeft());
+        area.PaintOverlay(painter);
+    }
     return figure;
 }
 
@@ -171,6 +185,7 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
     painter.translate(QPointF(plot.topLeft()) + QPointF(0.5, 0.5));
     const bool kept = area.PaintStrokes(painter);
+    area.PaintOverlay(painter);
     painter.end();
     if (!kept) {
         reason = Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");

@@ -12,14 +12,15 @@ namespace rlc {
 class PlotArea;
 struct DrawnGraph;
 
-/// Returns the lines written under the drawing: the caption, the seven parameters, the time the width spans and the
-/// current that 40 units stand for.
-QStringList FigureLegend(const DrawnGraph& graph);
+/// Returns the lines written under the drawing: the caption, the seven parameters, the time the width spans, the
+/// current that 40 units stand for, whether the stepping is unstable and, with `exactShown`, what the dashed line is.
+QStringList FigureLegend(const DrawnGraph& graph, bool exactShown = false);
 
 /// Returns where the retained drawing lies in a figure of `area`, in the figure's logical pixels.
 QRect FigurePlotRect(const PlotArea& area);
 
-/// Returns the figure: the retained drawing pixel for pixel, at its device pixel ratio, and the legend under it.
+/// Returns the figure: the retained drawing pixel for pixel, at its device pixel ratio, any overlay over it and the
+/// legend under it.
 QImage FigureImage(const PlotArea& area, const DrawnGraph& graph);
 
 /// Writes the figure as SVG, the drawing's lines as vectors; false, with `reason` set, where it could not.

@@ -51,6 +51,7 @@ void GraphDrawing::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers,
     StartSlots();
     m_area.DrawSlot(points);
     m_drawn.KeepSlot(k, buffers, peak);
+    emit slotDrawn(m_drawn);
 }
 
 void GraphDrawing::DrawSteadyState(const SampleBuffers& buffers, double peak)
@@ -63,6 +64,7 @@ void GraphDrawing::DrawSteadyState(const SampleBuffers& buffers, double peak)
     for (const QPolygonF& points : polylines)
         m_area.DrawSlot(points);
     m_drawn.KeepSlot(1, buffers, peak);
+    emit slotDrawn(m_drawn);
 }
 
 void GraphDrawing::Finish() { ShowCaption(); }

@@ -49,6 +49,9 @@ signals:
     /// Sent when a graph's first slot makes it what the drawing shows.
     void graphShown(const DrawnGraph& drawn);
 
+    /// Sent once a slot is drawn and kept in what the drawing shows; a steady state's slots count as one.
+    void slotDrawn(const DrawnGraph& drawn);
+
 private:
     void ShowCaption();
     void StartSlots();

@@ -40,6 +40,7 @@ struct ControlLayout {
     const char* description = nullptr;    // a picture told in words
     const char* label = nullptr;          // a text box's label, the buddy that names it
     std::string ResultTexts::* result = nullptr;
+    QString ResultNotes::* note = nullptr; // a result's tooltip and accessible description
     Command command = Command::None;
 };
 
@@ -92,19 +93,22 @@ constexpr ControlLayout kControls[] = {
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow", "iserie di picco")},
     {.kind = Kind::Result, .name = "Label12", .twips = {8610, 1155, 2115, 330}, .tabIndex = 16,
      .accessibleName = QT_TRANSLATE_NOOP("rlc::MainWindow", "iserie di picco [A]"),
-     .result = &ResultTexts::iseriePicco},
+     .result = &ResultTexts::iseriePicco,
+     .note = &ResultNotes::iseriePicco},
     {.kind = Kind::Label, .name = "Label22", .twips = {10815, 1155, 330, 225}, .tabIndex = 32,
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow", "[A]")},
     {.kind = Kind::Label, .name = "Label10", .twips = {8085, 1680, 330, 225}, .tabIndex = 22,
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow", "fris")},
     {.kind = Kind::Result, .name = "Label9", .twips = {8610, 1680, 2115, 330}, .tabIndex = 21,
-     .accessibleName = QT_TRANSLATE_NOOP("rlc::MainWindow", "fris [Hz]"), .result = &ResultTexts::fris},
+     .accessibleName = QT_TRANSLATE_NOOP("rlc::MainWindow", "fris [Hz]"), .result = &ResultTexts::fris,
+     .note = &ResultNotes::fris},
     {.kind = Kind::Label, .name = "Label21", .twips = {10815, 1785, 435, 225}, .tabIndex = 31,
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow", "[Hz]")},
     {.kind = Kind::Label, .name = "Label8", .twips = {7980, 2100, 435, 225}, .tabIndex = 20,
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow", "Qris")},
     {.kind = Kind::Result, .name = "Label5", .twips = {8610, 2100, 2115, 330}, .tabIndex = 19,
-     .accessibleName = QT_TRANSLATE_NOOP("rlc::MainWindow", "Qris"), .result = &ResultTexts::Qris},
+     .accessibleName = QT_TRANSLATE_NOOP("rlc::MainWindow", "Qris"), .result = &ResultTexts::Qris,
+     .note = &ResultNotes::Qris},
     {.kind = Kind::Label, .name = "Label24", .twips = {4305, 2520, 9465, 225}, .tabIndex = 34,
      .text = QT_TRANSLATE_NOOP("rlc::MainWindow",
          "fris = frequenza di risonanza del circuito RLC ;  Qris = fattore di merito del circuito alla "
@@ -237,6 +241,8 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
             m_fields.push_back({field->text, static_cast<QLineEdit*>(widget)});
         if (control.result)
             m_results.push_back({control.result, static_cast<QLabel*>(widget)});
+        if (control.note)
+            m_notes.push_back({control.note, static_cast<QLabel*>(widget)});
         if (control.command != Command::None)
             connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, command = control.command] {
                 if (command == Command::Compute)
@@ -283,6 +289,11 @@ void MainWindow::ComputeValues()
             continue;
         label->setText(text);
         NotifyValueChanged(*label, text);
+    }
+    const ResultNotes notes = DescribeResults(m_state);
+    for (const auto& [note, label] : m_notes) {
+        label->setToolTip(notes.*note);
+        label->setAccessibleDescription(notes.*note);
     }
 }
 

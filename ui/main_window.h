@@ -35,6 +35,7 @@ private:
     SimulationState& m_state;
     std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
     std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
+    std::vector<std::pair<QString ResultNotes::*, QLabel*>> m_notes;
 };
 
 } // namespace rlc

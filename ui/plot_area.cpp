@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rlc {
 
@@ -20,6 +21,8 @@ namespace {
 constexpr QColor kPlotBackground(255, 255, 192);
 constexpr QColor kRed(255, 0, 0);
 constexpr QColor kCursor(0, 0, 160); // dark blue, so the cursor is never taken for the red trace or axis
+constexpr QColor kExact(0, 112, 255); // a lighter blue than the cursor, dashed, so the red trace shows through
+constexpr qreal kExactDash = 4.0;      // pixels drawn, then as many left out
 constexpr int kCursorStepsAcross = 10; // Shift moves the cursor by this fraction of the width or height
 
 constexpr float kRight = static_cast<float>(kFullScale);
@@ -161,11 +164,35 @@ bool PlotArea::PaintStrokes(QPainter& painter) const
     return true;
 }
 
+void PlotArea::SetOverlay(std::vector<QPolygonF> polylines)
+{
+    m_overlay = std::move(polylines);
+    update();
+}
+
+void PlotArea::PaintOverlay(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(kExact, 1.0);
+    pen.setCosmetic(true);
+    pen.setDashPattern({kExactDash, kExactDash});
+    painter.setPen(pen);
+    for (const QPolygonF& points : m_overlay)
+        painter.drawPolyline(points);
+}
+
 void PlotArea::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.drawImage(contentsRect().topLeft(), m_image);
+    if (overlayShown()) {
+        painter.save();
+        painter.setClipRect(contentsRect());
+        painter.translate(contentsRect().topLeft());
+        PaintOverlay(painter);
+        painter.restore();
+    }
     if (m_cursorShown) {
         const QRect inside = contentsRect();
         const QPoint at = inside.topLeft() + m_cursor;

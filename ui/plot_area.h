@@ -49,6 +49,16 @@ public:
 
     /// Returns whether the keyboard cursor is shown.
     bool cursorShown() const { return m_cursorShown; }
+
+    /// Shows `polylines`, in pixels, as a dashed blue line painted over the retained drawing; none hides it.
+    void SetOverlay(std::vector<QPolygonF> polylines);
+
+    /// Returns whether an overlay is shown.
+    bool overlayShown() const { return !m_overlay.empty(); }
+
+    /// Paints the overlay shown into `painter`, in the drawing's logical pixels.
+    void PaintOverlay(QPainter& painter) const;
+
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
     bool PaintStrokes(QPainter& painter) const;
@@ -88,6 +98,7 @@ private:
     std::vector<Stroke> m_strokes;
     QList<QPointF> m_strokePoints;
     bool m_strokesLost = false;
+    std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
 };
 
 } // namespace rlc

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "commands.h"
 #include "controls.h"
+#include "exact_overlay.h"
 #include "graph_drawing.h"
 #include "plot_area.h"
 #include "plot_export.h"
@@ -39,7 +40,7 @@ QPointer<PlotWindow>& CurrentWindow()
 }
 
 // What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
-QString PlotDescription(const QString& caption, std::int32_t NP)
+QString PlotDescription(const QString& caption, std::int32_t NP, const QString& notes = {})
 {
     const QString keys = Tr::tr(
         "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): "
@@ -51,7 +52,7 @@ QString PlotDescription(const QString& caption, std::int32_t NP)
            Tr::tr("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
                           "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
                           "in basso la durata in quattro. ") +
-           keys;
+           notes + keys;
 }
 
 } // namespace
@@ -95,9 +96,17 @@ PlotWindow::PlotWindow()
 
     m_drawing = new GraphDrawing(*m_picture1, this);
     connect(m_drawing, &GraphDrawing::captionShown, m_label1, &QLabel::setText);
-    connect(m_drawing, &GraphDrawing::graphShown, this, [this](const DrawnGraph& drawn) {
-        const GraphDescription& graph = drawn.description;
-        m_picture1->setAccessibleDescription(PlotDescription(graph.caption, graph.parameters.NP));
+    connect(m_drawing, &GraphDrawing::graphShown, this, &PlotWindow::UpdateDescription);
+    connect(m_drawing, &GraphDrawing::slotDrawn, this, [this](const DrawnGraph& drawn) {
+        if (!m_exact->isChecked())
+            return;
+        // A graph's first slot starts its overlay; each slot after it adds its own.
+        if (drawn.slotPeaks.size() == 1)
+            m_exactPolylines.clear();
+        for (QPolygonF& points :
+             ExactPolylines(drawn, m_picture1->plotGeometry(), static_cast<std::int32_t>(drawn.slotPeaks.size())))
+            m_exactPolylines.push_back(std::move(points));
+        m_picture1->SetOverlay(m_exactPolylines);
     });
 
     AddExportActions();
@@ -128,13 +137,38 @@ void PlotWindow::AddExportActions()
         add("PrintFigure", tr("Stampa..."), QKeySequence::Print,
             [this] { AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this); }),
     };
+    m_exact = new QAction(tr("Soluzione esatta"), this);
+    m_exact->setObjectName(QStringLiteral("ExactSolution"));
+    m_exact->setCheckable(true);
+    connect(m_exact, &QAction::toggled, this, &PlotWindow::UpdateExactOverlay);
     m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_picture1, &QWidget::customContextMenuRequested, this, [this, actions](QPoint position) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("PlotMenu"));
         menu.addActions(actions);
+        menu.addSeparator();
+        menu.addAction(m_exact);
         menu.exec(m_picture1->mapToGlobal(position));
     });
+}
+
+void PlotWindow::UpdateExactOverlay()
+{
+    m_exactPolylines = m_exact->isChecked() ? ExactPolylines(m_drawing->drawn(), m_picture1->plotGeometry())
+                                            : std::vector<QPolygonF>{};
+    m_picture1->SetOverlay(m_exactPolylines);
+    UpdateDescription();
+}
+
+void PlotWindow::UpdateDescription()
+{
+    const GraphDescription& graph = m_drawing->drawn().description;
+    QString notes;
+    if (const QString unstable = UnstableStepNote(graph); !unstable.isEmpty())
+        notes += unstable + QLatin1Char(' ');
+    if (m_exact->isChecked() && !graph.caption.isEmpty())
+        notes += tr("Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala. ");
+    m_picture1->setAccessibleDescription(PlotDescription(graph.caption, graph.parameters.NP, notes));
 }
 
 PlotWindow* PlotWindow::Load()

@@ -4,8 +4,12 @@
 #include "simulation_state.h"
 
 #include <QPoint>
+#include <QPolygonF>
 #include <QWidget>
 
+#include <vector>
+
+class QAction;
 class QLabel;
 
 namespace rlc {
@@ -39,9 +43,17 @@ private:
     // and as the window's shortcuts.
     void AddExportActions();
 
+    // Tells assistive technology what the area shows: the graph, an unstable step, the exact solution over it.
+    void UpdateDescription();
+
+    // Draws the exact solution over the graph shown while "Soluzione esatta" is checked, or takes it away.
+    void UpdateExactOverlay();
+
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
+    QAction* m_exact = nullptr; // "Soluzione esatta", off until checked
+    std::vector<QPolygonF> m_exactPolylines;
 };
 
 /// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.

@@ -68,8 +68,17 @@ QString ResultLines(const rlc::SimulationState& state)
 }
 
 const QString kUsage = QStringLiteral(
-    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] "
+    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
     "[CAMPO=VALORE ...]");
+
+int CountPixels(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
 
 } // namespace
 
@@ -104,7 +113,7 @@ private slots:
     {
         const Run run = RunProgram({QStringLiteral("--help")});
         for (const char* part : {"-h, --help", "-v, --version", "--calcola", "--csv <FILE>",
-                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "CAMPO=VALORE",
+                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "--esatto", "CAMPO=VALORE",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
             QVERIFY2(run.out.contains(QString::fromUtf8(part)), part);
     }
@@ -130,6 +139,106 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         if (fields.isEmpty())
             QCOMPARE(run.out, QStringLiteral("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"));
+    }
+
+    void computeWithTheExactPeak_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("exactLine");
+        QTest::newRow("defaults") << QStringList{} << "iserie di picco esatta = 2.5462E-01 A\n";
+        QTest::newRow("N = 100: the same circuit, the same exact peak")
+            << QStringList{"N=100"} << "iserie di picco esatta = 2.5462E-01 A\n";
+        QTest::newRow("f = 1 kHz") << QStringList{"f=1k"} << "iserie di picco esatta = 1.2750E-02 A\n";
+    }
+
+    void computeWithTheExactPeak()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, exactLine);
+        rlc::SimulationState state;
+        QVERIFY(rlc::ComputeValues(state, TextsOf(fields), nullptr));
+        const Run run = RunProgram(QStringList{QStringLiteral("--calcola"), QStringLiteral("--esatto")} + fields);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, ResultLines(state) + exactLine);
+        if (fields.isEmpty())
+            QCOMPARE(run.out, QStringLiteral("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"
+                                             "iserie di picco esatta = 2.5462E-01 A\n"));
+    }
+
+    void exactPeakWithoutASteadyStateIsAFault()
+    {
+        // N = 2 makes no steps, so R < 0 reaches the end of the compute; the circuit has no steady state.
+        const Run run = RunProgram({"--calcola", "--esatto", "R=-25", "N=2"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out.count(QLatin1Char('\n')), 3); // the results stand
+        QCOMPARE(run.err, QStringLiteral("Argomento non valido nella soluzione esatta: il circuito non ha uno stato di "
+                                         "regime, con R negativa l'oscillazione libera cresce invece di smorzarsi: la "
+                                         "corrente non si assesta mai. (R = -25, L = 0.1, C = 1e-05, f = 159)\n"));
+    }
+
+    void unstableTransientSaysSoOnStandardError_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("defaults with N = 3")
+            << QStringList{"N=3"}
+            << "La simulazione è instabile con N = 3: ogni passo amplifica la corrente, che cresce da un periodo "
+               "all'altro invece di assestarsi; il più piccolo N stabile è 26.\n";
+        QTest::newRow("R = 0: no N is stable")
+            << QStringList{"R=0"}
+            << "La simulazione è instabile con N = 1000 e nessun N la rende stabile: ogni passo amplifica la "
+               "corrente, che cresce da un periodo all'altro invece di assestarsi.\n";
+        QTest::newRow("defaults: stable") << QStringList{} << "";
+    }
+
+    void unstableTransientSaysSoOnStandardError()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("t.png"));
+        const Run run = RunProgram(QStringList{"--grafico", "transitorio", "--png", png} + fields);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFile::exists(png));
+    }
+
+    void exactOverlayInTheFigure_data()
+    {
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<bool>("svg");
+        QTest::newRow("steady state as PNG") << "regime" << false;
+        QTest::newRow("transient as PNG") << "transitorio" << false;
+        QTest::newRow("transient as SVG") << "transitorio" << true;
+    }
+
+    void exactOverlayInTheFigure()
+    {
+        QFETCH(QString, graph);
+        QFETCH(bool, svg);
+        QTemporaryDir dir;
+        const QString format = svg ? QStringLiteral("--svg") : QStringLiteral("--png");
+        const auto draw = [&](const QStringList& extra) {
+            const QString fileName = dir.filePath(QStringLiteral("g%1").arg(extra.size()));
+            const Run run = RunProgram(QStringList{"--grafico", graph, format, fileName} + extra);
+            QFile file(fileName);
+            file.open(QIODevice::ReadOnly);
+            return std::pair{run, file.readAll()};
+        };
+        const auto [plainRun, plain] = draw({});
+        const auto [exactRun, exact] = draw({QStringLiteral("--esatto")});
+        QCOMPARE(exactRun.exitCode, 0);
+        QCOMPARE(exactRun.err, QString());
+        const QByteArray legend = "Tratteggio blu: la soluzione esatta del circuito";
+        if (svg) {
+            QVERIFY(!plain.contains("#0070ff") && !plain.contains(legend));
+            QVERIFY(exact.contains("#0070ff") && exact.contains(legend));
+            return;
+        }
+        constexpr QRgb kExactBlue = 0xFF0070FF;
+        QCOMPARE(CountPixels(QImage::fromData(plain, "PNG").convertToFormat(QImage::Format_RGB32), kExactBlue), 0);
+        QVERIFY(CountPixels(QImage::fromData(exact, "PNG").convertToFormat(QImage::Format_RGB32), kExactBlue) > 100);
     }
 
     void faultPrintsTheWindowsMessage_data()
@@ -197,6 +306,7 @@ private slots:
         QTest::newRow("graph with both files")
             << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << "--png FILE e --svg FILE";
         QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << "--grafico";
+        QTest::newRow("--esatto alone") << QStringList{"--esatto"} << "--esatto va usato con --calcola o con --grafico";
     }
 
     void badArgumentPrintsUsage()

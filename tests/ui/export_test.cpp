@@ -521,14 +521,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(fileName));
     }
 
-    void contextMenuOffersTheFourCommands_data()
+    void contextMenuOffersItsCommands_data()
     {
         QTest::addColumn<bool>("keyboard");
         QTest::newRow("right click") << false;
         QTest::newRow("Menu key") << true;
     }
 
-    void contextMenuOffersTheFourCommands()
+    void contextMenuOffersItsCommands()
     {
         QFETCH(bool, keyboard);
         FaultRecorder faults;
@@ -555,8 +555,9 @@ private slots:
                                     plot->plotArea()->mapToGlobal(QPoint(100, 100)));
             QApplication::sendEvent(plot->plotArea(), &event);
         }
-        QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa..."}));
-        QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P"}));
+        QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa...", "",
+                                     "Soluzione esatta"}));
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P", "", ""}));
         QVERIFY(faults.messages().isEmpty());
     }
 

@@ -263,6 +263,61 @@ private slots:
         QCOMPARE(state.iseriePicco, rlc::FindPeakCurrent(state.buffers, 1000));
     }
 
+    void resultNotesCompareWithTheExactSolution_data()
+    {
+        QTest::addColumn<QStringList>("fields"); // object name, text
+        QTest::addColumn<QString>("peakNote");
+        const QString exact = QStringLiteral("soluzione esatta del circuito: ");
+        QTest::newRow("defaults: the simulation over the exact peak")
+            << QStringList{}
+            << exact + "2.5462E-01 A; la simulazione con N = 1000 campioni la supera del 2.5 %";
+        QTest::newRow("N = 100: ten times as far")
+            << QStringList{"Text4", "100"}
+            << exact + "2.5462E-01 A; la simulazione con N = 100 campioni la supera del 30.7 %";
+        QTest::newRow("f = 1 kHz: the simulation under the exact peak")
+            << QStringList{"Text7", "1000"}
+            << exact + "1.2750E-02 A; la simulazione con N = 1000 campioni è inferiore dello 0.2 %";
+        QTest::newRow("f = 10 Hz: the article before an eight")
+            << QStringList{"Text7", "10"}
+            << exact + "8.3236E-02 A; la simulazione con N = 1000 campioni la supera del 5.6 %";
+        QTest::newRow("R negative, N = 2: no steady state to compare with")
+            << QStringList{"Text2", "-25", "Text4", "2"}
+            << exact + "nessuno stato di regime, perché con R negativa l'oscillazione libera cresce";
+        QTest::newRow("E = 0: both at rest")
+            << QStringList{"Text1", "0"}
+            << exact + "0.0000E+00 A; la simulazione con N = 1000 campioni coincide con essa";
+    }
+
+    void resultNotesCompareWithTheExactSolution()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, peakNote);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        FaultRecorder faults;
+        for (const char* name : {"Label12", "Label9", "Label5"}) {
+            QCOMPARE(Control(form, name)->toolTip(), QString()); // nothing to tell before a result
+            QCOMPARE(Control(form, name)->accessibleDescription(), QString());
+        }
+        for (qsizetype k = 0; k + 1 < fields.size(); k += 2)
+            Control<QLineEdit>(form, qPrintable(fields[k]))->setText(fields[k + 1]);
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        const std::pair<const char*, QString> notes[] = {
+            {"Label12", peakNote},
+            {"Label9", QStringLiteral("formula esatta: fris = 1/(2π·√(L·C))")},
+            {"Label5", QStringLiteral("formula esatta: Qris = 2π·fris·L/R")},
+        };
+        for (const auto& [name, note] : notes) {
+            QCOMPARE(Control(form, name)->toolTip(), note);
+            QCOMPARE(Control(form, name)->accessibleDescription(), note);
+        }
+        // A compute that faults leaves the results, and what they tell, as they were.
+        Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("3"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QCOMPARE(Control(form, "Label12")->toolTip(), peakNote);
+    }
+
     void edgeResults_data()
     {
         QTest::addColumn<QString>("field");

@@ -1,4 +1,7 @@
 #include "commands.h"
+#include "exact_overlay.h"
+#include "exact_solution.h"
+#include "figure.h"
 #include "main_window.h"
 #include "plot_window.h"
 #include "graph_drawing.h"
@@ -8,6 +11,8 @@
 #include "trace.h"
 #include "window_test_support.h"
 
+#include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +29,32 @@ using rlc::testing_support::ProcessDeferredDeletes;
 namespace {
 
 constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kExactBlue = 0xFF0070FF;
+
+int CountPixels(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+// Whether `colour` lies within `reach` pixels of (x, y), either way.
+bool ColourNear(const QImage& image, QPoint at, int reach, QRgb colour)
+{
+    for (int y = at.y() - reach; y <= at.y() + reach; ++y)
+        for (int x = at.x() - reach; x <= at.x() + reach; ++x)
+            if (image.valid(x, y) && image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+const QString kUnstableAtThree = QStringLiteral(
+    "La simulazione è instabile con N = 3: ogni passo amplifica la corrente, che cresce da un periodo all'altro "
+    "invece di assestarsi; il più piccolo N stabile è 26.");
+const QString kExactLegend = QStringLiteral(
+    "Tratteggio blu: la soluzione esatta del circuito agli istanti dei campioni, sulla stessa scala della curva rossa.");
 
 rlc::ParameterTexts Texts(std::initializer_list<std::pair<std::string rlc::ParameterTexts::*, const char*>> changes = {})
 {
@@ -63,6 +94,14 @@ private:
     // Unantialiased lines fill the pixel whose span holds the coordinate.
     int Row(double userY) { return int(std::floor(rlc::UserToPixel({0.0, userY}, Plot()->plotArea()->plotGeometry()).y())); }
     int Column(double userX) { return int(std::floor(rlc::UserToPixel({userX, 0.0}, Plot()->plotArea()->plotGeometry()).x())); }
+
+    QAction* ExactAction() { return Plot()->findChild<QAction*>(QStringLiteral("ExactSolution")); }
+    // The drawing as the screen shows it, inside the border: the retained image and whatever is painted over it.
+    QImage Shown()
+    {
+        rlc::PlotArea* area = Plot()->plotArea();
+        return area->grab(area->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     void ClosePlot()
     {
@@ -365,6 +404,182 @@ private slots:
         // Nothing of the transient graph was drawn but its frame, so the caption and the read-out stay the steady state's.
         QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Forme d'onda a regime"));
         QCOMPARE(Drawn().slotPeaks, std::vector<double>{peak});
+    }
+
+    void exactSolutionIsOffAndLeavesTheDrawing()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        QAction* exact = ExactAction();
+        QVERIFY(exact);
+        QCOMPARE(exact->text(), QStringLiteral("Soluzione esatta"));
+        QVERIFY(exact->isCheckable());
+        QVERIFY(!exact->isChecked());
+        QVERIFY(!Plot()->plotArea()->overlayShown());
+        const QImage retained = Image();
+        const QImage shown = Shown();
+        QCOMPARE(CountPixels(shown, kExactBlue), 0);
+
+        exact->setChecked(true);
+        QVERIFY(Plot()->plotArea()->overlayShown());
+        QCOMPARE(Image(), retained); // painted over the drawing, never into it
+        QVERIFY(CountPixels(Shown(), kExactBlue) > 100);
+
+        exact->setChecked(false);
+        QCOMPARE(Image(), retained);
+        QCOMPARE(Shown(), shown);
+    }
+
+    void exactOverlayFollowsTheExactCurrent_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("j");
+        QTest::newRow("steady state, first sample of slot 1") << false << 1 << 1;
+        QTest::newRow("steady state, slot 4 near its positive peak") << false << 4 << 250;
+        QTest::newRow("steady state, slot 10 near its negative peak") << false << 10 << 780;
+        QTest::newRow("transient, slot 1 rising from rest") << true << 1 << 100;
+        QTest::newRow("transient, slot 3 in its second half") << true << 3 << 700;
+        QTest::newRow("transient, last sample of slot 10") << true << 10 << 1001;
+    }
+
+    void exactOverlayFollowsTheExactCurrent()
+    {
+        QFETCH(bool, transient);
+        QFETCH(int, k);
+        QFETCH(int, j);
+        // Checked before the graph, so the overlay follows it slot by slot.
+        rlc::PlotWindow::Load();
+        ExactAction()->setChecked(true);
+        if (transient)
+            rlc::PlotWithTransient(m_state, Texts(), nullptr);
+        else
+            rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        const QImage shown = Shown();
+
+        const rlc::GraphDescription& graph = Drawn().description;
+        const rlc::ExactSolution exact(graph.parameters);
+        const double t = j * graph.dt; // where the drawing places sample j of a slot
+        const double i = transient ? (j <= graph.parameters.N ? exact.TransientAt(k, t).iserie
+                                                              : exact.TransientAt(k + 1, t - 1.0 / graph.parameters.f).iserie)
+                                   : exact.SteadyStateAt(t).iserie;
+        const double peak = Drawn().slotPeaks[transient ? std::size_t(k - 1) : 0];
+        const QPointF pixel = rlc::UserToPixel({graph.scale().SampleX(k, j), rlc::CurrentToY(i, peak)},
+                                               Plot()->plotArea()->plotGeometry());
+        const QPoint at(int(std::floor(pixel.x())), int(std::floor(pixel.y())));
+        QVERIFY2(ColourNear(shown, at, 3, kExactBlue), qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
+        // The exact peak lies below the simulated one, so the overlay stays inside the red trace's rows.
+        for (int y = 0; y < shown.height(); ++y)
+            if (y < Row(90) - 1 || y > Row(10) + 1)
+                for (int x = 0; x < shown.width(); ++x)
+                    QVERIFY(shown.pixel(x, y) != kExactBlue);
+
+        // Checked once the graph is drawn, the overlay is the same.
+        ExactAction()->setChecked(false);
+        ExactAction()->setChecked(true);
+        QCOMPARE(Shown(), shown);
+    }
+
+    void exactOverlayKeepsTheTracesReduction_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("NP");
+        QTest::newRow("steady state of 1000 periods") << int(rlc::GraphKind::SteadyState) << 1000;
+        QTest::newRow("transient of 5 periods") << int(rlc::GraphKind::Transient) << 5;
+    }
+
+    void exactOverlayKeepsTheTracesReduction()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, NP);
+        rlc::DrawnGraph drawn;
+        drawn.description.parameters = rlc::ReadCircuitParameters(Texts());
+        drawn.description.parameters.N = 100000;
+        drawn.description.parameters.NP = NP;
+        drawn.description.dt = rlc::ComputeTimeStep(drawn.description.parameters);
+        drawn.description.kind = rlc::GraphKind(kind);
+        const bool transient = drawn.description.kind == rlc::GraphKind::Transient;
+        drawn.slotPeaks.assign(transient ? std::size_t(NP) : 1, 0.26);
+        const rlc::PlotGeometry geometry{QSizeF(979, 587), 1.0};
+        qsizetype points = 0;
+        for (const QPolygonF& polyline : rlc::ExactPolylines(drawn, geometry))
+            points += polyline.size();
+        QVERIFY(points > 979);
+        QVERIFY2(points <= 4 * (979 + NP), qPrintable(QString::number(points)));
+    }
+
+    void figureTellsTheExactSolution()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        const rlc::PlotArea& area = *Plot()->plotArea();
+        const auto svgOf = [&] {
+            QBuffer svg;
+            svg.open(QIODevice::WriteOnly);
+            QString reason;
+            return rlc::WriteFigureSvg(area, Drawn(), svg, reason) ? svg.data() : QByteArray();
+        };
+        QVERIFY(!rlc::FigureLegend(Drawn(), area.overlayShown()).contains(kExactLegend));
+        QCOMPARE(CountPixels(rlc::FigureImage(area, Drawn()).convertToFormat(QImage::Format_RGB32), kExactBlue), 0);
+        QVERIFY(svgOf().contains("<svg") && !svgOf().contains("#0070ff"));
+
+        ExactAction()->setChecked(true);
+        QCOMPARE(rlc::FigureLegend(Drawn(), area.overlayShown()).back(), kExactLegend);
+        const QImage figure = rlc::FigureImage(area, Drawn()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(CountPixels(figure, kExactBlue), CountPixels(Shown(), kExactBlue));
+        QVERIFY(svgOf().contains("#0070ff"));
+        QVERIFY(Plot()->plotArea()->accessibleDescription().contains(
+            QStringLiteral("Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala.")));
+    }
+
+    void unstableTransientSaysSo_data()
+    {
+        QTest::addColumn<QString>("R");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("defaults with N = 3") << "25" << "3" << kUnstableAtThree;
+        QTest::newRow("R = 0: no N is stable")
+            << "0" << "1000"
+            << "La simulazione è instabile con N = 1000 e nessun N la rende stabile: ogni passo amplifica la "
+               "corrente, che cresce da un periodo all'altro invece di assestarsi.";
+        QTest::newRow("defaults: stable, nothing to say") << "25" << "1000" << "";
+        QTest::newRow("N = 2 makes no steps") << "25" << "2" << "";
+    }
+
+    void unstableTransientSaysSo()
+    {
+        QFETCH(QString, R);
+        QFETCH(QString, N);
+        QFETCH(QString, note);
+        FaultRecorder faults;
+        const std::string r = R.toStdString(), n = N.toStdString();
+        rlc::PlotWithTransient(m_state, Texts({{&rlc::ParameterTexts::R, r.c_str()}, {&rlc::ParameterTexts::N, n.c_str()}}),
+                               nullptr);
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        QCOMPARE(Drawn().slotPeaks.size(), std::size_t{10}); // the run from rest is drawn all the same
+        const QString description = Plot()->plotArea()->accessibleDescription();
+        const QStringList legend = rlc::FigureLegend(Drawn());
+        if (note.isEmpty()) {
+            QVERIFY(!description.contains(QStringLiteral("instabile")));
+            QVERIFY(legend.filter(QStringLiteral("instabile")).isEmpty());
+            return;
+        }
+        QVERIFY2(description.contains(QStringLiteral("; le tacche a sinistra dividono l'altezza in venti parti, quelle "
+                                                     "in basso la durata in quattro. ") + note + QLatin1Char(' ')),
+                 qPrintable(description));
+        QCOMPARE(legend.back(), note);
+    }
+
+    void unstableSteadyStateIsAFault()
+    {
+        FaultRecorder faults;
+        rlc::PlotSteadyState(m_state, Texts({{&rlc::ParameterTexts::N, "20"}}), nullptr);
+        QCOMPARE(faults.messages().size(), 1);
+        const QString message = faults.messages().front();
+        QVERIFY2(message.startsWith(QStringLiteral("Simulazione instabile con N = 20: il passo dt = 3.1447E-04 s supera "
+                                                   "R × C = 2.5000E-04 s: ")),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("usare N ≥ 26.")), qPrintable(message));
+        QVERIFY(Drawn().slotPeaks.empty()); // nothing drawn but the frame
+        QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Label1"));
     }
 };
 
