@@ -678,7 +678,7 @@ private slots:
         DrawGraph(m_state, Graph::SteadyState);
         rlc::PlotWindow* plot = Plot();
         // The commands live in the context menu and the shortcuts: no new control appears.
-        QCOMPARE(plot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+        QCOMPARE(plot->plotArea()->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
         QCOMPARE(plot->plotArea()->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 

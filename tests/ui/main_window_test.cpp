@@ -178,12 +178,15 @@ private slots:
     {
         rlc::SimulationState state;
         rlc::MainWindow form(state);
-        const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        // The controls stand side by side on one parent, the size of the window's client area.
+        QWidget* client = Control(form, "Text4")->parentWidget();
+        QCOMPARE(client->size(), form.size());
+        const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;
         for (QWidget* widget : controls) {
             const QByteArray name = widget->objectName().toLatin1();
-            QVERIFY2(form.rect().contains(widget->geometry()), name);
+            QVERIFY2(client->rect().contains(widget->geometry()), name);
             QVERIFY2(widget->font().bold() && widget->font().pointSizeF() == 8.25, name);
             for (QWidget* other : controls)
                 QVERIFY2(other == widget || !other->geometry().intersects(widget->geometry()),
