@@ -59,7 +59,7 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
 /// Shows `message` through the reporter: the box of MakeFaultBox unless replaced.
 void ReportMessage(QWidget* parent, const QString& message);
 
-/// Reports a fault of a command through ReportMessage.
+/// Reports a fault of a command through ReportMessage, then puts the focus on the field it is about, its text selected.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

@@ -330,6 +330,46 @@ private slots:
         QCOMPARE(Control<QLineEdit>(form, qPrintable(field))->text(), text);
     }
 
+    void faultPutsTheFocusOnItsField_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus"); // the control with the focus after the message
+        QTest::newRow("a decimal comma in L") << "Command1" << "Text6" << "0,1" << "Text6";
+        QTest::newRow("an empty E") << "Command1" << "Text1" << "" << "Text1";
+        QTest::newRow("NP past 32 bits") << "Command1" << "Text8" << "3e9" << "Text8";
+        QTest::newRow("f zero divides dt by zero") << "Command1" << "Text7" << "0" << "Text7";
+        QTest::newRow("R zero divides Qris by zero") << "Command1" << "Text2" << "0" << "Text2";
+        QTest::newRow("a graph command's field, over the plot window") << "Command2" << "Text3" << "1x" << "Text3";
+        QTest::newRow("an unstable step is about no one field") << "Command1" << "Text4" << "3" << "Command1";
+    }
+
+    void faultPutsTheFocusOnItsField()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        FaultRecorder faults;
+        Control<QLineEdit>(form, qPrintable(field))->setText(text);
+        auto* button = Control<QPushButton>(form, qPrintable(command));
+        button->setFocus();
+        button->click();
+        QCOMPARE(faults.messages().size(), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+        QCOMPARE(form.focusWidget()->objectName(), focus);
+        if (auto* edit = qobject_cast<QLineEdit*>(form.focusWidget())) {
+            QCOMPARE(edit->selectedText(), text);
+            QCOMPARE(edit->text(), text);
+        }
+    }
+
     void cancelStopsALongRunAndChangesNothing()
     {
         rlc::SimulationState state;
