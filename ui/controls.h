@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -40,6 +41,9 @@ void DrawFocusFrame(const QFrame& frame, QPainter& painter);
 
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();
+
+/// Returns the language the user interface speaks, Italian of Italy, for Qt's own dialogs; numbers never follow it.
+QLocale ItalianLocale();
 
 /// Loads Qt's own Italian texts (context menus, standard buttons), so the whole interface speaks Italian; false if missing.
 bool InstallItalianQtTranslations();
