@@ -123,7 +123,8 @@ SaveNameChooser& CurrentChooser()
 QString AskForSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
                        QString* selectedFilter)
 {
-    // The dialog's model writes dates and types in the default locale, which numbers never follow: only for its while.
+    // The dialog's model writes file types in the default locale; it is Italian while the dialog is open, and numbers
+    // are never written through it.
     const QLocale previous;
     QLocale::setDefault(ItalianLocale());
     const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
