@@ -29,16 +29,34 @@ std::string_view NameOf(std::string ParameterTexts::*text) noexcept
     return {};
 }
 
+// Runs `compute`, whose faults are all about the field `field`.
+template <class Compute>
+auto AboutField(std::string_view field, const Compute& compute)
+{
+    try {
+        return compute();
+    } catch (const Fault& fault) {
+        throw fault.AboutField(field);
+    }
+}
+
 template <std::string ParameterTexts::*text>
 double ReadReal(const ParameterTexts& texts)
 {
-    return ParseNumber(texts.*text, NameOf(text));
+    return AboutField(NameOf(text), [&texts] { return ParseNumber(texts.*text, NameOf(text)); });
 }
 
 template <std::string ParameterTexts::*text>
 std::int32_t ReadCount(const ParameterTexts& texts)
 {
-    return ReadInteger(texts.*text, NameOf(text));
+    return AboutField(NameOf(text), [&texts] { return ReadInteger(texts.*text, NameOf(text)); });
+}
+
+// Runs `compute` and, when `zero` holds, tells its fault to be about the field `field`, which is 0.
+template <class Compute>
+double AboutZeroField(bool zero, std::string_view field, const Compute& compute)
+{
+    return zero ? AboutField(field, compute) : compute();
 }
 
 } // namespace
@@ -70,8 +88,12 @@ double ComputeTimeStep(const CircuitParameters& p)
                    " (f = " + detail::ShortText(p.f) + ", N = " + std::to_string(p.N) + ")";
         };
     };
-    const double period = detail::Quotient(1.0, p.f, where(p.f == 0.0 ? " Il campo f vale 0." : ""));
-    return detail::Quotient(period, static_cast<double>(p.N), where(p.N == 0 ? " Il campo N vale 0." : ""));
+    const double period = AboutZeroField(p.f == 0.0, NameOf(&ParameterTexts::f), [&] {
+        return detail::Quotient(1.0, p.f, where(p.f == 0.0 ? " Il campo f vale 0." : ""));
+    });
+    return AboutZeroField(p.N == 0, NameOf(&ParameterTexts::N), [&] {
+        return detail::Quotient(period, static_cast<double>(p.N), where(p.N == 0 ? " Il campo N vale 0." : ""));
+    });
 }
 
 ResonanceFigures ComputeResonance(const CircuitParameters& p)
@@ -95,7 +117,7 @@ ResonanceFigures ComputeResonance(const CircuitParameters& p)
                ", R = " + detail::ShortText(p.R) + ")";
     };
     const double q = detail::Finite(detail::Finite(r.fris * kTwoPi, qWhere) * p.L, qWhere);
-    r.Qris = detail::Quotient(q, p.R, qWhere);
+    r.Qris = AboutZeroField(p.R == 0.0, NameOf(&ParameterTexts::R), [&] { return detail::Quotient(q, p.R, qWhere); });
     return r;
 }
 

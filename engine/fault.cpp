@@ -26,4 +26,11 @@ Fault::Fault(FaultKind kind, std::string_view where)
     m_message.append(where);
 }
 
+Fault Fault::AboutField(std::string_view field) const
+{
+    Fault fault = *this;
+    fault.m_field = field;
+    return fault;
+}
+
 } // namespace rlc

@@ -33,9 +33,16 @@ public:
     /// Returns the whole message the user reads.
     const char* what() const noexcept override { return m_message.c_str(); }
 
+    /// Returns the same fault, told to be about the field called `field` ("E", "NP"), whose text or value caused it.
+    Fault AboutField(std::string_view field) const;
+
+    /// Returns the name of the field the fault is about, or an empty text when it is about no single field.
+    const std::string& field() const noexcept { return m_field; }
+
 private:
     FaultKind m_kind;
     std::string m_message;
+    std::string m_field;
 };
 
 } // namespace rlc

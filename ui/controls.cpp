@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "circuit_parameters.h"
 #include "fault.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace rlc {
@@ -80,6 +83,36 @@ QString FitText(const QString& message, const QFont& font, int width, int maxLin
     return fitted;
 }
 
+// The text box, in the window of `parent`, of the field called `field`, or null where there is none.
+QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
+{
+    if (!parent || field.empty())
+        return nullptr;
+    const auto named = std::find_if(kParameterFields.begin(), kParameterFields.end(),
+                                    [field](const ParameterField& f) { return f.name == field; });
+    if (named == kParameterFields.end())
+        return nullptr;
+    return parent->window()->findChild<QLineEdit*>(
+        QString::fromLatin1(named->objectName.data(), static_cast<qsizetype>(named->objectName.size())));
+}
+
+// Qt asks for a few of its file dialog's texts ("Folder", "Drive") under a context its Italian catalogue does not
+// have yet; the catalogue has them under the dialog's own context.
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char*, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        const QString text = QCoreApplication::translate("QFileDialog", sourceText, nullptr, n);
+        return text == QLatin1String(sourceText) ? QString() : text;
+    }
+};
+
 } // namespace
 
 QFont ControlFont()
@@ -97,14 +130,17 @@ QFont ControlFont()
     return font;
 }
 
+QLocale ItalianLocale() { return QLocale(QLocale::Italian, QLocale::Italy); }
+
 bool InstallItalianQtTranslations()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(ItalianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
+    QCoreApplication::installTranslator(new FileTypeTexts(QCoreApplication::instance()));
     return QCoreApplication::installTranslator(translator);
 }
 
@@ -161,7 +197,18 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     return box;
 }
 
-void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
+void ReportFault(QWidget* parent, const Fault& fault)
+{
+    ReportMessage(parent, QString::fromUtf8(fault.what()));
+    // The user's next step is to mend the text at fault: it waits, selected, to be typed over.
+    if (QLineEdit* box = FieldBox(parent, fault.field())) {
+        QWidget* window = box->window();
+        window->raise();
+        window->activateWindow();
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+}
 
 void ReportMessage(QWidget* parent, const QString& message)
 {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -41,6 +42,9 @@ void DrawFocusFrame(const QFrame& frame, QPainter& painter);
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();
 
+/// Returns the language the user interface speaks, Italian of Italy, for Qt's own dialogs; numbers never follow it.
+QLocale ItalianLocale();
+
 /// Loads Qt's own Italian texts (context menus, standard buttons), so the whole interface speaks Italian; false if missing.
 bool InstallItalianQtTranslations();
 
@@ -59,7 +63,7 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
 /// Shows `message` through the reporter: the box of MakeFaultBox unless replaced.
 void ReportMessage(QWidget* parent, const QString& message);
 
-/// Reports a fault of a command through ReportMessage.
+/// Reports a fault of a command through ReportMessage, then puts the focus on the field it is about, its text selected.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

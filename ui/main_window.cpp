@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "plot_window.h"
+#include "scrolling_client.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -224,17 +225,18 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Tr::tr("Circuito RLC serie"));
     setWindowIcon(WindowIcon());
-    resize(Twips(kClientWidth), Twips(kClientHeight));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Midlight));
     setPalette(palette);
+    auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
+    client->FitWindowToScreen();
 
     InstallAccessibleInterfaces();
     const ParameterTexts defaults = DefaultTexts();
     std::vector<std::pair<int, QWidget*>> tabStops;
     for (const ControlLayout& control : kControls) {
-        QWidget* widget = MakeControl(control, defaults, this);
+        QWidget* widget = MakeControl(control, defaults, client->content());
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
         if (const ParameterField* field = FieldOf(control.name))

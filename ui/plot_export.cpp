@@ -9,12 +9,19 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIODevice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 
+#include <iterator>
 #include <utility>
 
 namespace rlc {
@@ -26,9 +33,85 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
 };
 
-const char* const kPngFilter = "Immagine PNG (*.png)";
-const char* const kSvgFilter = "Immagine SVG (*.svg)";
-const char* const kCsvFilter = "Valori separati da virgole (*.csv)";
+// The figure formats the program writes, each with its suffix and its line in the save dialog's list of types.
+struct FigureFileType {
+    FigureFormat format;
+    const char* suffix;
+    const char* filter;
+};
+
+constexpr FigureFileType kFigureFileTypes[] = {
+    {FigureFormat::Png, "png", QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)")},
+    {FigureFormat::Svg, "svg", QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine SVG (*.svg)")},
+};
+
+const char* const kCsvFilter = QT_TRANSLATE_NOOP("rlc::PlotExport", "Valori separati da virgole (*.csv)");
+
+// The type of figure `fileName` names by its suffix, in any case, or null for a suffix the program does not write.
+const FigureFileType* FigureFileTypeOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const FigureFileType& type : kFigureFileTypes)
+        if (suffix.compare(QLatin1String(type.suffix), Qt::CaseInsensitive) == 0)
+            return &type;
+    return nullptr;
+}
+
+// ".png o con .svg": the suffixes a figure's name may end with, as a message lists them.
+QString FigureSuffixes()
+{
+    QString list;
+    const qsizetype count = std::ssize(kFigureFileTypes);
+    for (qsizetype k = 0; k < count; ++k) {
+        if (k > 0)
+            list += k + 1 == count ? Tr::tr(" o con ") : QStringLiteral(", ");
+        list += QLatin1Char('.') + QLatin1String(kFigureFileTypes[k].suffix);
+    }
+    return list;
+}
+
+// The kinds of file the save dialog is asked for, each remembering its own folder.
+enum class SavedKind { Figure, Samples };
+
+// The folder the last file of `kind` was saved in during this run; empty before the first.
+QString& LastFolder(SavedKind kind)
+{
+    static QString figures, samples;
+    return kind == SavedKind::Figure ? figures : samples;
+}
+
+// The name the dialog suggests: `name` in the folder of the last file of `kind`, while that folder is still there.
+QString Suggested(SavedKind kind, const QString& name)
+{
+    const QString& folder = LastFolder(kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir(folder).filePath(name) : name;
+}
+
+void Remember(SavedKind kind, const QString& fileName) { LastFolder(kind) = QFileInfo(fileName).absolutePath(); }
+
+// Writes the file dialog's sizes and dates as Italian does ("22/12/24, 10:00"), where Qt's model writes them in the
+// language of the desktop's environment, whatever the interface speaks.
+class ItalianFileDetails : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+        if (!model)
+            return;
+        if (index.column() == kSizeColumn && !model->isDir(index))
+            option->text = ItalianLocale().formattedDataSize(model->size(index));
+        else if (index.column() == kDateColumn)
+            option->text = ItalianLocale().toString(model->lastModified(index), QLocale::ShortFormat);
+    }
+
+private:
+    static constexpr int kSizeColumn = 1; // QFileSystemModel's columns: name, size, type, date modified
+    static constexpr int kDateColumn = 3;
+};
 
 SaveNameChooser& CurrentChooser()
 {
@@ -36,12 +119,39 @@ SaveNameChooser& CurrentChooser()
     return chooser;
 }
 
+// Qt's own file dialog, in Italian, dates included, whatever the desktop's language.
+QString AskForSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter)
+{
+    // The dialog's model writes file types in the default locale; it is Italian while the dialog is open, and numbers
+    // are never written through it.
+    const QLocale previous;
+    QLocale::setDefault(ItalianLocale());
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    QFileDialog dialog(parent, caption, QString(), filters);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        details->setItemDelegate(new ItalianFileDetails(details));
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (QFileInfo(suggested).isAbsolute())
+        dialog.setDirectory(QFileInfo(suggested).absolutePath());
+    dialog.selectFile(QFileInfo(suggested).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+
 QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
                        QString* selectedFilter)
 {
     if (CurrentChooser())
         return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filters, selectedFilter);
+    return AskForSaveName(parent, caption, suggested, filters, selectedFilter);
 }
 
 // A name without a suffix takes the one of the filter chosen in the dialog.
@@ -78,12 +188,9 @@ void CopyFigure(const PlotArea& area, const DrawnGraph& graph)
 
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("svg"))
-        return SaveFigure(area, graph, parent, fileName, FigureFormat::Svg);
-    if (suffix == QLatin1String("png"))
-        return SaveFigure(area, graph, parent, fileName, FigureFormat::Png);
-    ReportWriteFailure(parent, fileName, Tr::tr("il nome deve finire con .png o con .svg"));
+    if (const FigureFileType* type = FigureFileTypeOf(fileName))
+        return SaveFigure(area, graph, parent, fileName, type->format);
+    ReportWriteFailure(parent, fileName, Tr::tr("il nome deve finire con %1").arg(FigureSuffixes()));
     return false;
 }
 
@@ -123,22 +230,34 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
 
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)
 {
-    QString filter = QString::fromUtf8(kPngFilter);
-    const QString name = ChooseSaveName(parent, Tr::tr("Salva immagine"), Tr::tr("corrente.png"),
-                                        QString::fromUtf8(kPngFilter) + QStringLiteral(";;") +
-                                            QString::fromUtf8(kSvgFilter),
-                                        &filter);
-    if (!name.isEmpty())
-        SaveFigure(area, graph, parent, WithSuffix(name, filter));
+    QStringList filters;
+    for (const FigureFileType& type : kFigureFileTypes)
+        filters.append(Tr::tr(type.filter));
+    QString filter = filters.constFirst();
+    QString name = Suggested(SavedKind::Figure, Tr::tr("corrente.png"));
+    // A name the program cannot write brings the dialog back, with the reason, until one it can or a cancel.
+    for (;;) {
+        name = ChooseSaveName(parent, Tr::tr("Salva immagine"), name, filters.join(QStringLiteral(";;")), &filter);
+        if (name.isEmpty())
+            return;
+        name = WithSuffix(name, filter);
+        if (FigureFileTypeOf(name))
+            break;
+        ReportMessage(parent, Tr::tr("Il file \"%1\" non è stato salvato: il nome deve finire con %2, i formati in cui "
+                                     "il programma salva le immagini. Scegliere un altro nome.")
+                                  .arg(QFileInfo(name).fileName(), FigureSuffixes()));
+    }
+    if (SaveFigure(area, graph, parent, name))
+        Remember(SavedKind::Figure, name);
 }
 
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent)
 {
-    QString filter = QString::fromUtf8(kCsvFilter);
-    const QString name = ChooseSaveName(parent, Tr::tr("Esporta campioni"), Tr::tr("campioni.csv"),
-                                        filter, &filter);
-    if (!name.isEmpty())
-        ExportSamples(graph, parent, WithSuffix(name, filter));
+    QString filter = Tr::tr(kCsvFilter);
+    const QString name = ChooseSaveName(parent, Tr::tr("Esporta campioni"),
+                                        Suggested(SavedKind::Samples, Tr::tr("campioni.csv")), filter, &filter);
+    if (!name.isEmpty() && ExportSamples(graph, parent, WithSuffix(name, filter)))
+        Remember(SavedKind::Samples, WithSuffix(name, filter));
 }
 
 void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)

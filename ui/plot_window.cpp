@@ -7,6 +7,7 @@
 #include "graph_drawing.h"
 #include "plot_area.h"
 #include "plot_export.h"
+#include "scrolling_client.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -63,15 +64,17 @@ PlotWindow::PlotWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Corrente in funzione del tempo"));
     setWindowIcon(WindowIcon());
-    resize(Twips(kClientWidth), Twips(kClientHeight));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
     setAutoFillBackground(true);
+    auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
+    client->FitWindowToScreen();
+    QWidget* content = client->content();
 
     InstallAccessibleInterfaces();
     const QRect picture = Twips(kPicture1);
-    m_picture1 = new PlotArea(picture.size(), this);
+    m_picture1 = new PlotArea(picture.size(), content);
     MarkAsTextValue(*m_picture1, "readout", QAccessible::Chart);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->move(picture.topLeft());
@@ -79,14 +82,14 @@ PlotWindow::PlotWindow()
     m_picture1->setAccessibleName(tr("Grafico della corrente iserie in funzione del tempo"));
     m_picture1->setAccessibleDescription(PlotDescription(QString(), 0));
 
-    m_label1 = new QLabel(QStringLiteral("Label1"), this);
+    m_label1 = new QLabel(QStringLiteral("Label1"), content);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(Twips(kLabel1));
     m_label1->setFont(ControlFont());
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label1->setWordWrap(true);
 
-    auto* command1 = new WrappingButton(tr("Esci"), this);
+    auto* command1 = new WrappingButton(tr("Esci"), content);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setGeometry(Twips(kCommand1));
     command1->setFont(ControlFont());

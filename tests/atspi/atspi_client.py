@@ -114,6 +114,25 @@ def read_text(node):
     return text.getText(0, text.characterCount)
 
 
+def focused_name(root):
+    """The name of the object under `root` that has the focus, for a failure's detail."""
+    for node in walk(root):
+        try:
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return node.get_name()
+        except GLib.Error:
+            continue
+    return None
+
+
+def selection(node):
+    """The first selected range of the object's text, as (start, end), or None where nothing is selected."""
+    text = node.queryText()
+    if text.getNSelections() == 0:
+        return None
+    return tuple(text.getSelection(0))
+
+
 def press(node):
     """Presses by the first action without waiting for the reply: a modal box opened by it holds the call."""
     try:
@@ -304,6 +323,9 @@ def fault_checks(app, main):
           "the fault box closes", f"top levels: {top_levels(app)}")
     check(result is not None and read_text(result) == before, "a failed command leaves the results",
           repr(read_text(result) if result else None))
+    check(wait_for(lambda: field.get_state_set().contains(Atspi.StateType.FOCUSED), 5),
+          "the focus is on the field the fault names, f [Hz]", focused_name(main))
+    check(selection(field) == (0, 1), "the field's text is selected, ready to be typed over", repr(selection(field)))
     editable.setTextContents("159")
 
 

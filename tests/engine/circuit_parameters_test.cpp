@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,17 @@ using rlc::FaultKind;
 using rlc::ParameterTexts;
 using rlc::DefaultTexts;
 using rlc::testing_support::ExpectFault;
+
+// The field the fault of `action` is about, so that the window can put the focus there.
+std::string FieldOfFault(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const rlc::Fault& fault) {
+        return fault.field();
+    }
+    return "(no fault)";
+}
 
 TEST(ReadCircuitParameters, ReadsTheDefaultTexts)
 {
@@ -57,6 +69,7 @@ TEST_P(FieldFaults, NameTheFieldAndItsText)
     ParameterTexts texts = DefaultTexts();
     texts.*c.field = c.text;
     ExpectFault([&texts] { rlc::ReadCircuitParameters(texts); }, c.kind, c.prefix, c.part);
+    EXPECT_EQ(FieldOfFault([&texts] { rlc::ReadCircuitParameters(texts); }), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,13 +118,16 @@ TEST(ComputeTimeStep, Faults)
     p.f = 0.0;
     ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::DivisionByZero,
                 "Divisione per zero nel calcolo di dt = (1/f)/N.", "Il campo f vale 0.");
+    EXPECT_EQ(FieldOfFault([&] { rlc::ComputeTimeStep(p); }), "f");
     p.f = 159.0;
     p.N = 0;
     ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::DivisionByZero,
                 "Divisione per zero nel calcolo di dt = (1/f)/N.", "Il campo N vale 0.");
+    EXPECT_EQ(FieldOfFault([&] { rlc::ComputeTimeStep(p); }), "N");
     p.N = 1000;
     p.f = 1e-310;
     ExpectFault([&] { rlc::ComputeTimeStep(p); }, FaultKind::Overflow, "Overflow nel calcolo di dt = (1/f)/N.");
+    EXPECT_EQ(FieldOfFault([&] { rlc::ComputeTimeStep(p); }), ""); // f is tiny, not wrong: no one field is at fault
 }
 
 TEST(ComputeResonance, DefaultsDriveTheCircuitAtResonance)
@@ -138,6 +154,7 @@ struct ResonanceFaultCase {
     double R, C, L;
     FaultKind kind;
     const char* prefix;
+    const char* field = ""; // the field the message names as 0
 };
 
 void PrintTo(const ResonanceFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -149,6 +166,7 @@ TEST_P(ComputeResonanceFaults, NameTheQuantity)
     const auto& c = GetParam();
     const CircuitParameters p{10.0, c.R, c.C, c.L, 159.0, 1000, 10};
     ExpectFault([&] { rlc::ComputeResonance(p); }, c.kind, c.prefix);
+    EXPECT_EQ(FieldOfFault([&] { rlc::ComputeResonance(p); }), c.field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResonanceFaultCase{"ProductUnderflows", 25, 1e-200, 1e-200, FaultKind::DivisionByZero,
                            "Divisione per zero nel calcolo di fris"},
         ResonanceFaultCase{"ZeroResistance", 0, 1e-5, 0.1, FaultKind::DivisionByZero,
-                           "Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0."},
+                           "Divisione per zero nel calcolo di Qris = 2π·fris·L/R. Il campo R vale 0.", "R"},
         ResonanceFaultCase{"QrisBeyondDouble", 1e-308, 1e-10, 1e10, FaultKind::Overflow,
                            "Overflow nel calcolo di Qris"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -18,9 +18,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -611,6 +614,100 @@ private slots:
         QCOMPARE(start.startsWith("\x89PNG"), written.endsWith(QLatin1String(".png")));
     }
 
+    void unsupportedSuffixBringsTheDialogBack_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // the names given to the dialog each time it opens, "" to cancel
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("jpg, then png") << QStringList{"grafico.jpg", "grafico.png"} << "grafico.png" << 1;
+        QTest::newRow("jpg, pdf, then svg") << QStringList{"a.jpg", "a.pdf", "a.svg"} << "a.svg" << 2;
+        QTest::newRow("jpg, then cancelled") << QStringList{"grafico.jpg", ""} << "" << 1;
+    }
+
+    void unsupportedSuffixBringsTheDialogBack()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, written);
+        QFETCH(int, messages);
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        QStringList suggestions, filterLists;
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString& suggested, const QString& filters, QString*) {
+            suggestions.append(suggested);
+            filterLists.append(filters);
+            const QString name = typed.value(suggestions.size() - 1);
+            return name.isEmpty() ? QString() : InDir(name);
+        });
+        Plot()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        QCOMPARE(suggestions.size(), typed.size());
+        QCOMPARE(filterLists.constFirst(), QStringLiteral("Immagine PNG (*.png);;Immagine SVG (*.svg)"));
+        for (qsizetype k = 1; k < suggestions.size(); ++k)
+            QCOMPARE(suggestions[k], InDir(typed[k - 1])); // the dialog comes back with the name refused
+        QCOMPARE(faults.messages().size(), messages);
+        QCOMPARE(faults.messages().constFirst(),
+                 QStringLiteral("Il file \"%1\" non è stato salvato: il nome deve finire con .png o con .svg, i formati "
+                                "in cui il programma salva le immagini. Scegliere un altro nome.")
+                     .arg(typed.constFirst()));
+        QStringList files = written.isEmpty() ? QStringList() : QStringList{written};
+        QCOMPARE(QDir(Dir()).entryList(QDir::Files), files);
+    }
+
+    void dialogOpensWhereTheLastFileOfItsKindWent()
+    {
+        FaultRecorder faults;
+        DrawGraph(m_state, Graph::SteadyState);
+        QDir(Dir()).mkdir(QStringLiteral("figure"));
+        QDir(Dir()).mkdir(QStringLiteral("campioni"));
+        QStringList suggestions;
+        QString answer;
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString& suggested, const QString&, QString*) {
+            suggestions.append(suggested);
+            return answer;
+        });
+        const auto save = [&](const char* action, const QString& name) {
+            answer = name;
+            Plot()->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        };
+        save("SaveFigure", InDir(QStringLiteral("figure/uno.png")));
+        save("ExportSamples", InDir(QStringLiteral("campioni/uno.csv")));
+        save("SaveFigure", QString());
+        save("ExportSamples", QString());
+        QCOMPARE(suggestions.mid(2), (QStringList{InDir(QStringLiteral("figure/corrente.png")),
+                                                  InDir(QStringLiteral("campioni/campioni.csv"))}));
+        // A folder that is gone is no place to open in.
+        QVERIFY(QDir(InDir(QStringLiteral("figure"))).removeRecursively());
+        save("SaveFigure", QString());
+        QCOMPARE(suggestions.last(), QStringLiteral("corrente.png"));
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void fileDialogIsItalian()
+    {
+        QVERIFY(rlc::InstallItalianQtTranslations());
+        DrawGraph(m_state, Graph::SteadyState);
+        QDir(Dir()).mkdir(QStringLiteral("cartella"));
+        QString title, folderType, filter;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            filter = dialog->selectedNameFilter();
+            if (auto* model = dialog->findChild<QFileSystemModel*>())
+                folderType = model->type(model->index(InDir(QStringLiteral("cartella"))));
+            checked = true;
+            dialog->reject();
+        });
+        const QString locale = QLocale().name();
+        rlc::AskAndSaveFigure(*Plot()->plotArea(), Drawn(), Plot());
+        QVERIFY(checked);
+        QCOMPARE(title, QStringLiteral("Salva immagine"));
+        QCOMPARE(filter, QStringLiteral("Immagine PNG (*.png)"));
+        QCOMPARE(folderType, QStringLiteral("Cartella"));
+        QCOMPARE(QLocale().name(), locale); // numbers elsewhere keep the locale they had
+    }
+
     void exportActionAsksForTheName()
     {
         FaultRecorder faults;
@@ -655,7 +752,7 @@ private slots:
         DrawGraph(m_state, Graph::SteadyState);
         rlc::PlotWindow* plot = Plot();
         // The commands live in the context menu and the shortcuts: no new control appears.
-        QCOMPARE(plot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+        QCOMPARE(plot->plotArea()->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
         QCOMPARE(plot->plotArea()->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 

@@ -179,12 +179,15 @@ private slots:
     {
         rlc::SimulationState state;
         rlc::MainWindow form(state);
-        const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        // The controls stand side by side on one parent, the size of the window's client area.
+        QWidget* client = Control(form, "Text4")->parentWidget();
+        QCOMPARE(client->size(), form.size());
+        const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;
         for (QWidget* widget : controls) {
             const QByteArray name = widget->objectName().toLatin1();
-            QVERIFY2(form.rect().contains(widget->geometry()), name);
+            QVERIFY2(client->rect().contains(widget->geometry()), name);
             QVERIFY2(widget->font().bold() && widget->font().pointSizeF() == 8.25, name);
             for (QWidget* other : controls)
                 QVERIFY2(other == widget || !other->geometry().intersects(widget->geometry()),
@@ -389,6 +392,46 @@ private slots:
                            state.buffers.iserie().end()));
         QVERIFY(form.isVisible());
         QCOMPARE(Control<QLineEdit>(form, qPrintable(field))->text(), text);
+    }
+
+    void faultPutsTheFocusOnItsField_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus"); // the control with the focus after the message
+        QTest::newRow("a decimal comma in L") << "Command1" << "Text6" << "0,1" << "Text6";
+        QTest::newRow("an empty E") << "Command1" << "Text1" << "" << "Text1";
+        QTest::newRow("NP past 32 bits") << "Command1" << "Text8" << "3e9" << "Text8";
+        QTest::newRow("f zero divides dt by zero") << "Command1" << "Text7" << "0" << "Text7";
+        QTest::newRow("R zero divides Qris by zero") << "Command1" << "Text2" << "0" << "Text2";
+        QTest::newRow("a graph command's field, over the plot window") << "Command2" << "Text3" << "1x" << "Text3";
+        QTest::newRow("an unstable step is about no one field") << "Command1" << "Text4" << "3" << "Command1";
+    }
+
+    void faultPutsTheFocusOnItsField()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        FaultRecorder faults;
+        Control<QLineEdit>(form, qPrintable(field))->setText(text);
+        auto* button = Control<QPushButton>(form, qPrintable(command));
+        button->setFocus();
+        button->click();
+        QCOMPARE(faults.messages().size(), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+        QCOMPARE(form.focusWidget()->objectName(), focus);
+        if (auto* edit = qobject_cast<QLineEdit*>(form.focusWidget())) {
+            QCOMPARE(edit->selectedText(), text);
+            QCOMPARE(edit->text(), text);
+        }
     }
 
     void cancelStopsALongRunAndChangesNothing()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMargins>
+#include <QScrollArea>
+#include <QSize>
+
+class QScreen;
+
+namespace rlc {
+
+/// The client area of a window drawn at a fixed design size: a scroll area without a frame over the whole window,
+/// holding the controls' parent at that size, so that a window smaller than its design scrolls its controls instead
+/// of cutting them off, and one of that size or larger looks as if the controls stood on the window itself.
+class ScrollingClient : public QScrollArea {
+    Q_OBJECT
+public:
+    /// Fills `window` with the scroll area and gives it a content widget of `designSize`, which never resizes.
+    ScrollingClient(QSize designSize, QWidget& window);
+
+    /// Returns the widget the controls are children of, at their design positions.
+    QWidget* content() const { return widget(); }
+
+    /// Resizes the window to its design size, or to as much of it as fits, frame included, on its screen.
+    void FitWindowToScreen();
+};
+
+/// Returns the client size of a window designed at `design` whose frame, of margins `frame`, fits in `available`,
+/// with room for a scroll bar `scrollBar` wide along a side that needs one.
+QSize FittingClientSize(QSize design, const QRect& available, const QMargins& frame, int scrollBar);
+
+} // namespace rlc
