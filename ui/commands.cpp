@@ -3,7 +3,9 @@
 #include "controls.h"
 #include "fault.h"
 #include "graph_drawing.h"
+#include "memory_guard.h"
 #include "number_text.h"
+#include "whole_file.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 namespace rlc {
 
@@ -50,6 +54,8 @@ public:
 
     bool Update(double periodsDone, std::int64_t periodsTotal)
     {
+        if (InterruptRequested())
+            return false; // a signal to end the program stops the work as Annulla does
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return true; // a run from the command line has no window to show progress in
         const qint64 elapsed = m_started.elapsed();
@@ -91,6 +97,28 @@ GraphDescription Describe(GraphKind kind, const SimulationState& work)
     const QString caption = kind == GraphKind::SteadyState ? Tr::tr("Forme d'onda a regime")
                                                            : Tr::tr("Forme d'onda con transitorio iniziale");
     return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
+}
+
+// Counts once everything a graph command holds at once, the run's buffers and what the drawing keeps of the graph,
+// and raises OutOfMemory before any of it is allocated.
+void CheckGraphMemory(const GraphDrawing& drawing, const GraphDescription& description, bool runs)
+{
+    const CircuitParameters& p = description.parameters;
+    if (p.N < 1 || p.N == std::numeric_limits<std::int32_t>::max())
+        return; // the run refuses such an N with a fault of its own
+    const std::uint64_t buffers =
+        runs ? kSampleColumns.size() * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+    CheckMemory(buffers + drawing.BytesFor(description),
+                "il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto serve per esportarlo",
+                " (N = " + std::to_string(p.N) + ", NP = " + std::to_string(p.NP) + "). Ridurre N o NP.");
+}
+
+// Begins a graph in the drawing once its memory is counted and its lines have room.
+void BeginGraph(GraphDrawing& drawing, const GraphDescription& description, bool runs)
+{
+    CheckGraphMemory(drawing, description, runs);
+    drawing.Reserve(description);
+    drawing.Begin(description);
 }
 
 } // namespace
@@ -146,7 +174,7 @@ void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const Parame
     drawing.DrawFrame();
     const CommandResult simulated =
         RunCommand(parent, state, texts, [&](SimulationState& work, const ProgressCallback& progress) {
-            drawing.Begin(Describe(GraphKind::SteadyState, work));
+            BeginGraph(drawing, Describe(GraphKind::SteadyState, work), true);
             work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
         });
     if (simulated != CommandResult::Finished)
@@ -164,7 +192,7 @@ void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const Para
     const CommandResult result = RunCommand(
         parent, state, texts,
         [&](SimulationState& work, const ProgressCallback& progress) {
-            drawing.Begin(Describe(GraphKind::Transient, work));
+            BeginGraph(drawing, Describe(GraphKind::Transient, work), true);
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
@@ -176,8 +204,19 @@ void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const Para
         },
         // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
         [&] { return drawn > 0; });
+    drawing.Flush();
     if (result == CommandResult::Finished)
         drawing.Finish();
+}
+
+void DrawComputedSteadyState(GraphDrawing& drawing, const SimulationState& state, QWidget* parent)
+{
+    drawing.DrawFrame();
+    RunWithProgress(parent, [&](const ProgressCallback&) {
+        BeginGraph(drawing, Describe(GraphKind::SteadyState, state), false);
+        drawing.DrawSteadyState(state.buffers, state.iseriePicco);
+    });
+    drawing.Finish();
 }
 
 } // namespace rlc
