@@ -474,6 +474,49 @@ private slots:
         }
     }
 
+    void graphCountsEverythingItHoldsAtOnce_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<qulonglong>("available");
+        QTest::addColumn<QString>("message");
+        // Each part fits three quarters of what is free; the buffers, the lines and the log together do not.
+        QTest::newRow("transient: lines and period log")
+            << Graph::Transient << "1000" << "10000" << qulonglong(2'400'000)
+            << "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e "
+               "quanto serve per esportarlo: servono 2 MiB, se ne possono usare al più 1 MiB, i tre quarti dei 3 MiB "
+               "disponibili (N = 1000, NP = 10000). Ridurre N o NP.";
+        QTest::newRow("steady state: buffers and the period kept")
+            << Graph::SteadyState << "200000" << "1" << qulonglong(12 << 20)
+            << "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e "
+               "quanto serve per esportarlo: servono 13 MiB, se ne possono usare al più 9 MiB, i tre quarti dei 12 MiB "
+               "disponibili (N = 200000, NP = 1). Ridurre N o NP.";
+    }
+
+    void graphCountsEverythingItHoldsAtOnce()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, N);
+        QFETCH(QString, NP);
+        QFETCH(qulonglong, available);
+        QFETCH(QString, message);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.N = N.toStdString();
+        texts.NP = NP.toStdString();
+        rlc::PlotWindow::Load();
+        const QImage before = Plot()->plotArea()->image();
+        FaultRecorder faults;
+        {
+            const rlc::testing_support::MemoryProbeGuard probe(std::optional<std::uint64_t>(std::uint64_t{available}));
+            DrawGraph(m_state, graph, texts);
+        }
+        QCOMPARE(faults.messages(), QStringList{message});
+        QVERIFY(Drawn().slotPeaks.empty());
+        QCOMPARE(m_state.parameters.N, 0); // the command did not stand
+        QVERIFY(Plot()->plotArea()->image() != before); // the frame only
+    }
+
     void nothingDrawnNothingExported()
     {
         FaultRecorder faults;
