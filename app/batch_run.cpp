@@ -9,17 +9,14 @@
 #include "fault.h"
 #include "number_text.h"
 #include "graph_drawing.h"
-#include "simulation_state.h"
+#include "period_log.h"
 #include "plot_area.h"
 #include "plot_export.h"
-#include "sample_record.h"
+#include "simulation_state.h"
+#include "standard_streams.h"
 #include "whole_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QIODevice>
-
-#include <cstdio>
 
 namespace rlc {
 
@@ -27,101 +24,94 @@ namespace {
 
 constexpr int kFailed = 1;
 
-void Print(std::FILE* stream, const QString& text)
+// "-" names standard output, which the writer reaches through the shell's own descriptor.
+QByteArray TargetPath(const QByteArray& fileName)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
 }
 
-void PrintResults(const SimulationState& state)
+// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
+void PrintResults(const SimulationState& state, bool onStandardError)
 {
     const ResultTexts results = FormatResults(state);
-    Print(stdout, QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
-                      .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
-                           QString::fromStdString(results.Qris)));
-    std::fflush(stdout);
+    const QString lines =
+        QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
+            .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
+                 QString::fromStdString(results.Qris));
+    if (onStandardError)
+        PrintError(lines);
+    else
+        PrintOut(lines);
 }
 
-// Prints the circuit's exact steady-state peak under the results, in the fris format; false after its fault.
-bool PrintExactPeak(const SimulationState& state)
+// Prints the circuit's exact steady-state peak under the results, in the fris format; a fault is reported instead.
+void PrintExactPeak(const SimulationState& state, bool onStandardError)
 {
     try {
         const double peak = ExactSteadyStatePeak(state.parameters);
-        Print(stdout, QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
-                          .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4))));
-        std::fflush(stdout);
-        return true;
+        const QString line = QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
+                                 .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4)));
+        if (onStandardError)
+            PrintError(line);
+        else
+            PrintOut(line);
     } catch (const Fault& fault) {
         ReportFault(nullptr, fault);
-        return false;
     }
-}
-
-// Writes the steady-state period's samples to `fileName`, or to standard output for "-".
-bool WriteCsv(const SimulationState& state, const QString& fileName)
-{
-    SampleRecord period(state.parameters.N, state.dt, 1, false);
-    if (period.keepsNothing()) {
-        ReportMessage(nullptr, QString::fromStdString(period.shortfall()));
-        return false;
-    }
-    period.Append(1, state.buffers);
-    const auto write = [&](QIODevice& device, QString& reason) { return WriteSamplesCsv(period, device, reason); };
-    if (fileName != QLatin1String("-"))
-        return WriteWholeFile(nullptr, fileName, write);
-    QFile out;
-    QString reason;
-    if (!out.open(stdout, QIODevice::WriteOnly) || !write(out, reason) || !out.flush()) {
-        ReportMessage(nullptr, QCoreApplication::translate("rlc::CommandLine",
-                                                           "Impossibile scrivere i campioni sullo standard output: %1.")
-                                   .arg(reason.isEmpty() ? out.errorString() : reason));
-        return false;
-    }
-    return true;
 }
 
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
-// `failed` is the flag the fault reporter sets while the graph runs.
-void DrawAndSave(SimulationState& state, const CommandLine& commandLine, const bool& failed)
+// `failed` is the flag the fault reporter sets while the graph runs; a steady state already computed is drawn from
+// `state` as it is.
+void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed)
 {
+    const bool asPng = commandLine.pngFile.has_value();
     PlotArea area(Twips(kPlotAreaTwips));
-    GraphDrawing drawing(area);
+    GraphDrawing drawing(area, nullptr, asPng ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure);
     if (*commandLine.graph == CommandLine::Graph::Transient)
         PlotWithTransient(drawing, state, commandLine.texts, nullptr);
+    else if (computed)
+        DrawComputedSteadyState(drawing, state, nullptr);
     else
         PlotSteadyState(drawing, state, commandLine.texts, nullptr);
-    if (failed)
+    if (failed || InterruptRequested())
         return;
     if (const DrawnGraph& drawn = drawing.drawn(); !drawn.slotPeaks.empty()) {
         if (const QString unstable = UnstableStepNote(drawn.description); !unstable.isEmpty())
-            Print(stderr, unstable + QLatin1Char('\n'));
+            PrintError(unstable + QLatin1Char('\n'));
         if (commandLine.exact)
             area.SetOverlay(ExactPolylines(drawn, area.plotGeometry()));
     }
-    const bool asPng = !commandLine.pngFile.isEmpty();
-    SaveFigure(area, drawing.drawn(), nullptr, asPng ? commandLine.pngFile : commandLine.svgFile,
-               asPng ? FigureFormat::Png : FigureFormat::Svg);
+    const QByteArray path = TargetPath(asPng ? *commandLine.pngFile : *commandLine.svgFile);
+    SaveFigureFile(area, drawing.drawn(), nullptr, path, asPng ? FigureFormat::Png : FigureFormat::Svg);
 }
 
 } // namespace
 
 int RunBatch(const CommandLine& commandLine)
 {
+    // SIGINT, SIGTERM and SIGHUP stop the work as Annulla does; the program ends by the signal once it has stopped.
+    const InterruptibleScope interruptible;
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
-        Print(stderr, message + QLatin1Char('\n'));
+        PrintError(message + QLatin1Char('\n'));
         failed = true;
     });
     SimulationState state;
+    bool computed = false;
     if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
-        PrintResults(state);
+        computed = true;
+        PrintResults(state, commandLine.csvFile == "-");
         if (commandLine.exact)
-            PrintExactPeak(state);
-        if (!commandLine.csvFile.isEmpty())
-            WriteCsv(state, commandLine.csvFile);
+            PrintExactPeak(state, commandLine.csvFile == "-");
+        if (commandLine.csvFile)
+            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), 0,
+                         [&](const TextSink& sink, const ProgressCallback& progress) {
+                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress);
+                         });
     }
-    if (!failed && commandLine.graph)
-        DrawAndSave(state, commandLine, failed);
+    if (!failed && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
+        DrawAndSave(state, commandLine, computed, failed);
     SetFaultReporter(previous);
     return failed ? kFailed : 0;
 }

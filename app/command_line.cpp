@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "number_text.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,6 +23,12 @@ struct Tr {
 };
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The parser reads each argument byte for byte as Latin-1, so that nothing is lost on the way: these are its bytes.
+QByteArray Bytes(const QString& argument) { return argument.toLatin1(); }
+
+// An argument in double quotes as field messages quote a text: cut at 40 characters, control characters escaped.
+QString Quoted(const QString& argument) { return Text(detail::QuotedText(Bytes(argument).toStdString())); }
 
 // "E, R, C, L, f, N e NP": the fields' names as a sentence lists them.
 QString FieldNames()
@@ -109,12 +117,12 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
         const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                         [&](const ParameterField& f) { return key == Text(f.name); });
         if (equals < 0 || field == kParameterFields.end())
-            return Tr::tr("argomento non valido \"%1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra %2.")
-                .arg(argument, FieldNames());
+            return Tr::tr("argomento non valido %1: i campi si scrivono CAMPO=VALORE, con CAMPO fra %2.")
+                .arg(Quoted(argument), FieldNames());
         if (seen.contains(key))
             return Tr::tr("il campo %1 è dato due volte.").arg(key);
         seen.append(key);
-        commandLine.texts.*(field->text) = argument.mid(equals + 1).toStdString();
+        commandLine.texts.*(field->text) = Bytes(argument.mid(equals + 1)).toStdString();
         commandLine.fieldsGiven = true;
     }
     return {};
@@ -131,37 +139,67 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
         return repeated;
     commandLine.compute = parser.isSet(options.compute);
     commandLine.exact = parser.isSet(options.exact);
-    commandLine.csvFile = parser.value(options.csv);
-    commandLine.pngFile = parser.value(options.png);
-    commandLine.svgFile = parser.value(options.svg);
+    for (const auto& [option, file] : {std::pair{&options.csv, &commandLine.csvFile}, {&options.png, &commandLine.pngFile},
+                                       {&options.svg, &commandLine.svgFile}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *file = Bytes(parser.value(*option));
+        if (file->value().isEmpty())
+            return Tr::tr("il nome del file di --%1 è vuoto.").arg(option->names().back());
+    }
     if (parser.isSet(options.graph)) {
         const QString kind = parser.value(options.graph);
         if (kind != QLatin1String("regime") && kind != QLatin1String("transitorio"))
-            return Tr::tr("--grafico vuole regime o transitorio, non \"%1\".").arg(kind);
+            return Tr::tr("--grafico vuole regime o transitorio, non %1.").arg(Quoted(kind));
         commandLine.graph =
             kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
     return {};
 }
 
+// Tells whether a file name ends with a dot and `suffix`, in any case.
+bool EndsWith(const QByteArray& name, const char* suffix)
+{
+    return name.toLower().endsWith(QByteArray(".") + suffix);
+}
+
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
-    if (!c.csvFile.isEmpty() && !c.compute)
+    if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
-    if (!c.graph && (!c.pngFile.isEmpty() || !c.svgFile.isEmpty()))
+    if (!c.graph && (c.pngFile || c.svgFile))
         return Tr::tr("--png e --svg vanno usati con --grafico.");
-    if (c.graph && c.pngFile.isEmpty() == c.svgFile.isEmpty())
+    if (c.graph && c.pngFile.has_value() == c.svgFile.has_value())
         return Tr::tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+    // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
+    if (c.pngFile && EndsWith(*c.pngFile, "svg"))
+        return Tr::tr("--png scrive un'immagine PNG, ma il nome %1 finisce con .svg: per l'SVG si usa --svg.")
+            .arg(Quoted(QString::fromLatin1(*c.pngFile)));
+    if (c.svgFile && EndsWith(*c.svgFile, "png"))
+        return Tr::tr("--svg scrive un'immagine SVG, ma il nome %1 finisce con .png: per il PNG si usa --png.")
+            .arg(Quoted(QString::fromLatin1(*c.svgFile)));
     return {};
+}
+
+// Why the parser refused the arguments, with what the user wrote quoted as every other message quotes it.
+QString ParserError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return Tr::tr("opzione sconosciuta %1.").arg(Quoted(unknown.front()));
+    return parser.errorText();
 }
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QList<QByteArray>& argv)
 {
+    QStringList arguments;
+    for (const QByteArray& argument : argv)
+        arguments << QString::fromLatin1(argument);
     CommandLine commandLine;
     commandLine.texts = DefaultTexts();
     commandLine.usage = Tr::tr("Uso: ") + QString::fromUtf8(kSynopsis);
@@ -170,7 +208,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     commandLine.help = HelpText(parser, commandLine.usage);
 
     if (!parser.parse(arguments)) {
-        commandLine.error = parser.errorText();
+        commandLine.error = ParserError(parser);
         return commandLine;
     }
     if (parser.isSet(options.help)) {

@@ -2,8 +2,9 @@
 
 #include "circuit_parameters.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -16,10 +17,10 @@ struct CommandLine {
 
     Action action = Action::Window;
     bool compute = false;            // --calcola
-    QString csvFile;                 // --csv, "-" for standard output; empty when not asked
-    bool exact = false;              // --esatto
-    std::optional<Graph> graph;      // --grafico regime or transitorio
-    QString pngFile, svgFile;        // --png, --svg
+    std::optional<QByteArray> csvFile; // --csv, the name's bytes as given; "-" for standard output
+    bool exact = false;                // --esatto
+    std::optional<Graph> graph;        // --grafico regime or transitorio
+    std::optional<QByteArray> pngFile, svgFile; // --png, --svg, as --csv
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty
@@ -27,7 +28,8 @@ struct CommandLine {
     QString help;                    // the whole --help text
 };
 
-/// Reads the arguments (the program's name first) under a running QCoreApplication; sets `error` for a bad one.
-CommandLine ParseCommandLine(const QStringList& arguments);
+/// Reads the arguments as the bytes argv holds (the program's name first) under a running QCoreApplication; sets
+/// `error` for a bad one.
+CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 
 } // namespace rlc

@@ -3,6 +3,7 @@
 #include "checked_math.h"
 #include "fault.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -123,14 +124,26 @@ constexpr std::array<CodeRange, 14> kInvisible{{{0x00AD, 0x00AD},
                                                 {0xE0001, 0xE0001},
                                                 {0xE0020, 0xE007F}}};
 
-std::optional<char32_t> FirstInvisible(std::string_view s)
+// The control characters of C0, DEL and C1, but for the tab and the line controls a number may be framed by.
+bool IsControl(char32_t c)
+{
+    return (c < 0x20 && c != U'\t' && kLineControls.find(static_cast<char>(c)) == std::string_view::npos) ||
+           (c >= 0x7F && c <= 0x9F);
+}
+
+bool IsInvisible(char32_t c)
+{
+    return std::any_of(kInvisible.begin(), kInvisible.end(),
+                       [c](const CodeRange& range) { return c >= range.first && c <= range.last; });
+}
+
+// The first character that shows nothing, or shows as something else: an invisible one or a control character.
+std::optional<char32_t> FirstHidden(std::string_view s)
 {
     while (!s.empty()) {
         const CodePoint c = DecodeUtf8(s);
-        if (c.wellFormed)
-            for (const CodeRange& range : kInvisible)
-                if (c.value >= range.first && c.value <= range.last)
-                    return c.value;
+        if (c.wellFormed && (IsInvisible(c.value) || IsControl(c.value)))
+            return c.value;
         s.remove_prefix(c.length);
     }
     return std::nullopt;
@@ -147,6 +160,13 @@ std::string CodePointName(char32_t value)
     if (digits.size() < 4)
         digits.insert(0, 4 - digits.size(), '0');
     return "U+" + digits;
+}
+
+// \x and two hexadecimal digits, as a terminal-safe stand-in for a control character.
+std::string HexEscape(char32_t value)
+{
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    return {'\\', 'x', kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
 }
 
 std::string Subject(std::string_view field, std::string_view text)
@@ -220,9 +240,11 @@ std::int64_t LeadingMagnitude(std::string_view whole, std::string_view fraction,
 
 void RefuseInvisible(std::string_view text, std::string_view field)
 {
-    if (const std::optional<char32_t> invisible = FirstInvisible(text))
-        throw Fault(FaultKind::InvalidNumber, Subject(field, text) + " contiene un carattere invisibile (" +
-                                                  CodePointName(*invisible) + "). Cancellare il campo e riscriverlo.");
+    if (const std::optional<char32_t> hidden = FirstHidden(text))
+        throw Fault(FaultKind::InvalidNumber, Subject(field, text) +
+                                                  (IsControl(*hidden) ? " contiene un carattere di controllo ("
+                                                                      : " contiene un carattere invisibile (") +
+                                                  CodePointName(*hidden) + "). Cancellare il campo e riscriverlo.");
 }
 
 // A number text taken apart: [sign] whole [. fraction] [E exponent], an SI prefix added to the exponent.
@@ -345,7 +367,10 @@ std::string QuotedText(std::string_view text)
             break;
         }
         const CodePoint c = DecodeUtf8(text);
-        quoted += c.wellFormed ? text.substr(0, c.length) : kReplacement;
+        if (c.wellFormed && c.value != U'\t' && (c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F)))
+            quoted += HexEscape(c.value); // raw, it would move the cursor or start an escape sequence
+        else
+            quoted += c.wellFormed ? text.substr(0, c.length) : kReplacement;
         text.remove_prefix(c.length);
         ++characters;
     }

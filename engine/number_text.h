@@ -21,7 +21,8 @@ std::string FormatNumber(double value, NumberFormat format);
 
 namespace detail {
 
-/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD.
+/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD
+/// and control characters but the tab as \x1b-style escapes.
 std::string QuotedText(std::string_view text);
 
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.

@@ -4,7 +4,9 @@
 #include "exact_solution.h"
 #include "fault.h"
 #include "graph_drawing.h"
+#include "memory_guard.h"
 #include "number_text.h"
+#include "whole_file.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace rlc {
 
@@ -54,6 +58,8 @@ public:
 
     bool Update(double periodsDone, std::int64_t periodsTotal)
     {
+        if (InterruptRequested())
+            return false; // a signal to end the program stops the work as Annulla does
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return true; // a run from the command line has no window to show progress in
         const qint64 elapsed = m_started.elapsed();
@@ -151,6 +157,28 @@ QString CompareWithExact(const SimulationState& state)
            (simulated > exact ? Tr::tr("la supera %1") : Tr::tr("è inferiore %1")).arg(PercentWithArticle(percent));
 }
 
+// Counts once everything a graph command holds at once, the run's buffers and what the drawing keeps of the graph,
+// and raises OutOfMemory before any of it is allocated.
+void CheckGraphMemory(const GraphDrawing& drawing, const GraphDescription& description, bool runs)
+{
+    const CircuitParameters& p = description.parameters;
+    if (p.N < 1 || p.N == std::numeric_limits<std::int32_t>::max())
+        return; // the run refuses such an N with a fault of its own
+    const std::uint64_t buffers =
+        runs ? kSampleColumns.size() * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+    CheckMemory(buffers + drawing.BytesFor(description),
+                "il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto serve per esportarlo",
+                " (N = " + std::to_string(p.N) + ", NP = " + std::to_string(p.NP) + "). Ridurre N o NP.");
+}
+
+// Begins a graph in the drawing once its memory is counted and its lines have room.
+void BeginGraph(GraphDrawing& drawing, const GraphDescription& description, bool runs)
+{
+    CheckGraphMemory(drawing, description, runs);
+    drawing.Reserve(description);
+    drawing.Begin(description);
+}
+
 } // namespace
 
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
@@ -211,7 +239,7 @@ void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const Parame
     drawing.DrawFrame();
     const CommandResult simulated =
         RunCommand(parent, state, texts, [&](SimulationState& work, const ProgressCallback& progress) {
-            drawing.Begin(Describe(GraphKind::SteadyState, work));
+            BeginGraph(drawing, Describe(GraphKind::SteadyState, work), true);
             work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
         });
     if (simulated != CommandResult::Finished)
@@ -229,7 +257,7 @@ void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const Para
     const CommandResult result = RunCommand(
         parent, state, texts,
         [&](SimulationState& work, const ProgressCallback& progress) {
-            drawing.Begin(Describe(GraphKind::Transient, work));
+            BeginGraph(drawing, Describe(GraphKind::Transient, work), true);
             RunTransient(
                 work.parameters, work.dt, work.buffers,
                 [&](std::int32_t k, double peak) {
@@ -241,8 +269,19 @@ void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const Para
         },
         // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
         [&] { return drawn > 0; });
+    drawing.Flush();
     if (result == CommandResult::Finished)
         drawing.Finish();
+}
+
+void DrawComputedSteadyState(GraphDrawing& drawing, const SimulationState& state, QWidget* parent)
+{
+    drawing.DrawFrame();
+    RunWithProgress(parent, [&](const ProgressCallback&) {
+        BeginGraph(drawing, Describe(GraphKind::SteadyState, state), false);
+        drawing.DrawSteadyState(state.buffers, state.iseriePicco);
+    });
+    drawing.Finish();
 }
 
 } // namespace rlc

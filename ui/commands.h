@@ -58,4 +58,7 @@ void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const Parame
 /// its own peak.
 void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
+/// The steady-state graph of the period a finished compute command left in `state`, drawn without running it again.
+void DrawComputedSteadyState(GraphDrawing& drawing, const SimulationState& state, QWidget* parent);
+
 } // namespace rlc

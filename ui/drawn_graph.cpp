@@ -61,15 +61,34 @@ QString DrawnGraph::ReadoutText(float x, float y) const
            QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + Tr::tr("A");
 }
 
-void DrawnGraph::KeepSlot(std::int32_t k, const SampleBuffers& buffers, double peak)
+void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)
 {
+    const bool transient = description.kind == GraphKind::Transient;
     if (slotPeaks.empty()) {
-        const bool transient = description.kind == GraphKind::Transient;
-        samples = SampleRecord(description.parameters.N, description.dt, transient ? description.parameters.NP : 1,
-                               transient);
+        const std::int32_t N = description.parameters.N;
+        if (transient)
+            slotPeaks.reserve(static_cast<std::size_t>(std::max(description.parameters.NP, 0)));
+        if (keepsSamples && transient) {
+            periods = PeriodLog(N);
+            periods.Reserve(description.parameters.NP);
+        }
     }
-    samples.Append(k, buffers);
+    if (keepsSamples && transient)
+        periods.Append(peak, buffers);
+    else if (keepsSamples)
+        period = buffers;
     slotPeaks.push_back(peak);
+}
+
+std::uint64_t DrawnGraph::BytesFor(const GraphDescription& description, bool keepsSamples)
+{
+    const CircuitParameters& p = description.parameters;
+    if (description.kind == GraphKind::SteadyState)
+        return sizeof(double) +
+               (keepsSamples ? kSampleColumns.size() * (static_cast<std::uint64_t>(std::max(p.N, 0)) + 2) * sizeof(double)
+                             : 0);
+    const auto periods = static_cast<std::uint64_t>(std::max(p.NP, 0));
+    return periods * sizeof(double) + (keepsSamples ? PeriodLog::BytesFor(p.N, p.NP) : 0);
 }
 
 } // namespace rlc

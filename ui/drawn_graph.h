@@ -1,9 +1,9 @@
 #pragma once
 
 #include "circuit_parameters.h"
+#include "period_log.h"
 #include "period_stepper.h"
 #include "plot_scale.h"
-#include "sample_record.h"
 
 #include <QString>
 
@@ -31,11 +31,14 @@ struct GraphDescription {
 /// gives the least stable N; an empty text for any other graph.
 QString UnstableStepNote(const GraphDescription& graph);
 
-/// What the drawing shows last: the graph that drew a slot last, the peak of each of its slots and their samples.
+/// What the drawing shows last: the graph that drew a slot last, the peak of each of its slots, and what its samples
+/// are had from again for "Esporta campioni...".
 struct DrawnGraph {
     GraphDescription description;
     std::vector<double> slotPeaks; // one per slot drawn, or a single one that every slot shares
-    SampleRecord samples;          // what "Esporta campioni..." writes
+    bool keepsSamples = false;     // whether the two below are kept, so that the samples can be exported
+    PeriodLog periods;             // a transient graph's: the state each slot drawn starts from, to run it again
+    SampleBuffers period;          // a steady state's: the period drawn in every slot
 
     /// Returns the peak the slot under the abscissa x was drawn with, or nothing where no slot is drawn.
     std::optional<double> PeakAt(double x) const;
@@ -43,8 +46,11 @@ struct DrawnGraph {
     /// Returns the read-out for the point (x, y) in plot units, or an empty text where it is out of range.
     QString ReadoutText(float x, float y) const;
 
-    /// Keeps what slot k drew from the buffers with `peak`; a steady state keeps its one period once for every slot.
-    void KeepSlot(std::int32_t k, const SampleBuffers& buffers, double peak);
+    /// Keeps what the next slot drew from the buffers with `peak`; a steady state keeps its one period for every slot.
+    void KeepSlot(const SampleBuffers& buffers, double peak);
+
+    /// Returns the bytes a graph of `description` holds once every slot is drawn, its samples kept or not.
+    static std::uint64_t BytesFor(const GraphDescription& description, bool keepsSamples);
 };
 
 } // namespace rlc

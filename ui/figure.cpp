@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -30,6 +31,10 @@ constexpr int kMargin = 12;          // logical pixels around the drawing and th
 constexpr int kLegendGap = 10;       // between the drawing and the legend
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
+constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
+constexpr std::uint64_t kSvgPointBytes = 32;   // "x,y " of one point, both with their decimals
+constexpr std::uint64_t kSvgStrokeBytes = 512; // the group and the polyline element around a slot's points
+constexpr std::uint64_t kSvgFixedBytes = 1 << 20; // the frame, the legend and the header
 
 QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
@@ -196,6 +201,18 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
         return false;
     }
     return true;
+}
+
+std::uint64_t FigureBytes(const PlotArea& area, bool svg, std::int64_t points, std::int64_t strokes)
+{
+    if (svg)
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)) * kSvgPointBytes +
+               static_cast<std::uint64_t>(std::max<std::int64_t>(strokes, 0)) * kSvgStrokeBytes + kSvgFixedBytes;
+    const QRect plot = FigurePlotRect(area);
+    const double ratio = area.image().devicePixelRatio();
+    const double pixels = (plot.width() + 2.0 * kMargin) * ratio * (plot.height() + kLegendHeightBound + 2.0 * kMargin) * ratio;
+    // The figure's pixels, and the PNG they are encoded into before it is written, which is never larger.
+    return 2 * static_cast<std::uint64_t>(std::ceil(pixels)) * sizeof(QRgb);
 }
 
 void PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer)

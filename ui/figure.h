@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <cstdint>
+
 class QIODevice;
 class QPrinter;
 
@@ -25,6 +27,10 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph);
 
 /// Writes the figure as SVG, the drawing's lines as vectors; false, with `reason` set, where it could not.
 bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason);
+
+/// Returns at most the bytes a figure file of `area` takes while it is made, as SVG or PNG, for a drawing of `points`
+/// points in `strokes` polylines.
+std::uint64_t FigureBytes(const PlotArea& area, bool svg, std::int64_t points, std::int64_t strokes);
 
 /// Prints the figure on one page, as large as the page's printable area allows.
 void PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer);

@@ -1,26 +1,63 @@
 #include "graph_drawing.h"
 
+#include "figure.h"
 #include "plot_area.h"
 #include "trace.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace rlc {
 
-GraphDrawing::GraphDrawing(PlotArea& area, QObject* parent)
-    : QObject(parent), m_area(area)
+namespace {
+
+constexpr std::size_t kSlotsPerPainter = 64; // a batch is drawn in well under a progress refresh
+
+// The points and the polylines a graph of `description` draws at most.
+std::pair<std::int64_t, std::int64_t> Strokes(const GraphDescription& description, const PlotGeometry& geometry)
 {
+    const PlotScale scale = description.scale();
+    if (description.kind == GraphKind::Transient)
+        return {TransientPointsBound(scale, geometry), std::max(scale.NP, 0)};
+    // Slots come as polylines of their own only where they hold fewer samples than the area has columns.
+    const std::int64_t points = SteadyStatePointsBound(scale, geometry);
+    return {points, std::min<std::int64_t>(std::max(scale.NP, 0), points)};
+}
+
+} // namespace
+
+GraphDrawing::GraphDrawing(PlotArea& area, QObject* parent, DrawingKeeps keeps)
+    : QObject(parent), m_area(area), m_keeps(keeps)
+{
+}
+
+std::uint64_t GraphDrawing::BytesFor(const GraphDescription& description) const
+{
+    const auto [points, strokes] = Strokes(description, m_area.plotGeometry());
+    std::uint64_t bytes = PlotArea::StrokeBytes(points, strokes) +
+                          DrawnGraph::BytesFor(description, m_keeps == DrawingKeeps::Samples);
+    if (m_keeps != DrawingKeeps::Samples)
+        bytes += FigureBytes(m_area, m_keeps == DrawingKeeps::SvgFigure, points, strokes);
+    return bytes;
+}
+
+void GraphDrawing::Reserve(const GraphDescription& description)
+{
+    const auto [points, strokes] = Strokes(description, m_area.plotGeometry());
+    m_area.ReserveStrokes(points, strokes);
 }
 
 void GraphDrawing::DrawFrame()
 {
+    Flush();
     m_area.DrawFrame();
     m_next.reset();
 }
 
 void GraphDrawing::Begin(GraphDescription description)
 {
+    Flush();
     m_next = std::move(description);
     m_captionShown = false;
     m_slotsStarted = false;
@@ -40,7 +77,11 @@ void GraphDrawing::StartSlots()
         return;
     m_slotsStarted = true;
     ShowCaption();
-    m_drawn = {.description = *m_next, .slotPeaks = {}, .samples = {}};
+    m_drawn = {.description = *m_next,
+               .slotPeaks = {},
+               .keepsSamples = m_keeps == DrawingKeeps::Samples,
+               .periods = {},
+               .period = {}};
     emit graphShown(m_drawn);
 }
 
@@ -49,9 +90,17 @@ void GraphDrawing::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers,
     const PlotScale scale = m_next ? m_next->scale() : PlotScale{};
     const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, m_area.plotGeometry());
     StartSlots();
-    m_area.DrawSlot(points);
-    m_drawn.KeepSlot(k, buffers, peak);
+    m_drawn.KeepSlot(buffers, peak);
     emit slotDrawn(m_drawn);
+    m_batch.push_back(points);
+    if (m_batch.size() >= kSlotsPerPainter)
+        Flush();
+}
+
+void GraphDrawing::Flush()
+{
+    m_area.DrawSlots(m_batch);
+    m_batch.clear();
 }
 
 void GraphDrawing::DrawSteadyState(const SampleBuffers& buffers, double peak)
@@ -61,12 +110,16 @@ void GraphDrawing::DrawSteadyState(const SampleBuffers& buffers, double peak)
     if (polylines.empty())
         return;
     StartSlots();
-    for (const QPolygonF& points : polylines)
-        m_area.DrawSlot(points);
-    m_drawn.KeepSlot(1, buffers, peak);
+    m_drawn.KeepSlot(buffers, peak);
+    Flush();
+    m_area.DrawSlots(polylines);
     emit slotDrawn(m_drawn);
 }
 
-void GraphDrawing::Finish() { ShowCaption(); }
+void GraphDrawing::Finish()
+{
+    Flush();
+    ShowCaption();
+}
 
 } // namespace rlc

@@ -5,12 +5,19 @@
 #include <QObject>
 #include <QString>
 
+#include <QPolygonF>
+
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace rlc {
 
 class PlotArea;
+
+/// What a drawing holds besides its picture: the samples for "Esporta campioni...", or room for the figure file that
+/// a run without a window saves.
+enum class DrawingKeeps { Samples, PngFigure, SvgFigure };
 
 /// Draws graphs into a plot area and keeps the model of what it shows. A graph command draws the frame at once,
 /// begins its graph with a description once the fields are read, draws its slots and finishes; the caption and the
@@ -19,7 +26,13 @@ class GraphDrawing : public QObject {
     Q_OBJECT
 public:
     /// Draws into `area`, which outlives the drawing.
-    explicit GraphDrawing(PlotArea& area, QObject* parent = nullptr);
+    explicit GraphDrawing(PlotArea& area, QObject* parent = nullptr, DrawingKeeps keeps = DrawingKeeps::Samples);
+
+    /// Returns the bytes drawing a graph of `description` takes: the lines kept, the peaks and what `keeps` says.
+    std::uint64_t BytesFor(const GraphDescription& description) const;
+
+    /// Makes room for the lines and the peaks of a graph of `description`, once its memory is counted.
+    void Reserve(const GraphDescription& description);
 
     /// Draws the scale's ticks and the red zero axis over what is there, before the graph's fields are read.
     void DrawFrame();
@@ -32,6 +45,9 @@ public:
 
     /// Draws the period in the buffers in every slot, all scaled by `peak`.
     void DrawSteadyState(const SampleBuffers& buffers, double peak);
+
+    /// Puts on the area the slots drawn since the last batch: slots go to the area through one painter a batch.
+    void Flush();
 
     /// Ends the graph begun: one that drew no slot shows its caption now.
     void Finish();
@@ -57,6 +73,8 @@ private:
     void StartSlots();
 
     PlotArea& m_area;
+    DrawingKeeps m_keeps;
+    std::vector<QPolygonF> m_batch; // slots drawn, not yet on the area
     std::optional<GraphDescription> m_next; // the graph begun, until the next frame
     bool m_captionShown = false;
     bool m_slotsStarted = false;

@@ -118,10 +118,32 @@ void PlotArea::DrawFrame()
         m_strokes.push_back({.begin = m_strokePoints.size(), .end = m_strokePoints.size(), .frame = true});
 }
 
-void PlotArea::DrawSlot(const QPolygonF& points)
+void PlotArea::DrawSlot(const QPolygonF& points) { DrawSlots({&points, 1}); }
+
+void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)
 {
-    Paint([&points](QPainter& painter) { DrawPolyline(painter, points.constData(), points.size()); });
-    KeepStroke(points);
+    if (polylines.empty())
+        return;
+    Paint([polylines](QPainter& painter) {
+        for (const QPolygonF& points : polylines)
+            DrawPolyline(painter, points.constData(), points.size());
+    });
+    for (const QPolygonF& points : polylines)
+        KeepStroke(points);
+}
+
+std::uint64_t PlotArea::StrokeBytes(std::int64_t points, std::int64_t strokes)
+{
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)) * sizeof(QPointF) +
+           static_cast<std::uint64_t>(std::max<std::int64_t>(strokes, 0)) * sizeof(Stroke);
+}
+
+void PlotArea::ReserveStrokes(std::int64_t points, std::int64_t strokes)
+{
+    if (m_strokesLost)
+        return;
+    m_strokePoints.reserve(m_strokePoints.size() + static_cast<qsizetype>(std::max<std::int64_t>(points, 0)));
+    m_strokes.reserve(m_strokes.size() + static_cast<std::size_t>(std::max<std::int64_t>(strokes, 0)));
 }
 
 void PlotArea::KeepStroke(const QPolygonF& points)

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -37,6 +39,15 @@ public:
 
     /// Draws one slot's polyline, in pixels, in red over what is there.
     void DrawSlot(const QPolygonF& points);
+
+    /// Draws slots' `polylines` in turn, as DrawSlot does each, through one painter.
+    void DrawSlots(std::span<const QPolygonF> polylines);
+
+    /// Returns the bytes that keeping `points` more points in `strokes` more slots for PaintStrokes takes.
+    static std::uint64_t StrokeBytes(std::int64_t points, std::int64_t strokes);
+
+    /// Makes room to keep `points` more points in `strokes` more slots, counted beforehand in a command's memory.
+    void ReserveStrokes(std::int64_t points, std::int64_t strokes);
 
     /// Returns the read-out shown last.
     const QString& readout() const { return m_readout; }

@@ -1,6 +1,9 @@
 #include "plot_export.h"
 
+#include "commands.h"
 #include "controls.h"
+#include "fault.h"
+#include "memory_guard.h"
 #include "figure.h"
 #include "drawn_graph.h"
 #include "plot_area.h"
@@ -8,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -167,15 +172,34 @@ QString WithSuffix(const QString& fileName, const QString& filter)
 
 } // namespace
 
-bool WriteSamplesCsv(const SampleRecord& samples, QIODevice& device, QString& reason)
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
 {
-    bool written = true;
-    samples.WriteCsv([&](std::string_view piece) {
-        written = written && device.write(piece.data(), static_cast<qint64>(piece.size())) ==
-                                 static_cast<qint64>(piece.size());
+    bool written = false;
+    RunWithProgress(parent, [&](const ProgressCallback& progress) {
+        CheckMemory(bytes, "l'esportazione dei campioni");
+        bool stopped = false;
+        const auto write = [&](QIODevice& device, QString& reason) {
+            struct ShortWrite {};
+            try {
+                produce(
+                    [&](std::string_view piece) {
+                        if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
+                            static_cast<qint64>(piece.size()))
+                            throw ShortWrite{};
+                    },
+                    progress);
+                return true;
+            } catch (const ShortWrite&) {
+                reason = device.errorString();
+            } catch (const Cancelled&) {
+                stopped = true;
+            } catch (const Fault& fault) {
+                reason = QString::fromUtf8(fault.what());
+            }
+            return false;
+        };
+        written = WriteFile(parent, path, write, [&] { return stopped; }) == WriteOutcome::Written;
     });
-    if (!written)
-        reason = device.errorString();
     return written;
 }
 
@@ -197,35 +221,56 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
                 FigureFormat format)
 {
+    return SaveFigureFile(area, graph, parent, QFile::encodeName(fileName), format);
+}
+
+bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
+                    FigureFormat format)
+{
+    const auto writeBytes = [&](const QByteArray& bytes) {
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   if (device.write(bytes) == bytes.size())
+                       return true;
+                   reason = device.errorString();
+                   return false;
+               }) == WriteOutcome::Written;
+    };
     if (format == FigureFormat::Svg)
-        return WriteWholeFile(parent, fileName, [&](QIODevice& device, QString& reason) {
-            return WriteFigureSvg(area, graph, device, reason);
-        });
-    const QImage figure = FigureImage(area, graph);
-    return WriteWholeFile(parent, fileName, [&](QIODevice& device, QString& reason) {
-        if (figure.save(&device, "PNG"))
-            return true;
-        reason = device.errorString();
-        return false;
-    });
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteFigureSvg(area, graph, device, reason);
+               }) == WriteOutcome::Written;
+    // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
+    QByteArray png;
+    {
+        const QImage figure = FigureImage(area, graph);
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
+            ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
+            return false;
+        }
+    }
+    return writeBytes(png);
 }
 
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName)
 {
-    const SampleRecord& samples = graph.samples;
-    if (samples.keepsNothing() || samples.periods() == 0) {
-        const QString why = samples.shortfall().empty()
-                                ? Tr::tr("il grafico non ha ancora disegnato nessun periodo")
-                                : QString::fromStdString(samples.shortfall());
-        ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1").arg(why));
+    if (!graph.keepsSamples || graph.slotPeaks.empty()) {
+        ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1")
+                                  .arg(Tr::tr("il grafico non ha ancora disegnato nessun periodo")));
         return false;
     }
-    if (!samples.shortfall().empty())
-        ReportMessage(parent, Tr::tr("Si esportano solo i campioni dell'ultimo periodo disegnato, perché "
-                                             "quelli di tutti i periodi non entrano in memoria. %1")
-                                  .arg(QString::fromStdString(samples.shortfall())));
-    return WriteWholeFile(parent, fileName,
-                          [&](QIODevice& device, QString& reason) { return WriteSamplesCsv(samples, device, reason); });
+    const GraphDescription& d = graph.description;
+    const QByteArray path = QFile::encodeName(fileName);
+    if (d.kind == GraphKind::SteadyState)
+        return WriteCsvFile(parent, path, 0, [&](const TextSink& sink, const ProgressCallback& progress) {
+            WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress);
+        });
+    // The periods are run again, one after the other, in buffers of their own.
+    const std::uint64_t buffers = kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
+    return WriteCsvFile(parent, path, buffers, [&](const TextSink& sink, const ProgressCallback& progress) {
+        SampleBuffers replayed;
+        WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress);
+    });
 }
 
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)

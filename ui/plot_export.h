@@ -1,7 +1,12 @@
 #pragma once
 
+#include "period_log.h"
+#include "period_stepper.h"
+
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QIODevice;
@@ -10,7 +15,6 @@ class QWidget;
 namespace rlc {
 
 class PlotArea;
-class SampleRecord;
 struct DrawnGraph;
 
 /// Asks for the name of a file to write, or returns an empty text when the user gives up; replaceable for tests.
@@ -34,10 +38,19 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
                 FigureFormat format);
 
-/// Writes the CSV of `samples` into `device`; false, with `reason` set, when a write falls short.
-bool WriteSamplesCsv(const SampleRecord& samples, QIODevice& device, QString& reason);
+/// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
+bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
+                    FigureFormat format);
 
-/// Writes the samples of the graph as drawn to `fileName` as CSV; false, after one message over `parent`, when it
+/// Makes a CSV piece by piece into a sink, telling a progress callback how far it got.
+using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallback& progress)>;
+
+/// Writes the CSV `produce` makes into the file named by the bytes `path`, under the progress dialog over `parent`,
+/// after counting the `bytes` it holds meanwhile; Annulla or a signal abandons the file. True when it was written.
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce);
+
+/// Writes every sample of the graph as drawn to `fileName` as CSV, each period of a transient graph run again from
+/// its start; false, after one message over `parent`, when it
 /// could not.
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName);
 

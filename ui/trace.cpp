@@ -222,7 +222,31 @@ bool Drawable(std::span<const double> iserie, const PlotScale& scale)
     return scale.N >= 1 && scale.NP >= 1 && iserie.size() >= static_cast<std::size_t>(scale.N) + 2;
 }
 
+// The device pixel columns across the area.
+std::int64_t Columns(const PlotGeometry& geometry)
+{
+    return static_cast<std::int64_t>(std::ceil(geometry.size.width() * geometry.devicePixelRatio)) + 1;
+}
+
 } // namespace
+
+std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry)
+{
+    if (scale.N < 1 || scale.NP < 1)
+        return 0;
+    // A slot reduced to its columns keeps four points of each, and spans at most two columns more than its share.
+    const std::int64_t perSlot = std::int64_t{scale.N} + 1;
+    const std::int64_t columns = Columns(geometry) / scale.NP + 2;
+    return std::int64_t{scale.NP} * std::min(perSlot, 4 * columns);
+}
+
+std::int64_t SteadyStatePointsBound(const PlotScale& scale, const PlotGeometry& geometry)
+{
+    if (scale.N < 1 || scale.NP < 1)
+        return 0;
+    const std::int64_t total = (std::int64_t{scale.N} + 1) * scale.NP;
+    return std::min(total, 4 * (Columns(geometry) + 1));
+}
 
 QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce)

@@ -21,4 +21,10 @@ QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, s
 std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, const PlotScale& scale, double peak,
                                             const PlotGeometry& geometry);
 
+/// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
+std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry);
+
+/// Returns at most how many points SteadyStatePolylines hold together.
+std::int64_t SteadyStatePointsBound(const PlotScale& scale, const PlotGeometry& geometry);
+
 } // namespace rlc

@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"ThreeByteCharactersCountOnce", Repeated("€", 45), "\"" + Repeated("€", 40) + "…\""},
         QuoteCase{"FourByteCharactersCountOnce", Repeated("\xF0\x9F\x98\x80", 41),
                   "\"" + Repeated("\xF0\x9F\x98\x80", 40) + "…\""},
+        QuoteCase{"LineControlsInsideShownAsEscapes", "1\n\r2", "\"1\\x0a\\x0d2\""},
+        QuoteCase{"EscapeCountsOnce", "1" + Repeated("\r", 40) + "2", "\"1" + Repeated("\\x0d", 39) + "…\""},
         QuoteCase{"IllFormedBytesShownAsReplacement", "1\xFF\xC3", "\"1\xEF\xBF\xBD\xEF\xBF\xBD\""},
         QuoteCase{"CutBeforeIllFormedByte", Repeated("z", 40) + "\xE2\x82", "\"" + Repeated("z", 40) + "…\""}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -201,7 +203,7 @@ TEST(LineControls, AreTrimmedAtTheEndsButNotBeforeThePrefix)
 {
     EXPECT_EQ(rlc::ParseNumber("\r\n\f\v10\n\r", "E"), 10.0);
     ExpectFault([] { rlc::ParseNumber("100\nm", "E"); }, FaultKind::InvalidNumber,
-                "Numero non valido nel campo E: \"100\nm\" non è un numero.");
+                "Numero non valido nel campo E: \"100\\x0am\" non è un numero.");
 }
 
 struct InvisibleCase {
@@ -252,6 +254,48 @@ TEST(InvisibleCharacters, TheFirstIsNamed)
 {
     ExpectFault([] { rlc::ParseNumber("\xEF\xBB\xBF" "1\xE2\x80\x8B", "N"); }, FaultKind::InvalidNumber,
                 "Numero non valido nel campo N: \"\xEF\xBB\xBF" "1\xE2\x80\x8B\" contiene un carattere invisibile (U+FEFF).");
+}
+
+struct ControlCase {
+    const char* name;
+    std::string character;
+    const char* codePoint;
+    const char* escaped;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlCharacters : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlCharacters, AreRefusedAnywhereNamedAndNeverQuotedRaw)
+{
+    const std::string c = GetParam().character;
+    const std::string e = GetParam().escaped;
+    for (const auto& [text, quoted] : {std::pair{c + "10", e + "10"}, {"25" + c, "25" + e}, {"1" + c + "0", "1" + e + "0"},
+                                        {" " + c + " 10", " " + e + " 10"}, {c, e}, {"10k" + c, "10k" + e}}) {
+        ExpectFault([&] { rlc::ParseNumber(text, "R"); }, FaultKind::InvalidNumber,
+                    "Numero non valido nel campo R: \"" + quoted + "\" contiene un carattere di controllo (" +
+                        GetParam().codePoint + "). Cancellare il campo e riscriverlo.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    C0DelAndC1, ControlCharacters,
+    testing::Values(ControlCase{"Null", std::string(1, '\0'), "U+0000", "\\x00"},
+                    ControlCase{"StartOfHeading", "\x01", "U+0001", "\\x01"},
+                    ControlCase{"Backspace", "\b", "U+0008", "\\x08"},
+                    ControlCase{"Escape", "\x1b", "U+001B", "\\x1b"},
+                    ControlCase{"UnitSeparator", "\x1f", "U+001F", "\\x1f"},
+                    ControlCase{"Delete", "\x7f", "U+007F", "\\x7f"},
+                    ControlCase{"NextLine", "\xC2\x85", "U+0085", "\\x85"},
+                    ControlCase{"ControlSequenceIntroducer", "\xC2\x9B", "U+009B", "\\x9b"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ControlCharacters, AnEscapeSequenceIsQuotedAsEscapes)
+{
+    ExpectFault([] { rlc::ParseNumber("\x1b[2J\x1b]0;titolo\x07", "E"); }, FaultKind::InvalidNumber,
+                "Numero non valido nel campo E: \"\\x1b[2J\\x1b]0;titolo\\x07\" contiene un carattere di controllo "
+                "(U+001B). Cancellare il campo e riscriverlo.");
 }
 
 struct IllFormedCase {

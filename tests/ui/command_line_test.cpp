@@ -1,75 +1,93 @@
 #include "commands.h"
 #include "simulation_state.h"
-#include "number_text.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
-#include "window_test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
-#include <optional>
+#include <csignal>
 
-using rlc::testing_support::FaultRecorder;
+#include <dirent.h>
+#include <unistd.h>
+
 using rlc::testing_support::Fields;
 using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
 
 namespace {
 
-// What one run of the program gave back.
+// What one run of the program gave back; `signal` is the signal that ended it, or 0.
 struct Run {
     int exitCode = -1;
-    QString out, err;
+    int signal = 0;
+    QByteArray out, err;
 };
 
-// Runs the program with no display to reach and no platform asked for.
-Run RunProgram(const QStringList& arguments)
+// The environment of a user's run: no display to reach and no platform asked for.
+QProcessEnvironment Headless()
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(RLC_CIRCUIT), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    return environment;
+}
+
+Run Finish(QProcess& process)
+{
+    if (!process.waitForFinished(120000))
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    Run run{.exitCode = -1, .signal = 0, .out = process.readAllStandardOutput(), .err = process.readAllStandardError()};
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    else
+        run.signal = process.exitCode(); // Qt gives the signal's number for a run that a signal ended
+    return run;
 }
 
-// The texts with the fields given as KEY=VALUE put in their place.
-rlc::ParameterTexts TextsOf(const QStringList& fields)
+// Runs the program with `arguments`.
+Run RunProgram(const QStringList& arguments)
 {
-    rlc::ParameterTexts texts = rlc::DefaultTexts();
-    for (const QString& field : fields) {
-        const QString key = field.section(QLatin1Char('='), 0, 0);
-        const std::string value = field.section(QLatin1Char('='), 1).toStdString();
-        for (const auto& [name, member] :
-             {std::pair{"E", &rlc::ParameterTexts::E}, {"R", &rlc::ParameterTexts::R}, {"C", &rlc::ParameterTexts::C},
-              {"L", &rlc::ParameterTexts::L}, {"f", &rlc::ParameterTexts::f}, {"N", &rlc::ParameterTexts::N},
-              {"NP", &rlc::ParameterTexts::NP}})
-            if (key == QLatin1String(name))
-                texts.*member = value;
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(QStringLiteral(RLC_CIRCUIT), arguments);
+    return Finish(process);
+}
+
+// Runs `script` in the shell, with $0 the program and "$@" the arguments, in `folder`.
+Run RunShell(const QString& script, const QStringList& arguments = {}, const QString& folder = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral(RLC_CIRCUIT)} + arguments);
+    return Finish(process);
+}
+
+// The names in a folder, byte for byte, sorted.
+QList<QByteArray> Names(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = readdir(dir))
+            if (QByteArray name(entry->d_name); name != "." && name != "..")
+                names << name;
+        closedir(dir);
     }
-    return texts;
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-QString ResultLines(const rlc::SimulationState& state)
-{
-    const rlc::ResultTexts results = rlc::FormatResults(state);
-    return QStringLiteral("iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
-        .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
-             QString::fromStdString(results.Qris));
-}
-
-const QString kUsage = QStringLiteral(
+const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
-    "[CAMPO=VALORE ...]");
+    "[CAMPO=VALORE ...]";
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -78,6 +96,40 @@ int CountPixels(const QImage& image, QRgb colour)
         for (int x = 0; x < image.width(); ++x)
             count += image.pixel(x, y) == colour;
     return count;
+}
+
+// What a bad argument prints on standard error: why, the synopsis and where the options are listed.
+QByteArray BadArgument(const QByteArray& why)
+{
+    return "rlc_circuit: " + why + "\n" + kUsage + "\nL'elenco delle opzioni: rlc_circuit --help\n";
+}
+
+const QByteArray kDefaultResults = "iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n";
+const QByteArray kN200Results = "iserie di picco = 2.90E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n";
+
+// The texts of the main window with N = 200, as the CSV tests run.
+rlc::ParameterTexts N200()
+{
+    rlc::ParameterTexts texts = rlc::DefaultTexts();
+    texts.N = "200";
+    return texts;
+}
+
+// Checks a steady-state CSV of N = 200 against the period the compute command leaves.
+void CheckSteadyStateCsv(const QByteArray& csv)
+{
+    rlc::SimulationState state;
+    QVERIFY(rlc::ComputeValues(state, N200(), nullptr));
+    QList<QByteArray> lines = csv.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.takeFirst(), QByteArray("t [s],e [V],iserie [A],vC [V],vL [V]"));
+    QCOMPARE(lines.size(), 200);
+    for (int j = 1; j <= 200; ++j) {
+        const QStringList row = QString::fromLatin1(lines[j - 1]).split(QLatin1Char(','));
+        QCOMPARE(row.size(), 5);
+        const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
+        QVERIFY2(difference.empty(), difference.c_str());
+    }
 }
 
 } // namespace
@@ -89,23 +141,23 @@ private slots:
     void helpAndVersionNeedNoDisplay_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("--help") << QStringList{"--help"} << kUsage + QLatin1Char('\n');
-        QTest::newRow("-h") << QStringList{"-h"} << kUsage + QLatin1Char('\n');
-        QTest::newRow("--help wins over the rest") << QStringList{"--calcola", "--help", "f=0"} << kUsage;
-        QTest::newRow("--version") << QStringList{"--version"} << "rlc_circuit 1.0.0\n";
-        QTest::newRow("-v") << QStringList{"-v"} << "rlc_circuit 1.0.0\n";
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("--help") << QStringList{"--help"} << kUsage + '\n';
+        QTest::newRow("-h") << QStringList{"-h"} << kUsage + '\n';
+        QTest::newRow("--help wins over the rest") << QStringList{"--calcola", "--help", "f=0"} << kUsage + '\n';
+        QTest::newRow("--version") << QStringList{"--version"} << QByteArray("rlc_circuit 1.0.0\n");
+        QTest::newRow("-v") << QStringList{"-v"} << QByteArray("rlc_circuit 1.0.0\n");
     }
 
     void helpAndVersionNeedNoDisplay()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, start);
+        QFETCH(QByteArray, start);
         const Run run = RunProgram(arguments);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
-        QCOMPARE(run.err, QString());
-        if (start.startsWith(QLatin1String("rlc_circuit")))
+        QVERIFY2(run.out.startsWith(start), run.out.constData());
+        QCOMPARE(run.err, QByteArray());
+        if (start.startsWith("rlc_circuit"))
             QCOMPARE(run.out, start);
     }
 
@@ -113,89 +165,294 @@ private slots:
     {
         const Run run = RunProgram({QStringLiteral("--help")});
         for (const char* part : {"-h, --help", "-v, --version", "--calcola", "--csv <FILE>",
-                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "--esatto", "CAMPO=VALORE",
+                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "CAMPO=VALORE",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
-            QVERIFY2(run.out.contains(QString::fromUtf8(part)), part);
+            QVERIFY2(run.out.contains(part), part);
     }
 
-    void computePrintsTheWindowsResults_data()
+    void invocations_data()
     {
-        QTest::addColumn<QStringList>("fields");
-        QTest::newRow("defaults") << QStringList{};
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray none;
+        // The three results, as the window shows them.
+        QTest::newRow("defaults") << QStringList{"--calcola"} << 0 << kDefaultResults << none;
         QTest::newRow("every field given")
-            << QStringList{"E=10", "R=25", "C=1e-5", "L=0.1", "f=159", "N=1000", "NP=10"};
-        QTest::newRow("some fields, with prefixes") << QStringList{"R=50", "C=4u7", "NP=3"};
-        QTest::newRow("NP zero") << QStringList{"NP=0"};
-    }
-
-    void computePrintsTheWindowsResults()
-    {
-        QFETCH(QStringList, fields);
-        rlc::SimulationState state;
-        QVERIFY(rlc::ComputeValues(state, TextsOf(fields), nullptr));
-        const Run run = RunProgram(QStringList{QStringLiteral("--calcola")} + fields);
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, ResultLines(state));
-        QCOMPARE(run.exitCode, 0);
-        if (fields.isEmpty())
-            QCOMPARE(run.out, QStringLiteral("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"));
-    }
-
-    void computeWithTheExactPeak_data()
-    {
-        QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QString>("exactLine");
-        QTest::newRow("defaults") << QStringList{} << "iserie di picco esatta = 2.5462E-01 A\n";
-        QTest::newRow("N = 100: the same circuit, the same exact peak")
-            << QStringList{"N=100"} << "iserie di picco esatta = 2.5462E-01 A\n";
-        QTest::newRow("f = 1 kHz") << QStringList{"f=1k"} << "iserie di picco esatta = 1.2750E-02 A\n";
-    }
-
-    void computeWithTheExactPeak()
-    {
-        QFETCH(QStringList, fields);
-        QFETCH(QString, exactLine);
-        rlc::SimulationState state;
-        QVERIFY(rlc::ComputeValues(state, TextsOf(fields), nullptr));
-        const Run run = RunProgram(QStringList{QStringLiteral("--calcola"), QStringLiteral("--esatto")} + fields);
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, ResultLines(state) + exactLine);
-        if (fields.isEmpty())
-            QCOMPARE(run.out, QStringLiteral("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"
-                                             "iserie di picco esatta = 2.5462E-01 A\n"));
-    }
-
-    void exactPeakWithoutASteadyStateIsAFault()
-    {
+            << QStringList{"--calcola", "E=10", "R=25", "C=1e-5", "L=0.1", "f=159", "N=1000", "NP=10"} << 0
+            << kDefaultResults << none;
+        QTest::newRow("some fields, with prefixes")
+            << QStringList{"--calcola", "R=50", "C=4u7", "NP=3"} << 0
+            << QByteArray("iserie di picco = 5.75E-02 A\nfris = 2.3215E+02 Hz\nQris = 2.92E+00\n") << none;
+        QTest::newRow("NP zero") << QStringList{"--calcola", "NP=0"} << 0
+                                 << QByteArray("iserie di picco = 0.00E+00 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n")
+                                 << none;
+        // A fault of the computation: the window's message, on standard error.
+        QTest::newRow("invalid number")
+            << QStringList{"--calcola", "L=0,1"} << 1 << none
+            << QByteArray("Numero non valido nel campo L: \"0,1\" contiene una virgola: usare il punto come separatore "
+                          "decimale (per esempio 0.1, non 0,1).\n");
+        QTest::newRow("empty field") << QStringList{"--calcola", "E="} << 1 << none
+                                     << QByteArray("Numero non valido nel campo E: il testo è vuoto. Scrivere un "
+                                                   "numero, per esempio 10 o 0.1.\n");
+        QTest::newRow("division by zero")
+            << QStringList{"--calcola", "f=0"} << 1 << none
+            << QByteArray("Divisione per zero nel calcolo di dt = (1/f)/N. Il campo f vale 0. (f = 0, N = 1000)\n");
+        QTest::newRow("unstable run")
+            << QStringList{"--calcola", "N=3"} << 1 << none
+            << QByteArray("Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s: "
+                          "ogni passo amplifica la corrente invece di smorzarla e la simulazione cresce senza limite, "
+                          "qualunque sia NP; usare N ≥ 26.\n");
+        QTest::newRow("overflow of a field")
+            << QStringList{"--calcola", "N=3e9"} << 1 << none
+            << QByteArray("Overflow nel campo N: \"3e9\" non è un intero a 32 bit (da -2147483648 a 2147483647).\n");
+        QTest::newRow("invalid argument")
+            << QStringList{"--calcola", "L=-0.1"} << 1 << none
+            << QByteArray("Argomento non valido nel calcolo di fris = 1/(2π·√(L·C)): la radice quadrata di L × C non "
+                          "esiste, perché L × C è negativo. (L = -0.1, C = 1e-05)\n");
+        QTest::newRow("out of memory")
+            << QStringList{"--calcola", "N=2147483646"} << 1 << none
+            << QByteArray("Memoria insufficiente per i vettori dei campioni: servono # MiB, se ne possono usare al più "
+                          "# MiB, i tre quarti dei # MiB disponibili (N = 2147483646). Ridurre N.\n");
+        QTest::newRow("control character named, never raw")
+            << QStringList{"--calcola", "R=25\x01"} << 1 << none
+            << QByteArray("Numero non valido nel campo R: \"25\\x01\" contiene un carattere di controllo (U+0001). "
+                          "Cancellare il campo e riscriverlo.\n");
+        QTest::newRow("escape sequence in a value, escaped")
+            << QStringList{"--calcola", "E=\x1b[2J1"} << 1 << none
+            << QByteArray("Numero non valido nel campo E: \"\\x1b[2J1\" contiene un carattere di controllo (U+001B). "
+                          "Cancellare il campo e riscriverlo.\n");
+        // The circuit's exact peak under the three results.
+        QTest::newRow("exact peak at the defaults")
+            << QStringList{"--calcola", "--esatto"} << 0
+            << kDefaultResults + "iserie di picco esatta = 2.5462E-01 A\n" << none;
+        QTest::newRow("exact peak: N = 100 changes the simulation, not the circuit")
+            << QStringList{"--calcola", "--esatto", "N=100"} << 0
+            << QByteArray("iserie di picco = 3.33E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"
+                          "iserie di picco esatta = 2.5462E-01 A\n")
+            << none;
+        QTest::newRow("exact peak at 1 kHz")
+            << QStringList{"--calcola", "--esatto", "f=1k"} << 0
+            << QByteArray("iserie di picco = 1.27E-02 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"
+                          "iserie di picco esatta = 1.2750E-02 A\n")
+            << none;
         // N = 2 makes no steps, so R < 0 reaches the end of the compute; the circuit has no steady state.
-        const Run run = RunProgram({"--calcola", "--esatto", "R=-25", "N=2"});
+        QTest::newRow("exact peak of a circuit with no steady state")
+            << QStringList{"--calcola", "--esatto", "R=-25", "N=2"} << 1
+            << QByteArray("iserie di picco = 0.00E+00 A\nfris = 1.5915E+02 Hz\nQris = -4.00E+00\n")
+            << QByteArray("Argomento non valido nella soluzione esatta: il circuito non ha uno stato di regime, con R "
+                          "negativa l'oscillazione libera cresce invece di smorzarsi: la corrente non si assesta mai. "
+                          "(R = -25, L = 0.1, C = 1e-05, f = 159)\n");
+        QTest::newRow("--esatto alone") << QStringList{"--esatto"} << 2 << none
+                                        << BadArgument("--esatto va usato con --calcola o con --grafico.");
+        // A bad argument: why, then the synopsis.
+        QTest::newRow("unknown option") << QStringList{"--calcolo"} << 2 << none
+                                        << BadArgument("opzione sconosciuta \"calcolo\".");
+        QTest::newRow("unknown option with an escape sequence, escaped and cut")
+            << QStringList{"--x\x1b]0;t\x07" + QString(200, QLatin1Char('a'))} << 2 << none
+            << BadArgument("opzione sconosciuta \"x\\x1b]0;t\\x07" + QByteArray(33, 'a') + "…\".");
+        QTest::newRow("unknown field")
+            << QStringList{"--calcola", "X=1"} << 2 << none
+            << BadArgument("argomento non valido \"X=1\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, "
+                           "f, N e NP.");
+        QTest::newRow("a long argument, cut at 40 characters")
+            << QStringList{"--calcola", "X=" + QString(100000, QLatin1Char('9'))} << 2 << none
+            << BadArgument("argomento non valido \"X=" + QByteArray(38, '9') +
+                           "…\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, f, N e NP.");
+        QTest::newRow("field in the wrong case")
+            << QStringList{"--calcola", "np=3"} << 2 << none
+            << BadArgument("argomento non valido \"np=3\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, "
+                           "f, N e NP.");
+        QTest::newRow("field without a value sign")
+            << QStringList{"--calcola", "E"} << 2 << none
+            << BadArgument("argomento non valido \"E\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, f, "
+                           "N e NP.");
+        QTest::newRow("field given twice") << QStringList{"--calcola", "E=1", "E=2"} << 2 << none
+                                           << BadArgument("il campo E è dato due volte.");
+        QTest::newRow("--csv without --calcola") << QStringList{"--csv", "a.csv"} << 2 << none
+                                                 << BadArgument("--csv va usato con --calcola.");
+        QTest::newRow("--csv without its file") << QStringList{"--calcola", "--csv"} << 2 << none
+                                                << BadArgument("Valore mancante dopo '--csv'.");
+        QTest::newRow("--csv twice") << QStringList{"--calcola", "--csv", "a", "--csv", "b"} << 2 << none
+                                     << BadArgument("l'opzione --csv è data più volte.");
+        QTest::newRow("--csv with an empty name") << QStringList{"--calcola", "--csv", ""} << 2 << none
+                                                  << BadArgument("il nome del file di --csv è vuoto.");
+        QTest::newRow("--png with an empty name") << QStringList{"--grafico", "regime", "--png", ""} << 2 << none
+                                                  << BadArgument("il nome del file di --png è vuoto.");
+        QTest::newRow("--svg with an empty name") << QStringList{"--grafico", "regime", "--svg="} << 2 << none
+                                                  << BadArgument("il nome del file di --svg è vuoto.");
+        QTest::newRow("unknown graph")
+            << QStringList{"--grafico", "sinusoide", "--png", "a.png"} << 2 << none
+            << BadArgument("--grafico vuole regime o transitorio, non \"sinusoide\".");
+        QTest::newRow("graph without a file") << QStringList{"--grafico", "regime"} << 2 << none
+                                              << BadArgument("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+        QTest::newRow("graph with both files")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << 2 << none
+            << BadArgument("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+        QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << 2 << none
+                                                 << BadArgument("--png e --svg vanno usati con --grafico.");
+        QTest::newRow("--png into a name that says SVG")
+            << QStringList{"--grafico", "regime", "--png", "x.SVG"} << 2 << none
+            << BadArgument("--png scrive un'immagine PNG, ma il nome \"x.SVG\" finisce con .svg: per l'SVG si usa --svg.");
+        QTest::newRow("--svg into a name that says PNG")
+            << QStringList{"--grafico", "transitorio", "--svg", "x.png"} << 2 << none
+            << BadArgument("--svg scrive un'immagine SVG, ma il nome \"x.png\" finisce con .png: per il PNG si usa --png.");
+        // A window without a display to open it on.
+        QTest::newRow("window without a display")
+            << QStringList{"R=5"} << 1 << none
+            << QByteArray("rlc_circuit: non c'è uno schermo su cui aprire la finestra (DISPLAY e WAYLAND_DISPLAY non "
+                          "sono impostate); --calcola e --grafico funzionano anche senza schermo.\n");
+    }
+
+    void invocations()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const Run run = RunProgram(arguments);
+        // The memory free changes from one moment to the next; nothing else in a message may.
+        static const QRegularExpression mebibytes(QStringLiteral("[0-9]+ MiB"));
+        QCOMPARE(QString::fromUtf8(run.err).replace(mebibytes, QStringLiteral("# MiB")), QString::fromUtf8(err));
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void lostStandardOutput_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray full = "rlc_circuit: impossibile scrivere sullo standard output: lo spazio sul disco è esaurito.\n";
+        const QByteArray closed =
+            "rlc_circuit: impossibile scrivere sullo standard output: il descrittore di file non è aperto.\n";
+        const QString toFull = QStringLiteral("exec \"$0\" \"$@\" >/dev/full");
+        const QString toClosed = QStringLiteral("exec \"$0\" \"$@\" >&-");
+        QTest::newRow("results onto a full disk") << toFull << QStringList{"--calcola"} << 1 << QByteArray() << full;
+        QTest::newRow("results onto a closed descriptor")
+            << toClosed << QStringList{"--calcola"} << 1 << QByteArray() << closed;
+        QTest::newRow("help onto a full disk") << toFull << QStringList{"--help"} << 1 << QByteArray() << full;
+        QTest::newRow("help onto a closed descriptor") << toClosed << QStringList{"--help"} << 1 << QByteArray()
+                                                       << closed;
+        QTest::newRow("version onto a full disk") << toFull << QStringList{"--version"} << 1 << QByteArray() << full;
+        QTest::newRow("version onto a closed descriptor")
+            << toClosed << QStringList{"--version"} << 1 << QByteArray() << closed;
+        QTest::newRow("CSV onto a full disk, results on standard error")
+            << toFull << QStringList{"--calcola", "--csv", "-", "N=200"} << 1 << QByteArray()
+            << kN200Results + "Impossibile salvare il file \"/dev/stdout\": lo spazio sul disco è esaurito.\n";
+        QTest::newRow("PNG onto a closed descriptor")
+            << toClosed << QStringList{"--grafico", "regime", "--png", "-"} << 1 << QByteArray()
+            << QByteArray("Impossibile salvare il file \"/dev/stdout\": il descrittore di file non è aperto.\n");
+        // A reader that stops early ends the program as it ends any filter: silently.
+        QTest::newRow("CSV into a pipe closed early")
+            << QStringLiteral("\"$0\" \"$@\" | head -c 1") << QStringList{"--calcola", "--csv", "-", "N=2e6"} << 0
+            << QByteArray("t") << QByteArray("iserie di picco = 2.55E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n");
+    }
+
+    void lostStandardOutput()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const Run run = RunShell(script, arguments);
+        QCOMPARE(QString::fromUtf8(run.err), QString::fromUtf8(err));
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void csvOfTheSteadyStatePeriod_data()
+    {
+        QTest::addColumn<bool>("toStandardOutput");
+        QTest::newRow("into a file") << false;
+        QTest::newRow("onto standard output, the results on standard error") << true;
+    }
+
+    void csvOfTheSteadyStatePeriod()
+    {
+        QFETCH(bool, toStandardOutput);
+        QTemporaryDir dir;
+        const QString fileName = toStandardOutput ? QStringLiteral("-") : dir.filePath(QStringLiteral("regime.csv"));
+        const Run run = RunProgram({"--calcola", "--csv", fileName, "N=200"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, toStandardOutput ? kN200Results : QByteArray());
+        QByteArray csv = run.out;
+        if (!toStandardOutput) {
+            QCOMPARE(run.out, kN200Results);
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            csv = file.readAll();
+        }
+        CheckSteadyStateCsv(csv);
+    }
+
+    void fileNameKeepsItsBytes()
+    {
+        QTemporaryDir dir;
+        const Run run = RunShell(QStringLiteral("exec \"$0\" --calcola --csv \"$(printf 'x\\377\\376.csv')\" N=200"), {},
+                                 dir.path());
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(Names(dir.path()), QList<QByteArray>{"x\xff\xfe.csv"});
+        QFile raw;
+        const QByteArray path = QFile::encodeName(dir.path()) + "/x\xff\xfe.csv";
+        FILE* stream = std::fopen(path.constData(), "rb");
+        QVERIFY(stream);
+        QVERIFY(raw.open(stream, QIODevice::ReadOnly));
+        const QByteArray csv = raw.readAll();
+        raw.close();
+        std::fclose(stream);
+        unlink(path.constData()); // a name Qt cannot decode, which QTemporaryDir could not remove
+        CheckSteadyStateCsv(csv);
+    }
+
+    void csvThatCannotBeWritten()
+    {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("manca/regime.csv"));
+        const Run run = RunProgram({"--calcola", "--csv", fileName});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out.count(QLatin1Char('\n')), 3); // the results stand
-        QCOMPARE(run.err, QStringLiteral("Argomento non valido nella soluzione esatta: il circuito non ha uno stato di "
-                                         "regime, con R negativa l'oscillazione libera cresce invece di smorzarsi: la "
-                                         "corrente non si assesta mai. (R = -25, L = 0.1, C = 1e-05, f = 159)\n"));
+        QCOMPARE(run.out, kDefaultResults); // the results stand; only the file failed
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("Impossibile salvare il file \"%1\": la cartella non esiste.\n").arg(fileName));
+        QVERIFY(!QFile::exists(fileName));
+    }
+
+    void graphFaultPrintsTheMessage()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("g.png"));
+        // Graphs do not compute fris, so C = 0 reaches the stepper and divides zero by zero there.
+        const Run run = RunProgram({"--grafico", "regime", "--png", png, "C=0"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("Operazione non valida nel periodo 1"), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(png));
     }
 
     void unstableTransientSaysSoOnStandardError_data()
     {
         QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QString>("err");
+        QTest::addColumn<QByteArray>("err");
         QTest::newRow("defaults with N = 3")
             << QStringList{"N=3"}
-            << "La simulazione è instabile con N = 3: ogni passo amplifica la corrente, che cresce da un periodo "
-               "all'altro invece di assestarsi; il più piccolo N stabile è 26.\n";
+            << QByteArray("La simulazione è instabile con N = 3: ogni passo amplifica la corrente, che cresce da un periodo "
+               "all'altro invece di assestarsi; il più piccolo N stabile è 26.\n");
         QTest::newRow("R = 0: no N is stable")
             << QStringList{"R=0"}
-            << "La simulazione è instabile con N = 1000 e nessun N la rende stabile: ogni passo amplifica la "
-               "corrente, che cresce da un periodo all'altro invece di assestarsi.\n";
-        QTest::newRow("defaults: stable") << QStringList{} << "";
+            << QByteArray("La simulazione è instabile con N = 1000 e nessun N la rende stabile: ogni passo amplifica la "
+               "corrente, che cresce da un periodo all'altro invece di assestarsi.\n");
+        QTest::newRow("defaults: stable") << QStringList{} << QByteArray();
     }
 
     void unstableTransientSaysSoOnStandardError()
     {
         QFETCH(QStringList, fields);
-        QFETCH(QString, err);
+        QFETCH(QByteArray, err);
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("t.png"));
         const Run run = RunProgram(QStringList{"--grafico", "transitorio", "--png", png} + fields);
@@ -229,7 +486,7 @@ private slots:
         const auto [plainRun, plain] = draw({});
         const auto [exactRun, exact] = draw({QStringLiteral("--esatto")});
         QCOMPARE(exactRun.exitCode, 0);
-        QCOMPARE(exactRun.err, QString());
+        QCOMPARE(exactRun.err, QByteArray());
         const QByteArray legend = "Tratteggio blu: la soluzione esatta del circuito";
         if (svg) {
             QVERIFY(!plain.contains("#0070ff") && !plain.contains(legend));
@@ -241,167 +498,47 @@ private slots:
         QVERIFY(CountPixels(QImage::fromData(exact, "PNG").convertToFormat(QImage::Format_RGB32), kExactBlue) > 100);
     }
 
-    void faultPrintsTheWindowsMessage_data()
-    {
-        QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("invalid number") << QStringList{"L=0,1"} << "Numero non valido nel campo L";
-        QTest::newRow("empty field") << QStringList{"E="} << "Numero non valido nel campo E";
-        QTest::newRow("division by zero") << QStringList{"f=0"} << "Divisione per zero";
-        QTest::newRow("unstable run") << QStringList{"N=3"}
-                                      << "Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C";
-        QTest::newRow("overflow of a field") << QStringList{"N=3e9"} << "Overflow nel campo N";
-        QTest::newRow("invalid argument") << QStringList{"L=-0.1"} << "Argomento non valido";
-        QTest::newRow("out of memory") << QStringList{"N=2147483646"} << "Memoria insufficiente";
-    }
-
-    void faultPrintsTheWindowsMessage()
-    {
-        QFETCH(QStringList, fields);
-        QFETCH(QString, kind);
-        QStringList messages;
-        {
-            FaultRecorder faults;
-            rlc::SimulationState state;
-            QVERIFY(!rlc::ComputeValues(state, TextsOf(fields), nullptr));
-            messages = faults.messages();
-        }
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.front().startsWith(kind), qPrintable(messages.front()));
-        const Run run = RunProgram(QStringList{QStringLiteral("--calcola")} + fields);
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, QString());
-        // The memory free changes from one moment to the next; nothing else in a message may.
-        const QRegularExpression mebibytes(QStringLiteral("[0-9]+ MiB"));
-        QCOMPARE(QString(run.err).replace(mebibytes, QStringLiteral("# MiB")),
-                 QString(messages.front() + QLatin1Char('\n')).replace(mebibytes, QStringLiteral("# MiB")));
-    }
-
-    void graphFaultPrintsTheMessage()
-    {
-        QTemporaryDir dir;
-        const QString png = dir.filePath(QStringLiteral("g.png"));
-        // Graphs do not compute fris, so C = 0 reaches the stepper and divides zero by zero there.
-        const Run run = RunProgram({"--grafico", "regime", "--png", png, "C=0"});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.startsWith(QStringLiteral("Operazione non valida nel periodo 1")), qPrintable(run.err));
-        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
-        QVERIFY(!QFile::exists(png));
-    }
-
-    void badArgumentPrintsUsage_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("unknown option") << QStringList{"--calcolo"} << "calcolo";
-        QTest::newRow("unknown field") << QStringList{"--calcola", "X=1"} << "\"X=1\"";
-        QTest::newRow("field in the wrong case") << QStringList{"--calcola", "np=3"} << "\"np=3\"";
-        QTest::newRow("field without a value sign") << QStringList{"--calcola", "E"} << "\"E\"";
-        QTest::newRow("field given twice") << QStringList{"--calcola", "E=1", "E=2"} << "il campo E è dato due volte";
-        QTest::newRow("--csv without --calcola") << QStringList{"--csv", "a.csv"} << "--csv va usato con --calcola";
-        QTest::newRow("--csv without its file") << QStringList{"--calcola", "--csv"} << "csv";
-        QTest::newRow("--csv twice") << QStringList{"--calcola", "--csv", "a", "--csv", "b"} << "--csv è data più volte";
-        QTest::newRow("unknown graph") << QStringList{"--grafico", "sinusoide", "--png", "a.png"} << "\"sinusoide\"";
-        QTest::newRow("graph without a file") << QStringList{"--grafico", "regime"} << "--png FILE e --svg FILE";
-        QTest::newRow("graph with both files")
-            << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << "--png FILE e --svg FILE";
-        QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << "--grafico";
-        QTest::newRow("--esatto alone") << QStringList{"--esatto"} << "--esatto va usato con --calcola o con --grafico";
-    }
-
-    void badArgumentPrintsUsage()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, why);
-        const Run run = RunProgram(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.out, QString());
-        QVERIFY2(run.err.startsWith(QStringLiteral("rlc_circuit: ")), qPrintable(run.err));
-        QVERIFY2(run.err.section(QLatin1Char('\n'), 0, 0).contains(why), qPrintable(run.err));
-        QVERIFY2(run.err.contains(kUsage + QLatin1Char('\n')), qPrintable(run.err));
-    }
-
-    void csvOfTheSteadyStatePeriod_data()
-    {
-        QTest::addColumn<bool>("toStandardOutput");
-        QTest::newRow("into a file") << false;
-        QTest::newRow("onto standard output") << true;
-    }
-
-    void csvOfTheSteadyStatePeriod()
-    {
-        QFETCH(bool, toStandardOutput);
-        QTemporaryDir dir;
-        const QString fileName = toStandardOutput ? QStringLiteral("-") : dir.filePath(QStringLiteral("regime.csv"));
-        const Run run = RunProgram({"--calcola", "--csv", fileName, "N=200"});
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.exitCode, 0);
-        rlc::SimulationState state;
-        QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("N=200")}), nullptr));
-        QVERIFY(run.out.startsWith(ResultLines(state)));
-        QString csv = run.out.mid(ResultLines(state).size());
-        if (!toStandardOutput) {
-            QCOMPARE(csv, QString());
-            QFile file(fileName);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            csv = QString::fromLatin1(file.readAll());
-        }
-        QStringList lines = csv.split(QLatin1Char('\n'));
-        QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.takeFirst(), QStringLiteral("t [s],e [V],iserie [A],vC [V],vL [V]"));
-        QCOMPARE(lines.size(), 200);
-        for (int j = 1; j <= 200; ++j) {
-            const QStringList row = lines[j - 1].split(QLatin1Char(','));
-            QCOMPARE(row.size(), 5);
-            const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
-            QVERIFY2(difference.empty(), difference.c_str());
-        }
-    }
-
-    void csvThatCannotBeWritten()
-    {
-        QTemporaryDir dir;
-        const QString fileName = dir.filePath(QStringLiteral("manca/regime.csv"));
-        const Run run = RunProgram({"--calcola", "--csv", fileName});
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out.count(QLatin1Char('\n')), 3); // the results stand; only the file failed
-        QVERIFY2(run.err.startsWith(QStringLiteral("Impossibile salvare il file \"%1\": ").arg(fileName)),
-                 qPrintable(run.err));
-        QVERIFY(!QFile::exists(fileName));
-    }
-
     void graphIntoAFigure_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<bool>("svg");
         QTest::addColumn<bool>("results");
-        QTest::newRow("steady state as PNG") << QStringList{"--grafico", "regime", "--png"} << false << false;
-        QTest::newRow("transient as SVG") << QStringList{"--grafico", "transitorio", "--svg"} << true << false;
-        QTest::newRow("with --calcola, the results too") << QStringList{"--calcola", "--grafico", "regime", "--svg"}
-                                                         << true << true;
+        QTest::newRow("steady state as PNG") << QStringList{"--grafico", "regime", "--png"} << "figura.png" << false
+                                             << false;
+        QTest::newRow("transient as SVG") << QStringList{"--grafico", "transitorio", "--svg"} << "figura.svg" << true
+                                          << false;
+        QTest::newRow("the option decides where the name says neither")
+            << QStringList{"--grafico", "transitorio", "--png"} << "figura.img" << false << false;
+        QTest::newRow("with --calcola, the results too")
+            << QStringList{"--calcola", "--grafico", "regime", "--svg"} << "figura.svg" << true << true;
+        QTest::newRow("PNG onto standard output") << QStringList{"--grafico", "regime", "--png"} << "-" << false
+                                                  << false;
+        QTest::newRow("SVG onto standard output") << QStringList{"--grafico", "transitorio", "--svg"} << "-" << true
+                                                  << false;
     }
 
     void graphIntoAFigure()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, fileName);
         QFETCH(bool, svg);
         QFETCH(bool, results);
         QTemporaryDir dir;
-        // The option decides the format, whatever the name ends with.
-        const QString fileName = dir.filePath(QStringLiteral("figura.img"));
-        const Run run = RunProgram(arguments + QStringList{fileName, QStringLiteral("NP=4")});
-        QCOMPARE(run.err, QString());
+        const bool toStandardOutput = fileName == QLatin1String("-");
+        const QString path = toStandardOutput ? fileName : dir.filePath(fileName);
+        const Run run = RunProgram(arguments + QStringList{path, QStringLiteral("NP=4")});
+        QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
-        if (results) {
-            rlc::SimulationState state;
-            QVERIFY(rlc::ComputeValues(state, TextsOf({QStringLiteral("NP=4")}), nullptr));
-            QCOMPARE(run.out, ResultLines(state));
-        } else {
-            QCOMPARE(run.out, QString());
+        QByteArray bytes = run.out;
+        if (!toStandardOutput) {
+            QCOMPARE(run.out, results ? QByteArray("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n")
+                                      : QByteArray());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+            QCOMPARE(Names(dir.path()), QList<QByteArray>{QFile::encodeName(fileName)});
         }
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
         if (!svg) {
             QVERIFY(bytes.startsWith("\x89PNG"));
             const QImage image = QImage::fromData(bytes, "PNG");
@@ -415,6 +552,55 @@ private slots:
         QVERIFY(parsed);
         // Four transient periods one by one; a steady state of 4 × 1001 samples as one polyline across the slots.
         QCOMPARE(slotLines, arguments.contains(QStringLiteral("transitorio")) ? 4 : 1);
+    }
+
+    void signalStopsTheRunAndLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("whileWriting");
+        const QStringList graph{"--grafico", "transitorio", "--png", "out.png", "N=1000", "NP=1e6"};
+        const QStringList csv{"--calcola", "--csv", "out.csv", "N=4e6"};
+        for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+            QTest::addRow("%s during a transient graph", name) << signal << graph << false;
+            QTest::addRow("%s during the CSV", name) << signal << csv << true;
+        }
+    }
+
+    void signalStopsTheRunAndLeavesNothing()
+    {
+        QFETCH(int, signal);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, whileWriting);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(arguments.contains(QStringLiteral("out.csv")) ? QStringLiteral("out.csv")
+                                                                                          : QStringLiteral("out.png"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("vecchio\n");
+        }
+        QProcess process;
+        QProcessEnvironment environment = Headless();
+        // Named temporaries, as on a filesystem without anonymous ones: the case where one could stay behind.
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_TMPFILE_SHIM));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(RLC_CIRCUIT), arguments);
+        QVERIFY(process.waitForStarted());
+        if (whileWriting)
+            QTRY_VERIFY_WITH_TIMEOUT(Names(dir.path()).size() == 2, 60000); // the temporary beside the target
+        else
+            QThread::msleep(300);
+        kill(static_cast<pid_t>(process.processId()), signal);
+        const Run run = Finish(process);
+        QCOMPARE(run.signal, signal);
+        QCOMPARE(Names(dir.path()), QList<QByteArray>{QFile::encodeName(QFileInfo(target).fileName())});
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("vecchio\n"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "whole_file.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
+#include "memory_probe_guard.h"
 #include "tmpfs_mount.h"
 #include "window_test_support.h"
 
@@ -398,29 +399,101 @@ private slots:
             QCOMPARE(table.rows[qsizetype(k - 1) * N].at(first), QStringLiteral("0"));
     }
 
-    void transientThatDoesNotFitExportsItsLastPeriod()
+    void transientExportsEveryPeriodHoweverFewAreKept_data()
     {
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<qulonglong>("available");
+        // 200 periods of 32 kB samples would not fit 2 MiB: the drawing keeps only where each period starts.
+        QTest::newRow("more samples than the memory holds") << "1000" << "200" << (qulonglong(2) << 20);
+        QTest::newRow("periods narrower than a pixel column") << "50" << "3000" << qulonglong(0);
+        QTest::newRow("one period") << "200" << "1" << qulonglong(0);
+    }
+
+    void transientExportsEveryPeriodHoweverFewAreKept()
+    {
+        QFETCH(QString, N);
+        QFETCH(QString, NP);
+        QFETCH(qulonglong, available);
         FaultRecorder faults;
         rlc::ParameterTexts texts = rlc::DefaultTexts();
-        texts.NP = "200";
+        texts.N = N.toStdString();
+        texts.NP = NP.toStdString();
         {
-            // 32 kB a period: the buffers fit, 200 periods to export do not.
-            const rlc::AvailableMemoryProbe previous =
-                rlc::SetAvailableMemoryProbe([] { return std::optional<std::uint64_t>(std::uint64_t{2} << 20); });
+            std::optional<rlc::testing_support::MemoryProbeGuard> probe;
+            if (available != 0)
+                probe.emplace(std::optional<std::uint64_t>(std::uint64_t{available}));
             DrawGraph(m_state, Graph::Transient, texts);
-            rlc::SetAvailableMemoryProbe(previous);
         }
         QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
-        const QString fileName = InDir(QStringLiteral("ultimo.csv"));
+        // What each slot drew: the run's buffers after each period, as an independent run gives them.
+        std::vector<rlc::SampleBuffers> drawn;
+        rlc::SampleBuffers buffers;
+        rlc::RunTransient(m_state.parameters, m_state.dt, buffers,
+                          [&](std::int32_t, double) { drawn.push_back(buffers); });
+        const QString fileName = InDir(QStringLiteral("transitorio.csv"));
         QVERIFY(ExportSamples(fileName));
-        QCOMPARE(faults.messages().size(), 1);
-        QVERIFY2(faults.messages().front().startsWith(QStringLiteral("Si esportano solo i campioni dell'ultimo periodo")),
-                 qPrintable(faults.messages().front()));
-        QVERIFY(faults.messages().front().contains(QStringLiteral("Memoria insufficiente")));
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
         const Table table = ReadTable(fileName);
-        QCOMPARE(table.rows.size(), 1000);
-        QCOMPARE(table.rows.front().front(), QStringLiteral("200"));
-        QCOMPARE(Number(table.rows.back()[3].toStdString()), std::optional<double>(m_state.buffers.iserie()[1000]));
+        const int n = m_state.parameters.N;
+        const int periods = m_state.parameters.NP;
+        QCOMPARE(table.rows.size(), qsizetype(periods) * n);
+        QCOMPARE(Drawn().slotPeaks.size(), std::size_t(periods));
+        for (int k = 1; k <= periods; ++k) {
+            double peak = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                const QStringList& row = table.rows[qsizetype(k - 1) * n + j - 1];
+                QCOMPARE(row[0], QString::number(k));
+                const std::string difference =
+                    SampleRowDifference(Fields(row), 1, drawn[std::size_t(k - 1)], std::size_t(j), m_state.dt);
+                QVERIFY2(difference.empty(), (std::to_string(k) + ": " + difference).c_str());
+                peak = std::max(peak, std::abs(*Number(row[3].toStdString())));
+            }
+            QCOMPARE(peak, Drawn().slotPeaks[std::size_t(k - 1)]);
+        }
+    }
+
+    void graphCountsEverythingItHoldsAtOnce_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<qulonglong>("available");
+        QTest::addColumn<QString>("message");
+        // Each part fits three quarters of what is free; the buffers, the lines and the log together do not.
+        QTest::newRow("transient: lines and period log")
+            << Graph::Transient << "1000" << "10000" << qulonglong(2'400'000)
+            << "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e "
+               "quanto serve per esportarlo: servono 2 MiB, se ne possono usare al più 1 MiB, i tre quarti dei 3 MiB "
+               "disponibili (N = 1000, NP = 10000). Ridurre N o NP.";
+        QTest::newRow("steady state: buffers and the period kept")
+            << Graph::SteadyState << "200000" << "1" << qulonglong(12 << 20)
+            << "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e "
+               "quanto serve per esportarlo: servono 13 MiB, se ne possono usare al più 9 MiB, i tre quarti dei 12 MiB "
+               "disponibili (N = 200000, NP = 1). Ridurre N o NP.";
+    }
+
+    void graphCountsEverythingItHoldsAtOnce()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, N);
+        QFETCH(QString, NP);
+        QFETCH(qulonglong, available);
+        QFETCH(QString, message);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.N = N.toStdString();
+        texts.NP = NP.toStdString();
+        rlc::PlotWindow::Load();
+        const QImage before = Plot()->plotArea()->image();
+        FaultRecorder faults;
+        {
+            const rlc::testing_support::MemoryProbeGuard probe(std::optional<std::uint64_t>(std::uint64_t{available}));
+            DrawGraph(m_state, graph, texts);
+        }
+        QCOMPARE(faults.messages(), QStringList{message});
+        QVERIFY(Drawn().slotPeaks.empty());
+        QCOMPARE(m_state.parameters.N, 0); // the command did not stand
+        QVERIFY(Plot()->plotArea()->image() != before); // the frame only
     }
 
     void nothingDrawnNothingExported()

@@ -606,8 +606,14 @@ constexpr Case kCases[] = {
     {"Text4", "2147483648",
      Everywhere("Overflow nel campo N: \"2147483648\" non è un intero a 32 bit (da -2147483648 a 2147483647).")},
     {"Text4", "2147483646",
-     Everywhere("Memoria insufficiente per i vettori dei campioni: servono 65536 MiB, se ne possono usare al più "
-                "384 MiB, i tre quarti dei 512 MiB disponibili (N = 2147483646). Ridurre N.")},
+     {"Memoria insufficiente per i vettori dei campioni: servono 65536 MiB, se ne possono usare al più 384 MiB, i "
+      "tre quarti dei 512 MiB disponibili (N = 2147483646). Ridurre N.",
+      "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto "
+      "serve per esportarlo: servono 131073 MiB, se ne possono usare al più 384 MiB, i tre quarti dei 512 MiB "
+      "disponibili (N = 2147483646, NP = 10). Ridurre N o NP.",
+      "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto "
+      "serve per esportarlo: servono 65537 MiB, se ne possono usare al più 384 MiB, i tre quarti dei 512 MiB "
+      "disponibili (N = 2147483646, NP = 10). Ridurre N o NP."}},
     {"Text4", "3",
      {"Simulazione instabile con N = 3: il passo dt = 2.0964E-03 s supera R × C = 2.5000E-04 s: ogni passo amplifica "
       "la corrente invece di smorzarla e la simulazione cresce senza limite, qualunque sia NP; usare N ≥ 26.",
@@ -684,13 +690,13 @@ constexpr Case kCases[] = {
     {"Text8", "1e400",
      Everywhere("Overflow nel campo NP: \"1e400\" supera il massimo numero rappresentabile (circa 1.8E+308).")},
     {"Text8", "2147483647",
-     {"Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit "
-      "(NP = 2147483647).",
-      "Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit "
-      "(NP = 2147483647).",
-      "Memoria insufficiente per i vettori dei campioni e i picchi dei periodi: servono 16385 MiB, se "
-      "ne possono usare al più 384 MiB, i tre quarti dei 512 MiB disponibili (N = 1000, NP = "
-      "2147483647). Ridurre N o NP."}},
+     {"Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit (NP = "
+      "2147483647).",
+      "Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit (NP = "
+      "2147483647).",
+      "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto "
+      "serve per esportarlo: servono 376833 MiB, se ne possono usare al più 384 MiB, i tre quarti dei 512 MiB "
+      "disponibili (N = 1000, NP = 2147483647). Ridurre N o NP."}},
     {"Text8", "-2147483648",
      {"Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit "
       "(NP = -2147483648).",
@@ -700,13 +706,13 @@ constexpr Case kCases[] = {
     {"Text8", "2147483648",
      Everywhere("Overflow nel campo NP: \"2147483648\" non è un intero a 32 bit (da -2147483648 a 2147483647).")},
     {"Text8", "2147483646",
-     {"Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit "
-      "(NP = 2147483646).",
-      "Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit "
-      "(NP = 2147483646).",
-      "Memoria insufficiente per i vettori dei campioni e i picchi dei periodi: servono 16385 MiB, se "
-      "ne possono usare al più 384 MiB, i tre quarti dei 512 MiB disponibili (N = 1000, NP = "
-      "2147483646). Ridurre N o NP."}},
+     {"Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit (NP = "
+      "2147483646).",
+      "Overflow nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi a 32 bit (NP = "
+      "2147483646).",
+      "Memoria insufficiente per il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto "
+      "serve per esportarlo: servono 376833 MiB, se ne possono usare al più 384 MiB, i tre quarti dei 512 MiB "
+      "disponibili (N = 1000, NP = 2147483646). Ridurre N o NP."}},
     {"Text8", "3",
      {"Qris 4.00E+00, fris 1.5915E+02, iserie di picco 2.61E-01",
       "iserie di picco 2.61E-01, 1 slot peaks",
