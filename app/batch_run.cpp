@@ -7,6 +7,7 @@
 #include "simulation_state.h"
 #include "plot_area.h"
 #include "plot_export.h"
+#include "resonance_batch.h"
 #include "sample_record.h"
 #include "whole_file.h"
 
@@ -81,6 +82,8 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, const b
 
 int RunBatch(const CommandLine& commandLine)
 {
+    if (commandLine.resonance)
+        return RunResonanceBatch(commandLine);
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
         Print(stderr, message + QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace rlc {
@@ -19,6 +20,10 @@ struct CommandLine {
     QString csvFile;                 // --csv, "-" for standard output; empty when not asked
     std::optional<Graph> graph;      // --grafico regime or transitorio
     QString pngFile, svgFile;        // --png, --svg
+    bool resonance = false;          // --risonanza
+    std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
+    std::int32_t points = 0;         // --punti
+    unsigned threads = 0;            // --thread; 0 for one per hardware thread
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty

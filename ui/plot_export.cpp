@@ -26,33 +26,10 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
 };
 
-const char* const kPngFilter = "Immagine PNG (*.png)";
-const char* const kSvgFilter = "Immagine SVG (*.svg)";
-const char* const kCsvFilter = "Valori separati da virgole (*.csv)";
-
 SaveNameChooser& CurrentChooser()
 {
     static SaveNameChooser chooser;
     return chooser;
-}
-
-QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
-                       QString* selectedFilter)
-{
-    if (CurrentChooser())
-        return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filters, selectedFilter);
-}
-
-// A name without a suffix takes the one of the filter chosen in the dialog.
-QString WithSuffix(const QString& fileName, const QString& filter)
-{
-    if (!QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    const qsizetype star = filter.indexOf(QLatin1String("(*."));
-    if (star < 0)
-        return fileName;
-    return fileName + filter.mid(star + 2, filter.size() - star - 3);
 }
 
 } // namespace
@@ -70,6 +47,24 @@ bool WriteSamplesCsv(const SampleRecord& samples, QIODevice& device, QString& re
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
+
+QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter)
+{
+    if (CurrentChooser())
+        return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filters, selectedFilter);
+}
+
+QString WithSuffix(const QString& fileName, const QString& filter)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const qsizetype star = filter.indexOf(QLatin1String("(*."));
+    if (star < 0)
+        return fileName;
+    return fileName + filter.mid(star + 2, filter.size() - star - 3);
+}
 
 void CopyFigure(const PlotArea& area, const DrawnGraph& graph)
 {
