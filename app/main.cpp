@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();
+    form1.activateWindow(); // where no window manager gives it the keyboard, as on a bare X display
     // The program ends when its last window closes, whichever window that is.
     return QApplication::exec();
 }
