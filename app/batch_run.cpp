@@ -12,6 +12,7 @@
 #include "period_log.h"
 #include "plot_area.h"
 #include "plot_export.h"
+#include "resonance_batch.h"
 #include "simulation_state.h"
 #include "standard_streams.h"
 #include "whole_file.h"
@@ -92,6 +93,8 @@ int RunBatch(const CommandLine& commandLine)
 {
     // SIGINT, SIGTERM and SIGHUP stop the work as Annulla does; the program ends by the signal once it has stopped.
     const InterruptibleScope interruptible;
+    if (commandLine.resonance)
+        return RunResonanceBatch(commandLine);
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
         PrintError(message + QLatin1Char('\n'));

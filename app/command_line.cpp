@@ -1,13 +1,22 @@
 #include "command_line.h"
 
+#include "fault.h"
+#include "memory_guard.h"
 #include "number_text.h"
+#include "resonance_sweep.h"
+#include "resonance_window.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace rlc {
 
@@ -15,7 +24,10 @@ namespace {
 
 const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
-    "[CAMPO=VALORE ...]";
+    "[CAMPO=VALORE ...]\n"
+    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
+    "                 [CAMPO=VALORE ...]";
+constexpr int kMaxThreads = 1024;
 
 // The texts this file shows, through Qt's translation.
 struct Tr {
@@ -60,16 +72,34 @@ struct Options {
                                   "scrive in tre righe, senza aprire finestre.")};
     QCommandLineOption csv{QStringLiteral("csv"),
                            Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
-                                  "periodo a regime, in formato CSV."),
+                                  "periodo a regime, in formato CSV; con --risonanza, i punti della curva."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
                                 "salva con la sua legenda in --png o --svg."),
                              QStringLiteral("regime|transitorio")};
-    QCommandLineOption png{QStringLiteral("png"), Tr::tr("Con --grafico, salva l'immagine PNG in FILE."),
-                           QStringLiteral("FILE")};
-    QCommandLineOption svg{QStringLiteral("svg"), Tr::tr("Con --grafico, salva l'immagine SVG in FILE."),
-                           QStringLiteral("FILE")};
+    QCommandLineOption png{QStringLiteral("png"),
+                           Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+    QCommandLineOption svg{QStringLiteral("svg"),
+                           Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
+    QCommandLineOption resonance{QStringLiteral("risonanza"),
+                                 Tr::tr("Calcola la curva di risonanza, il picco di iserie in funzione di f, e scrive "
+                                        "fris, i limiti f1 e f2 della banda a metà potenza e il Q misurato, senza "
+                                        "aprire finestre.")};
+    QCommandLineOption from{QStringLiteral("da"),
+                            Tr::tr("Con --risonanza, la frequenza più bassa della curva (predefinita fris/10)."),
+                            QStringLiteral("F1")};
+    QCommandLineOption to{QStringLiteral("a"),
+                          Tr::tr("Con --risonanza, la frequenza più alta della curva (predefinita 10·fris)."),
+                          QStringLiteral("F2")};
+    QCommandLineOption points{QStringLiteral("punti"),
+                              Tr::tr("Con --risonanza, il numero di punti, in scala logaritmica (predefinito %1).")
+                                  .arg(kDefaultResonancePoints),
+                              QStringLiteral("K")};
+    QCommandLineOption threads{QStringLiteral("thread"),
+                               Tr::tr("Con --risonanza, i thread che calcolano i punti (predefinito: uno per "
+                                      "processore)."),
+                               QStringLiteral("T")};
     QCommandLineOption exact{QStringLiteral("esatto"),
                              Tr::tr("Con --calcola, scrive anche il picco della soluzione esatta del circuito, "
                                     "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
@@ -82,7 +112,8 @@ struct Options {
             Tr::tr("Circuito RLC serie: la corrente in un circuito risonante serie pilotato da un'onda quadra.\n"
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
-        for (const QCommandLineOption* option : {&help, &version, &compute, &csv, &graph, &png, &svg, &exact})
+        for (const QCommandLineOption* option :
+             {&help, &version, &compute, &csv, &graph, &png, &svg, &exact, &resonance, &from, &to, &points, &threads})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -132,7 +163,8 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
 QString ReadBatchOptions(const QCommandLineParser& parser, const Options& options, CommandLine& commandLine)
 {
     QString repeated; // the last option given more than once
-    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg})
+    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.from,
+                                             &options.to, &options.points, &options.threads})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
@@ -166,12 +198,16 @@ bool EndsWith(const QByteArray& name, const char* suffix)
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
-    if (c.csvFile && !c.compute)
-        return Tr::tr("--csv va usato con --calcola.");
+    if (c.resonance && (c.compute || c.graph))
+        return Tr::tr("--risonanza esclude --calcola e --grafico.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (c.resonance)
+        return {};
+    if (c.csvFile && !c.compute)
+        return Tr::tr("--csv va usato con --calcola o con --risonanza.");
     if (!c.graph && (c.pngFile || c.svgFile))
-        return Tr::tr("--png e --svg vanno usati con --grafico.");
+        return Tr::tr("--png e --svg vanno usati con --grafico o con --risonanza.");
     if (c.graph && c.pngFile.has_value() == c.svgFile.has_value())
         return Tr::tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
     // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
@@ -191,6 +227,92 @@ QString ParserError(const QCommandLineParser& parser)
     if (!unknown.isEmpty())
         return Tr::tr("opzione sconosciuta %1.").arg(Quoted(unknown.front()));
     return parser.errorText();
+}
+
+// A bound of the curve's range: a number, with an SI prefix if any, above zero.
+QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& option, std::optional<double>& bound)
+{
+    if (!parser.isSet(option))
+        return {};
+    const QString text = parser.value(option);
+    const QString name = option.names().back();
+    try {
+        bound = ParseNumber(text.toStdString(), ("--" + name).toStdString());
+    } catch (const Fault& fault) {
+        return Tr::tr("--%1 vuole una frequenza in Hz: %2").arg(name, QString::fromUtf8(fault.what()));
+    }
+    if (!(*bound > 0.0))
+        return Tr::tr("--%1 vuole una frequenza sopra zero, non %2.").arg(name, Quoted(text));
+    return {};
+}
+
+// The bounds the curve takes where not given: fris / 10 and 10 fris, or nothing where the fields fault (as the run will).
+std::optional<std::pair<double, double>> DefaultRange(const ParameterTexts& texts)
+{
+    try {
+        const double fris = ComputeResonance(ReadCircuitParameters(texts)).fris;
+        return std::pair{fris / kResonanceRangeFactor, fris * kResonanceRangeFactor};
+    } catch (const Fault&) {
+        return std::nullopt;
+    }
+}
+
+// Reads --risonanza and the options that go with it; returns why they are refused, or an empty text.
+QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    c.resonance = parser.isSet(options.resonance);
+    const bool anyGiven = parser.isSet(options.from) || parser.isSet(options.to) || parser.isSet(options.points) ||
+                          parser.isSet(options.threads);
+    if (!c.resonance)
+        return anyGiven ? Tr::tr("--da, --a, --punti e --thread vanno usati con --risonanza.") : QString();
+    if (QString why = ReadBound(parser, options.from, c.from); !why.isEmpty())
+        return why;
+    if (QString why = ReadBound(parser, options.to, c.to); !why.isEmpty())
+        return why;
+    c.points = kDefaultResonancePoints;
+    if (parser.isSet(options.points)) {
+        const QString text = parser.value(options.points);
+        bool ok = false;
+        const qlonglong points = text.toLongLong(&ok);
+        if (!ok || points < 2)
+            return Tr::tr("--punti vuole un numero intero di punti, almeno 2, non %1.").arg(Quoted(text));
+        try {
+            if (points > std::numeric_limits<std::int32_t>::max())
+                throw Fault(FaultKind::OutOfMemory, "per " + text.toStdString() + " punti.");
+            // Each point's frequency and its three peaks, before any worker's buffers.
+            CheckMemory(static_cast<std::uint64_t>(points) * (sizeof(double) + sizeof(SweepPoint)),
+                        "i punti della curva di risonanza", " (" + text.toStdString() + " punti). Ridurre i punti.");
+        } catch (const Fault& fault) {
+            return Tr::tr("--punti %1 è troppo: %2").arg(text, QString::fromUtf8(fault.what()));
+        }
+        c.points = static_cast<std::int32_t>(points);
+    }
+    if (parser.isSet(options.threads)) {
+        const QString text = parser.value(options.threads);
+        bool ok = false;
+        const int threads = text.toInt(&ok);
+        if (!ok || threads < 1 || threads > kMaxThreads)
+            return Tr::tr("--thread vuole un numero intero di thread da 1 a %1, non %2.").arg(kMaxThreads).arg(Quoted(text));
+        c.threads = static_cast<unsigned>(threads);
+    }
+    return {};
+}
+
+// The range's bounds in order, against the default of the one not given; returns why not, or an empty text.
+QString CheckRange(const CommandLine& c)
+{
+    if (!c.resonance || (!c.from && !c.to))
+        return {};
+    const std::optional<std::pair<double, double>> range = DefaultRange(c.texts);
+    if ((!c.from || !c.to) && !range)
+        return {};
+    const double from = c.from.value_or(range ? range->first : 0.0), to = c.to.value_or(range ? range->second : 0.0);
+    if (from < to)
+        return {};
+    const auto shown = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    const QString fromText = c.from ? shown(from) : Tr::tr("fris/10 = %1").arg(shown(from));
+    const QString toText = c.to ? shown(to) : Tr::tr("10·fris = %1").arg(shown(to));
+    return Tr::tr("--da deve essere minore di --a (da = %1 Hz, a = %2 Hz).").arg(fromText, toText);
 }
 
 } // namespace
@@ -221,10 +343,14 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     }
     commandLine.error = ReadBatchOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadResonanceOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
-    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph))
+    if (commandLine.error.isEmpty())
+        commandLine.error = CheckRange(commandLine);
+    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance))
         commandLine.action = CommandLine::Action::Batch;
     return commandLine;
 }

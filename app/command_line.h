@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace rlc {
@@ -21,6 +22,10 @@ struct CommandLine {
     bool exact = false;                // --esatto
     std::optional<Graph> graph;        // --grafico regime or transitorio
     std::optional<QByteArray> pngFile, svgFile; // --png, --svg, as --csv
+    bool resonance = false;          // --risonanza
+    std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
+    std::int32_t points = 0;         // --punti
+    unsigned threads = 0;            // --thread; 0 for one per hardware thread
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty

@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
         });
         // A graph is drawn into the plot window's retained image, which needs widgets but no screen.
         std::unique_ptr<QCoreApplication> app;
-        if (commandLine.graph) {
+        if (commandLine.graph || commandLine.pngFile || commandLine.svgFile) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QApplication>(argc, argv);
         } else {
@@ -114,6 +114,7 @@ int main(int argc, char* argv[])
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();
+    form1.activateWindow(); // where no window manager gives it the keyboard, as on a bare X display
     // The program ends when its last window closes, whichever window that is.
     return rlc::CloseStandardOutput(QApplication::exec());
 }

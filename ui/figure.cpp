@@ -81,6 +81,15 @@ void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend
 
 } // namespace
 
+QString ParametersLine(const CircuitParameters& p)
+{
+    return Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
+                  "NP = %7 periodi visualizzati")
+        .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
+        .arg(p.N)
+        .arg(p.NP);
+}
+
 QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
 {
     if (graph.slotPeaks.empty())
@@ -89,11 +98,7 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
     const PlotScale scale = graph.description.scale();
     QStringList lines;
     lines << graph.description.caption;
-    lines << Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
-                            "NP = %7 periodi visualizzati")
-                 .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
-                 .arg(p.N)
-                 .arg(p.NP);
+    lines << ParametersLine(p);
     const double width = scale.Microseconds(kFullScale) * 1e-6;
     const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
     lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "

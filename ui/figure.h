@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit_parameters.h"
+
 #include <QImage>
 #include <QRect>
 #include <QStringList>
@@ -13,6 +15,9 @@ namespace rlc {
 
 class PlotArea;
 struct DrawnGraph;
+
+/// Returns the seven parameters as a figure's legend lists them: "E = 10 V;  R = 25 ohm; ...".
+QString ParametersLine(const CircuitParameters& parameters);
 
 /// Returns the lines written under the drawing: the caption, the seven parameters, the time the width spans, the
 /// current that 40 units stand for, whether the stepping is unstable and, with `exactShown`, what the dashed line is.

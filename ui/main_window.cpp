@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "plot_window.h"
+#include "resonance_window.h"
 #include "scrolling_client.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     std::sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
+    InstallResonanceEntry(*this);
 }
 
 ParameterTexts MainWindow::Texts() const

@@ -46,11 +46,9 @@ struct FigureFileType {
 };
 
 constexpr FigureFileType kFigureFileTypes[] = {
-    {FigureFormat::Png, "png", QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)")},
-    {FigureFormat::Svg, "svg", QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine SVG (*.svg)")},
+    {FigureFormat::Png, "png", kPngFilter},
+    {FigureFormat::Svg, "svg", kSvgFilter},
 };
-
-const char* const kCsvFilter = QT_TRANSLATE_NOOP("rlc::PlotExport", "Valori separati da virgole (*.csv)");
 
 // The type of figure `fileName` names by its suffix, in any case, or null for a suffix the program does not write.
 const FigureFileType* FigureFileTypeOf(const QString& fileName)
@@ -151,25 +149,6 @@ QString AskForSaveName(QWidget* parent, const QString& caption, const QString& s
     return dialog.selectedFiles().constFirst();
 }
 
-QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
-                       QString* selectedFilter)
-{
-    if (CurrentChooser())
-        return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
-    return AskForSaveName(parent, caption, suggested, filters, selectedFilter);
-}
-
-// A name without a suffix takes the one of the filter chosen in the dialog.
-QString WithSuffix(const QString& fileName, const QString& filter)
-{
-    if (!QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    const qsizetype star = filter.indexOf(QLatin1String("(*."));
-    if (star < 0)
-        return fileName;
-    return fileName + filter.mid(star + 2, filter.size() - star - 3);
-}
-
 } // namespace
 
 bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
@@ -204,6 +183,24 @@ bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, 
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
+
+QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter)
+{
+    if (CurrentChooser())
+        return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
+    return AskForSaveName(parent, caption, suggested, filters, selectedFilter);
+}
+
+QString WithSuffix(const QString& fileName, const QString& filter)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const qsizetype star = filter.indexOf(QLatin1String("(*."));
+    if (star < 0)
+        return fileName;
+    return fileName + filter.mid(star + 2, filter.size() - star - 3);
+}
 
 void CopyFigure(const PlotArea& area, const DrawnGraph& graph)
 {

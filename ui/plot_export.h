@@ -4,6 +4,7 @@
 #include "period_stepper.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,18 @@ using SaveNameChooser = std::function<QString(QWidget* parent, const QString& ca
 
 /// Sets the chooser the export commands ask and returns the previous one; an empty one restores Qt's file dialog.
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
+
+/// The save dialog's filters of the three kinds of file written.
+inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)");
+inline constexpr char kSvgFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine SVG (*.svg)");
+inline constexpr char kCsvFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Valori separati da virgole (*.csv)");
+
+/// Asks the current chooser, or Qt's file dialog, for the name of a file to write; empty when the user gives up.
+QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter);
+
+/// Returns `fileName`, or it with the suffix of the dialog's filter (".png" from "Immagine PNG (*.png)") where it has none.
+QString WithSuffix(const QString& fileName, const QString& filter);
 
 /// Puts the figure of the drawing in `area`, which shows `graph`, on the clipboard.
 void CopyFigure(const PlotArea& area, const DrawnGraph& graph);

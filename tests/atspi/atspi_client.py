@@ -27,6 +27,12 @@ FIELDS = {"E [V]": "10", "R [ohm]": "25", "C [F]": "1e-5", "L [H]": "0.1", "f [H
           "N, Numero campioni": "1000", "NP, Numero periodi visualizzati": "10"}
 RESULTS = ("iserie di picco [A]", "fris [Hz]", "Qris")
 KEY_HOME, KEY_END = 0xFF50, 0xFF57
+KEY_ESCAPE, KEY_R = 0xFF1B, 0x72
+KEYCODE_CONTROL_L = 37  # the X server's keycode of the left Control key
+RESONANCE_TITLE = "Curva di risonanza"
+RESONANCE_PLOT = "Curva di risonanza: iserie di picco in funzione di f"
+RESONANCE_LAST = ("f = 1.592 kilohertz; simulata = 7.9 milliampere; esatta = 7.915 milliampere; "
+                  "prima armonica = 6.428 milliampere")
 
 failures = []
 events = []
@@ -329,6 +335,41 @@ def fault_checks(app, main):
     editable.setTextContents("159")
 
 
+def resonance_checks(app, main):
+    """Ctrl+R in the main window opens the resonance window; its plot is a chart whose read-out is its text."""
+    field = find(main, "text", "E [V]")
+    if not check(field is not None, "field 'E [V]' found for Ctrl+R"):
+        return
+    field.queryComponent().grabFocus()
+    pump(0.3)
+    pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL_L, None, pyatspi.KEY_PRESS)
+    key(KEY_R)
+    pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL_L, None, pyatspi.KEY_RELEASE)
+    window = wait_for(lambda: top_level(app, RESONANCE_TITLE, ("frame", "filler", "window")), 15)
+    if not check(window is not None, "Ctrl+R opens the resonance window",
+                 f"top levels: {top_levels(app)}"):
+        return
+    check(window.get_role_name() == "frame", "the resonance window's role is frame", window.get_role_name())
+    chart = find(window, name=RESONANCE_PLOT)
+    if check(chart is not None, "the resonance plot is found by its name"):
+        check(chart.get_role_name() == "chart", "the resonance plot's role is chart", chart.get_role_name())
+        check("in rosso i punti simulati" in (chart.get_description() or ""),
+              "the resonance plot is described in words", repr(chart.get_description()))
+        events.clear()
+        chart.queryComponent().grabFocus()
+        pump(0.2)
+        key(KEY_END)
+        shown = wait_for(lambda: read_text(chart) == RESONANCE_LAST and RESONANCE_LAST, 5)
+        check(shown == RESONANCE_LAST, "the resonance read-out is spoken at the last point", repr(read_text(chart)))
+        pump(0.2)
+        check(RESONANCE_LAST in events_from(RESONANCE_PLOT, "object:text-changed:insert"),
+              "the resonance plot announces its read-out", repr(events_from(RESONANCE_PLOT, "object:")))
+    shot("resonance-window", window)
+    key(KEY_ESCAPE)
+    check(wait_for(lambda: top_level(app, RESONANCE_TITLE, ("frame", "filler", "window")) is None, 10),
+          "Esc closes the resonance window", f"top levels: {top_levels(app)}")
+
+
 def main():
     global shots_dir
     parser = argparse.ArgumentParser()
@@ -349,6 +390,7 @@ def main():
     main_window = main_window_checks(app)
     if main_window is not None:
         result_checks(main_window)
+        resonance_checks(app, main_window)
         plot = plot_checks(app, main_window)
         fault_checks(app, main_window)
         if plot is not None:

@@ -87,7 +87,9 @@ QList<QByteArray> Names(const QString& folder)
 
 const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
-    "[CAMPO=VALORE ...]";
+    "[CAMPO=VALORE ...]\n"
+    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
+    "                 [CAMPO=VALORE ...]";
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -271,7 +273,7 @@ private slots:
         QTest::newRow("field given twice") << QStringList{"--calcola", "E=1", "E=2"} << 2 << none
                                            << BadArgument("il campo E è dato due volte.");
         QTest::newRow("--csv without --calcola") << QStringList{"--csv", "a.csv"} << 2 << none
-                                                 << BadArgument("--csv va usato con --calcola.");
+                                                 << BadArgument("--csv va usato con --calcola o con --risonanza.");
         QTest::newRow("--csv without its file") << QStringList{"--calcola", "--csv"} << 2 << none
                                                 << BadArgument("Valore mancante dopo '--csv'.");
         QTest::newRow("--csv twice") << QStringList{"--calcola", "--csv", "a", "--csv", "b"} << 2 << none
@@ -291,7 +293,7 @@ private slots:
             << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << 2 << none
             << BadArgument("--grafico vuole uno solo fra --png FILE e --svg FILE.");
         QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << 2 << none
-                                                 << BadArgument("--png e --svg vanno usati con --grafico.");
+                                                 << BadArgument("--png e --svg vanno usati con --grafico o con --risonanza.");
         QTest::newRow("--png into a name that says SVG")
             << QStringList{"--grafico", "regime", "--png", "x.SVG"} << 2 << none
             << BadArgument("--png scrive un'immagine PNG, ma il nome \"x.SVG\" finisce con .svg: per l'SVG si usa --svg.");

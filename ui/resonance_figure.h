@@ -1,0 +1,51 @@
+#pragma once
+
+#include "plot_export.h"
+#include "resonance_plot.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+class QPrinter;
+class QWidget;
+
+namespace rlc {
+
+/// Returns the lines written under the chart: what it shows, the seven parameters, fris, Qris and the range, the band
+/// and the measured Q, and the note on missing points where there is one.
+QStringList ResonanceLegend(const ResonanceCurve& curve);
+
+/// Returns the figure: the chart at `ratio` device pixels to a logical one, and its legend under it.
+QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio = 1.0);
+
+/// Writes the figure as SVG, the chart as vectors; false, with `reason` set, where it could not.
+bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& reason);
+
+/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
+/// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
+
+/// Puts the figure on the clipboard.
+void CopyResonanceFigure(const ResonanceChart& chart);
+
+/// Saves the figure in `format`; false, after one message over `parent`, when it could not.
+bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format);
+
+/// Saves the figure as PNG or SVG by the suffix of `fileName`; false, after one message over `parent`, when it could not.
+bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QString& fileName);
+
+/// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
+
+/// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
+void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
+
+/// "Esporta campioni...": asks for a CSV name over `parent` and writes the sweep there.
+void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent);
+
+/// "Stampa...": asks for a printer over `parent` and prints the figure on one landscape page.
+void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent);
+
+} // namespace rlc
