@@ -50,6 +50,7 @@ AutoUpdate::AutoUpdate(MainWindow& form, SimulationState& state)
     : QObject(&form), m_form(form), m_state(state)
 {
     m_quiet.setSingleShot(true);
+    m_quiet.setTimerType(Qt::PreciseTimer); // never early: the fields have been quiet for the whole time
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
     for (const ParameterField& field : kParameterFields)
