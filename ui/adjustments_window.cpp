@@ -131,9 +131,8 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
         row.writing = false;
     });
     connect(row.field, &QLineEdit::textChanged, this, [this, &row] { FollowField(row); });
-    row.slider->Recentre(1.0); // a field that does not read leaves the slider at a value it can show
+    row.slider->setEnabled(false); // until its field reads as a number
     FollowField(row);
-    row.value->setText(row.slider->valueText());
 }
 
 void AdjustmentsWindow::FollowField(Row& row)

@@ -288,6 +288,19 @@ private slots:
             QCOMPARE(slider->value(), recentred ? slider->scale().centre() : moved);
     }
 
+    void aFieldThatDoesNotReadLeavesItsSliderOffUntilItDoes()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("2e"));
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        QVERIFY(!Control(window, "SliderR")->isEnabled());
+        QVERIFY(Text(window, "ValueR").isEmpty());
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("2e1"));
+        QVERIFY(Control(window, "SliderR")->isEnabled());
+        QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 ohm"));
+    }
+
     void sliderIsReadAsASlider()
     {
         rlc::SimulationState state;
@@ -366,6 +379,39 @@ private slots:
         QCOMPARE(state.parameters.NP, 5);
         QCOMPARE(state.parameters.R, 0.63);
         QVERIFY(!Text(form, "Label12").isEmpty());
+    }
+
+    void aButtonDuringAnAutomaticUpdateRunsOnceItHasUnwound()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        form.autoUpdate().SetEnabled(true);
+        RunLog log(form.autoUpdate());
+        QStringList peakAt; // the peak shown as each run starts and ends
+        connect(&form.autoUpdate(), &rlc::AutoUpdate::runStarted, this, [&](int run) {
+            peakAt.append(Text(form, "Label12"));
+            if (run == 1)
+                QTimer::singleShot(300, &form, [&] {
+                    Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("5"));
+                    QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+                });
+        });
+        connect(&form.autoUpdate(), &rlc::AutoUpdate::runEnded, this, [&] { peakAt.append(Text(form, "Label12")); });
+        ModalWatch modal;
+        Control<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(kSlowR));
+        Control<QLineEdit>(form, "Text8")->setText(QString::fromLatin1(kManyPeriods));
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
+        QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
+        QCOMPARE(log.results.front(), rlc::CommandResult::Cancelled);
+        // The button's compute ran after the cancelled update had unwound and before the next one started.
+        QCOMPARE(peakAt.size(), 4);
+        QVERIFY(peakAt[0].isEmpty() && peakAt[1].isEmpty());
+        QVERIFY(!peakAt[2].isEmpty());
+        QVERIFY(!modal.seen);
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(state.parameters.NP, 5);
     }
 
     void escInRegolazioniCancels()
