@@ -420,4 +420,46 @@ std::string FormatNumber(double value, NumberFormat format)
     return text;
 }
 
+std::string FormatWithPrefix(double value, int digits)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return value == 0.0 ? "0" : FormatNumber(value, NumberFormat::Scientific2);
+    digits = std::clamp(digits, 1, 17);
+    // Rounded once, in decimal, so that the text stands for the nearest value of `digits` digits.
+    std::array<char, 40> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(value), std::chars_format::scientific,
+                      digits - 1);
+    const std::string_view scientific(buffer.data(), written.ptr);
+    const std::size_t e = scientific.find('e');
+    std::string mantissa;
+    for (const char c : scientific.substr(0, e))
+        if (c != '.')
+            mantissa += c;
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), scientific.data() + scientific.size(),
+                    exponent);
+
+    const int group = exponent >= 0 ? exponent / 3 * 3 : -((2 - exponent) / 3 * 3);
+    constexpr std::array<std::string_view, 8> kPrefixes = {"p", "n", "u", "m", "", "k", "meg", "G"};
+    constexpr int kFirstGroup = -12;
+    const int prefixIndex = (group - kFirstGroup) / 3;
+    const bool prefixed = group >= kFirstGroup && prefixIndex < static_cast<int>(kPrefixes.size());
+
+    const auto whole = static_cast<std::size_t>(exponent - group + 1); // 1 to 3 digits before the point
+    mantissa.resize(std::max(mantissa.size(), whole), '0');
+    std::string text = value < 0.0 ? "-" : "";
+    text += mantissa.substr(0, whole);
+    std::string fraction = mantissa.substr(whole);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (!fraction.empty())
+        text += "." + fraction;
+    if (prefixed)
+        text += kPrefixes[static_cast<std::size_t>(prefixIndex)];
+    else
+        text += "e" + std::to_string(group);
+    return text;
+}
+
 } // namespace rlc

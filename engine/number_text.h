@@ -19,6 +19,9 @@ enum class NumberFormat { Fixed2, Scientific2, Scientific4 };
 /// Writes `value` in `format`, always with a point.
 std::string FormatNumber(double value, NumberFormat format);
 
+/// Writes `value` rounded to `digits` significant digits with the SI prefix ParseNumber reads (4.7u, 1.5k, 2meg).
+std::string FormatWithPrefix(double value, int digits);
+
 namespace detail {
 
 /// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace rlc {
 
@@ -179,18 +180,37 @@ void BeginGraph(GraphDrawing& drawing, const GraphDescription& description, bool
     drawing.Begin(description);
 }
 
+const RunReporter*& InstalledReporter()
+{
+    static const RunReporter* reporter = nullptr;
+    return reporter;
+}
+
 } // namespace
+
+ScopedRunReporter::ScopedRunReporter(const RunReporter& reporter)
+    : m_previous(std::exchange(InstalledReporter(), &reporter))
+{
+}
+
+ScopedRunReporter::~ScopedRunReporter() { InstalledReporter() = m_previous; }
 
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
 {
     ProgressWatch watch(parent);
-    const ProgressCallback progress = [&watch](double done, std::int64_t total) { return watch.Update(done, total); };
+    const RunReporter* reporter = InstalledReporter();
+    const ProgressCallback progress =
+        reporter ? reporter->progress
+                 : ProgressCallback([&watch](double done, std::int64_t total) { return watch.Update(done, total); });
     try {
         work(progress);
         return CommandResult::Finished;
     } catch (const Fault& fault) {
         watch.Close();
-        ReportFault(parent, fault);
+        if (reporter)
+            reporter->fault(fault);
+        else
+            ReportFault(parent, fault);
         return CommandResult::Faulted;
     } catch (const Cancelled&) {
         return CommandResult::Cancelled;

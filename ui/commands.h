@@ -13,6 +13,7 @@ class QWidget;
 
 namespace rlc {
 
+class Fault;
 class GraphDrawing;
 
 /// How a command's work ended.
@@ -20,6 +21,25 @@ enum class CommandResult { Finished, Faulted, Cancelled };
 
 /// Runs `work` behind the progress dialog that a long run opens; a Fault is reported over `parent`, a cancel ends quietly.
 CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work);
+
+/// Where the runs of commands report while one is installed, in place of the progress dialog and the fault box.
+struct RunReporter {
+    ProgressCallback progress;                     // returning false stops the run, as "Annulla" does
+    std::function<void(const Fault& fault)> fault; // a run's fault, which then changes nothing more
+};
+
+/// Sends every run of RunWithProgress to `reporter` for as long as it lives, then back to what was there before.
+class ScopedRunReporter {
+public:
+    /// Installs `reporter`, which outlives this object.
+    explicit ScopedRunReporter(const RunReporter& reporter);
+    ~ScopedRunReporter();
+    ScopedRunReporter(const ScopedRunReporter&) = delete;
+    ScopedRunReporter& operator=(const ScopedRunReporter&) = delete;
+
+private:
+    const RunReporter* m_previous;
+};
 
 /// A command's own work on its copy of the state, once the fields are read into it and dt computed.
 using CommandBody = std::function<void(SimulationState& work, const ProgressCallback& progress)>;

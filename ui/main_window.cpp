@@ -1,12 +1,15 @@
 #include "main_window.h"
 
 #include "accessibility.h"
+#include "adjustments_window.h"
+#include "auto_update.h"
 #include "commands.h"
 #include "controls.h"
 #include "plot_window.h"
 #include "resonance_window.h"
 #include "scrolling_client.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,12 +251,15 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
             m_notes.push_back({control.note, static_cast<QLabel*>(widget)});
         if (control.command != Command::None)
             connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, command = control.command] {
+                // Never inside an automatic update: that one is cancelled and this runs once it has unwound.
                 if (command == Command::Compute)
-                    ComputeValues();
+                    m_autoUpdate->RunExclusive([this] { ComputeValues(); });
                 else if (command == Command::SteadyState)
-                    PlotSteadyState(m_state, Texts(), this);
+                    m_autoUpdate->RunExclusive([this] { PlotSteadyState(m_state, Texts(), this); },
+                                               GraphKind::SteadyState);
                 else
-                    PlotWithTransient(m_state, Texts(), this);
+                    m_autoUpdate->RunExclusive([this] { PlotWithTransient(m_state, Texts(), this); },
+                                               GraphKind::Transient);
             });
         if (control.tabIndex == 0)
             widget->setFocus();
@@ -266,6 +272,24 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
+    AddAdjustmentActions();
+}
+
+void MainWindow::AddAdjustmentActions()
+{
+    m_autoUpdate = new AutoUpdate(*this, m_state);
+    auto* adjustments = new QAction(Tr::tr("Regolazioni..."), this);
+    adjustments->setObjectName(QStringLiteral("OpenAdjustments"));
+    adjustments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    adjustments->setShortcutContext(Qt::WindowShortcut);
+    connect(adjustments, &QAction::triggered, this, [this] { AdjustmentsWindow::Open(*this, *m_autoUpdate); });
+    auto* automatic = new QAction(Tr::tr("Aggiornamento automatico"), this);
+    automatic->setObjectName(QStringLiteral("AutoUpdate"));
+    automatic->setCheckable(true);
+    connect(automatic, &QAction::toggled, m_autoUpdate, &AutoUpdate::SetEnabled);
+    connect(m_autoUpdate, &AutoUpdate::enabledChanged, automatic, &QAction::setChecked);
+    addAction(adjustments);
+    addAction(automatic);
 }
 
 ParameterTexts MainWindow::Texts() const

@@ -118,6 +118,15 @@ void PlotArea::DrawFrame()
         m_strokes.push_back({.begin = m_strokePoints.size(), .end = m_strokePoints.size(), .frame = true});
 }
 
+void PlotArea::Clear()
+{
+    m_image.fill(kPlotBackground);
+    m_strokes = {};
+    m_strokePoints = {};
+    m_strokesLost = false;
+    update();
+}
+
 void PlotArea::DrawSlot(const QPolygonF& points) { DrawSlots({&points, 1}); }
 
 void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)

@@ -37,6 +37,9 @@ public:
     /// Draws the scale's ticks and the red zero axis over what is there.
     void DrawFrame();
 
+    /// Wipes the retained drawing and the strokes kept back to the blank area, for a graph drawn on a fresh frame.
+    void Clear();
+
     /// Draws one slot's polyline, in pixels, in red over what is there.
     void DrawSlot(const QPolygonF& points);
 

@@ -141,12 +141,13 @@ void InstallResonanceEntry(QWidget& form)
         if (guarded)
             ResonanceWindow::Open(*guarded);
     });
-    // Labels and pictures leave the event to the window behind them, so one menu serves all three.
+    // Labels and pictures leave the event to the window behind them, so one menu serves all three; it holds every
+    // action of the window, this one and those added after it.
     form.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form, action](QPoint position) {
+    QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
         QMenu menu(&form);
         menu.setObjectName(QStringLiteral("FormMenu"));
-        menu.addAction(action);
+        menu.addActions(form.actions());
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
@@ -154,11 +155,11 @@ void InstallResonanceEntry(QWidget& form)
         if (!edit)
             continue;
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, action](QPoint position) {
+        QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, &form](QPoint position) {
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             menu->setObjectName(QStringLiteral("FieldMenu"));
             menu->addSeparator();
-            menu->addAction(action);
+            menu->addActions(form.actions());
             menu->exec(edit->mapToGlobal(position));
         });
     }

@@ -28,11 +28,13 @@ FIELDS = {"E [V]": "10", "R [ohm]": "25", "C [F]": "1e-5", "L [H]": "0.1", "f [H
 RESULTS = ("iserie di picco [A]", "fris [Hz]", "Qris")
 KEY_HOME, KEY_END = 0xFF50, 0xFF57
 KEY_ESCAPE, KEY_R = 0xFF1B, 0x72
-KEYCODE_CONTROL_L = 37  # the X server's keycode of the left Control key
+KEYCODE_CONTROL_L, KEYCODE_G = 37, 42  # where the virtual display's default keymap puts them
 RESONANCE_TITLE = "Curva di risonanza"
 RESONANCE_PLOT = "Curva di risonanza: iserie di picco in funzione di f"
 RESONANCE_LAST = ("f = 1.592 kilohertz; simulata = 7.9 milliampere; esatta = 7.915 milliampere; "
                   "prima armonica = 6.428 milliampere")
+ADJUSTMENTS_TITLE = "Regolazioni"
+SLIDERS = {"E [V]": 10.0, "R [ohm]": 25.0, "C [F]": 1e-5, "L [H]": 0.1, "f [Hz]": 159.0}
 
 failures = []
 events = []
@@ -370,6 +372,62 @@ def resonance_checks(app, main):
           "Esc closes the resonance window", f"top levels: {top_levels(app)}")
 
 
+def control_key(keycode):
+    """Presses the key of keycode with Control held down, as a user presses a shortcut."""
+    pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL_L, None, pyatspi.KEY_PRESS)
+    try:
+        pyatspi.Registry.generateKeyboardEvent(keycode, None, pyatspi.KEY_PRESSRELEASE)
+    finally:
+        pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL_L, None, pyatspi.KEY_RELEASE)
+
+
+def adjustments_checks(app, main):
+    field = find(main, "text", "R [ohm]")
+    if not check(field is not None, "field 'R [ohm]' found before opening Regolazioni"):
+        return
+    # A click activates the window, as a window manager would on the desktop; a shortcut needs an active window.
+    box = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+    wait_for(lambda: main.get_state_set().contains(Atspi.StateType.ACTIVE), 5)
+    control_key(KEYCODE_G)
+    window = wait_for(lambda: top_level(app, ADJUSTMENTS_TITLE, ("frame", "filler", "window", "dialog")), 10)
+    if not check(window is not None, "Ctrl+G opens Regolazioni", f"top levels: {top_levels(app)}"):
+        return
+    check(window.get_role_name() == "frame", "the Regolazioni window's role is frame", window.get_role_name())
+    for name, value in SLIDERS.items():
+        slider = find(window, "slider", name)
+        if check(slider is not None, f"slider '{name}' found by its role and name"):
+            current = slider.queryValue().currentValue
+            check(abs(current - value) <= 1e-12 * value, f"slider '{name}' stands at its field's value", repr(current))
+    slider = find(window, "slider", "R [ohm]")
+    if slider is None:
+        return
+    value = slider.queryValue()
+    check(abs(value.minimumValue - 0.25) < 1e-12 and abs(value.maximumValue - 2500) < 1e-9,
+          "slider 'R [ohm]' spans two decades either side", f"{value.minimumValue} to {value.maximumValue}")
+    check(read_text(slider) == "25 ohm", "slider 'R [ohm]' tells its value with its unit", repr(read_text(slider)))
+    shot("adjustments-window", window)
+
+    value.currentValue = 50.0
+    check(wait_for(lambda: read_text(field) == "50", 5), "setting the slider's value to 50 writes 50 into R",
+          repr(read_text(field)))
+    check(wait_for(lambda: read_text(slider) == "50 ohm", 5), "the slider then tells 50 ohm", repr(read_text(slider)))
+
+    editable = editable_text(field)
+    if check(editable is not None, "field 'R [ohm]' has an editable-text interface"):
+        editable.setTextContents("1k5")
+        check(wait_for(lambda: abs(slider.queryValue().currentValue - 1500) < 1e-9, 5),
+              "typing 1k5 into R moves its slider to 1500", repr(slider.queryValue().currentValue))
+        editable.setTextContents("25")
+        wait_for(lambda: read_text(field) == "25", 5)
+
+    slider.queryComponent().grabFocus()
+    pump(0.2)
+    key(KEY_ESCAPE)
+    check(wait_for(lambda: top_level(app, ADJUSTMENTS_TITLE, ("frame", "filler", "window", "dialog")) is None, 10),
+          "Esc closes Regolazioni", f"top levels: {top_levels(app)}")
+
+
 def main():
     global shots_dir
     parser = argparse.ArgumentParser()
@@ -391,6 +449,7 @@ def main():
     if main_window is not None:
         result_checks(main_window)
         resonance_checks(app, main_window)
+        adjustments_checks(app, main_window)
         plot = plot_checks(app, main_window)
         fault_checks(app, main_window)
         if plot is not None:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -401,6 +403,44 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"FixedRoundsToZero", -0.001, Fixed2, "0.00"},
                     FormatCase{"FixedLarge", 62893.08176, Fixed2, "62893.08"},
                     FormatCase{"FixedBelowOne", 0.5, Fixed2, "0.50"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct PrefixCase {
+    const char* name;
+    double value;
+    int digits;
+    const char* expected;
+};
+
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatWithPrefixWrites : public testing::TestWithParam<PrefixCase> {};
+
+TEST_P(FormatWithPrefixWrites, ATextTheFieldsReadBackAsTheRoundedValue)
+{
+    const PrefixCase& c = GetParam();
+    const std::string text = rlc::FormatWithPrefix(c.value, c.digits);
+    EXPECT_EQ(text, c.expected);
+    // The text stands for the double nearest to the value rounded to its digits in decimal.
+    char rounded[40];
+    std::snprintf(rounded, sizeof rounded, "%.*e", c.digits - 1, c.value);
+    EXPECT_EQ(rlc::ParseNumber(text, "R"), std::strtod(rounded, nullptr)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatWithPrefixWrites,
+    testing::Values(PrefixCase{"Zero", 0.0, 3, "0"}, PrefixCase{"Whole", 25.0, 3, "25"},
+                    PrefixCase{"RoundsToThreeDigits", 25.1234, 3, "25.1"},
+                    PrefixCase{"Micro", 4.7e-6, 3, "4.7u"}, PrefixCase{"TenMicro", 1e-5, 3, "10u"},
+                    PrefixCase{"Milli", 0.1, 3, "100m"}, PrefixCase{"Kilo", 1500.0, 3, "1.5k"},
+                    PrefixCase{"Mega", 2.2e6, 3, "2.2meg"}, PrefixCase{"Giga", 3.3e9, 3, "3.3G"},
+                    PrefixCase{"Pico", 4.56e-12, 3, "4.56p"}, PrefixCase{"Nano", 1.234e-9, 3, "1.23n"},
+                    PrefixCase{"RoundsUpIntoTheNextPrefix", 999.7, 3, "1k"},
+                    PrefixCase{"Negative", -0.0156, 3, "-15.6m"},
+                    PrefixCase{"BelowPicoTakesAnExponent", 2.5e-15, 3, "2.5e-15"},
+                    PrefixCase{"AboveGigaTakesAnExponent", 4.7e13, 3, "47e12"},
+                    PrefixCase{"MoreDigits", 159.15494, 6, "159.155"},
+                    PrefixCase{"OneDigit", 26.0, 1, "30"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NumberText, IgnoresTheLocaleDecimalSeparator)

@@ -1,0 +1,80 @@
+// From a changed field to the updated results and graph, as the automatic update does it on the user-interface
+// thread at the defaults, against the one steady-state run of the engine it needs at least.
+
+#include "auto_update.h"
+#include "circuit_parameters.h"
+#include "main_window.h"
+#include "period_stepper.h"
+#include "plot_window.h"
+#include "ratio_reporter.h"
+#include "simulation_state.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The main window with a plot window showing `kind`, the automatic update on; every iteration changes R back and
+// forth, runs the update the quiet time would end in, and lets the windows repaint.
+void AutoUpdateAfterAChange(benchmark::State& state, rlc::GraphKind kind)
+{
+    rlc::SimulationState simulation;
+    rlc::MainWindow form(simulation);
+    form.show();
+    if (kind == rlc::GraphKind::SteadyState)
+        rlc::PlotSteadyState(simulation, form.Texts(), &form);
+    else
+        rlc::PlotWithTransient(simulation, form.Texts(), &form);
+    QCoreApplication::processEvents();
+    rlc::AutoUpdate& update = form.autoUpdate();
+    update.SetEnabled(true);
+    auto* field = form.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    int finished = 0;
+    QObject::connect(&update, &rlc::AutoUpdate::runEnded, &form, [&](int, rlc::CommandResult result) {
+        finished += result == rlc::CommandResult::Finished;
+    });
+    bool odd = false;
+    for (auto _ : state) {
+        field->setText((odd = !odd) ? QStringLiteral("25.1") : QStringLiteral("25"));
+        update.UpdateNow();
+        QCoreApplication::processEvents();
+    }
+    update.SetEnabled(false);
+    if (finished != static_cast<int>(state.iterations()))
+        state.SkipWithError("an automatic update did not finish");
+    if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
+        plot->close();
+    QCoreApplication::processEvents();
+}
+
+void BM_AutoUpdateSteadyState(benchmark::State& state) { AutoUpdateAfterAChange(state, rlc::GraphKind::SteadyState); }
+void BM_AutoUpdateTransient(benchmark::State& state) { AutoUpdateAfterAChange(state, rlc::GraphKind::Transient); }
+
+void BM_RunSteadyState(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+    const double dt = rlc::ComputeTimeStep(p);
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::RunSteadyState(p, dt, buffers));
+}
+
+BENCHMARK(BM_AutoUpdateSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoUpdateTransient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    rlc::bench::RatioReporter reporter(
+        {{"BM_AutoUpdateSteadyState", "BM_RunSteadyState"}, {"BM_AutoUpdateTransient", "BM_RunSteadyState"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
