@@ -202,7 +202,8 @@
   }
   var canvas = $("plot-canvas");
   canvas.addEventListener("mousemove", function (e) {
-    showReadout(readoutAt(e.offsetX, e.offsetY), e.clientX, e.clientY);
+    // Whole pixels, as the desktop reports them at one device pixel to a logical one.
+    showReadout(readoutAt(Math.floor(e.offsetX), Math.floor(e.offsetY)), e.clientX, e.clientY);
   });
   canvas.addEventListener("mouseleave", function () { $("tooltip").hidden = true; });
 
