@@ -35,6 +35,10 @@ var RlcResonance = (function () {
     return workerUrl;
   }
 
+  // Workers kept between curves, their engines instantiated and their code already optimised by the browser.
+  var idle = [];
+  function takeWorker() { return idle.pop() || new Worker(WorkerUrl()); }
+
   // Computes the points of `frequencies` on `workers` workers, each taking every workers-th point so that the
   // cheap and the dear points spread evenly; `onProgress`(done, total). Returns { promise, cancel }.
   function Sweep(texts, frequencies, workers, onProgress) {
@@ -53,7 +57,7 @@ var RlcResonance = (function () {
         (function (w) {
           var mine = [];
           for (var k = w; k < count; k += n) mine.push(frequencies[k]);
-          var worker = new Worker(WorkerUrl());
+          var worker = takeWorker();
           running.push(worker);
           worker.onerror = function (e) {
             stop();
@@ -66,8 +70,9 @@ var RlcResonance = (function () {
               if (onProgress) onProgress(done.reduce(function (a, b) { return a + b; }, 0), count);
               return;
             }
-            worker.terminate();
             if (cancelled) return;
+            running.splice(running.indexOf(worker), 1);
+            idle.push(worker);
             if (!m.result.ok) {
               stop();
               reject(m.result);

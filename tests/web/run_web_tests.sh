@@ -18,4 +18,4 @@ fi
 export RLC_WEB_PROBE=$(realpath "$1") RLC_CIRCUIT=$(realpath "$2") RLC_WEB_DIR="$root/build/web"
 export RLC_WEB_SHOTS=${RLC_WEB_SHOTS:-$root/build/web-shots}
 cd "$here"
-exec node --test --test-concurrency=1 page.test.js
+exec node --test page.test.js
