@@ -1,6 +1,7 @@
 #include "memory_guard.h"
 
 #include "fault.h"
+#include "portable.h"
 
 #include <fstream>
 #include <limits>
@@ -13,6 +14,8 @@ namespace {
 // MemAvailable of /proc/meminfo: what the kernel can hand out without swapping, cache included.
 std::optional<std::uint64_t> SystemAvailableMemory()
 {
+    if (const std::optional<std::uint64_t> budget = detail::FixedMemoryBudget())
+        return budget;
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
     std::uint64_t kib = 0;

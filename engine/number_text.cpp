@@ -2,6 +2,7 @@
 
 #include "checked_math.h"
 #include "fault.h"
+#include "portable.h"
 
 #include <algorithm>
 #include <array>
@@ -329,7 +330,7 @@ double ValueOf(const NumberParts& number, std::string_view field, std::string_vi
     canonical.append(std::to_string(number.exponent));
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    const auto [end, ec] = detail::ReadDouble(canonical.data(), canonical.data() + canonical.size(), value);
     if (ec == std::errc::result_out_of_range) {
         if (LeadingMagnitude(number.whole, number.fraction, number.exponent) > 0)
             throw Fault(FaultKind::Overflow,
@@ -388,8 +389,7 @@ std::optional<std::int32_t> TryRoundToLong(double value) noexcept
 std::string ShortText(double value)
 {
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    return std::string(buffer.data(), WriteShortest(buffer.data(), buffer.data() + buffer.size(), value));
 }
 
 } // namespace detail
@@ -409,8 +409,7 @@ std::string FormatNumber(double value, NumberFormat format)
     const int precision = format == NumberFormat::Scientific4 ? 4 : 2;
 
     std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, notation, precision);
-    std::string text(buffer.data(), result.ptr);
+    std::string text(buffer.data(), detail::WriteFormatted(buffer.data(), buffer.data() + buffer.size(), value, notation, precision));
     for (char& c : text)
         if (c == 'e')
             c = 'E';

@@ -1,6 +1,7 @@
 #include "period_log.h"
 
 #include "fault.h"
+#include "portable.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ std::size_t Size(std::int32_t N) noexcept { return static_cast<std::size_t>(N) +
 template <class Number>
 char* Put(char* out, Number value)
 {
-    return std::to_chars(out, out + kField - 1, value).ptr;
+    return detail::WriteShortest(out, out + kField - 1, value);
 }
 
 // The rows of a samples CSV, gathered into chunks for the sink.
@@ -113,7 +114,7 @@ void PeriodLog::Append(double peak, const SampleBuffers& buffers)
                                                     std::to_string(Size(m_N)) + ".");
     std::array<std::uint64_t, 8> start{};
     for (std::size_t r = 0; r < m_reads.size(); ++r)
-        start[r] = std::bit_cast<std::uint64_t>(buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)]);
+        start[r] = detail::BitCast<std::uint64_t>(buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)]);
     m_peaks.push_back(peak);
     try {
         m_starts.insert(m_starts.end(), start.begin(), start.begin() + static_cast<std::ptrdiff_t>(m_reads.size()));
@@ -136,7 +137,7 @@ void PeriodLog::RestoreStart(std::int32_t k, SampleBuffers& buffers) const
     const std::size_t first = static_cast<std::size_t>(k - 1) * m_reads.size();
     for (std::size_t r = 0; r < m_reads.size(); ++r)
         buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)] =
-            std::bit_cast<double>(m_starts[first + r]);
+            detail::BitCast<double>(m_starts[first + r]);
 }
 
 std::size_t PeriodLog::bytes() const noexcept

@@ -3,6 +3,7 @@
 #include "checked_math.h"
 #include "fault.h"
 #include "number_text.h"
+#include "portable.h"
 #include "step_stability.h"
 
 #include <algorithm>
@@ -204,13 +205,13 @@ public:
     void Capture(const SampleBuffers& buffers) noexcept
     {
         for (std::size_t k = 0; k < m_reads.size(); ++k)
-            m_bits[k] = std::bit_cast<std::uint64_t>(buffers.column(m_reads[k].column)[Index(k)]);
+            m_bits[k] = detail::BitCast<std::uint64_t>(buffers.column(m_reads[k].column)[Index(k)]);
     }
 
     void Restore(SampleBuffers& buffers) const noexcept
     {
         for (std::size_t k = 0; k < m_reads.size(); ++k)
-            buffers.column(m_reads[k].column)[Index(k)] = std::bit_cast<double>(m_bits[k]);
+            buffers.column(m_reads[k].column)[Index(k)] = detail::BitCast<double>(m_bits[k]);
     }
 
     bool operator==(const PeriodStart& other) const noexcept

@@ -3,6 +3,7 @@
 #include "checked_math.h"
 #include "exact_solution.h"
 #include "number_text.h"
+#include "portable.h"
 #include "step_stability.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ private:
             return true;
         if (lane.remaining >= 0)
             return --lane.remaining == 0;
-        const std::uint64_t bitsI = std::bit_cast<std::uint64_t>(m_i[l]), bitsVc = std::bit_cast<std::uint64_t>(m_vc[l]);
+        const std::uint64_t bitsI = detail::BitCast<std::uint64_t>(m_i[l]), bitsVc = detail::BitCast<std::uint64_t>(m_vc[l]);
         ++lane.length;
         if (bitsI == lane.savedI && bitsVc == lane.savedVc) {
             // Every `length` periods from here bring back the same state: only the rest of the division is left.

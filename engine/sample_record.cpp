@@ -1,6 +1,7 @@
 #include "sample_record.h"
 
 #include "fault.h"
+#include "portable.h"
 #include "memory_guard.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ constexpr std::uint64_t BytesPerPeriod(std::int32_t N, bool numbered)
 template <class Number>
 char* Put(char* out, Number value)
 {
-    return std::to_chars(out, out + kField - 1, value).ptr;
+    return detail::WriteShortest(out, out + kField - 1, value);
 }
 
 } // namespace

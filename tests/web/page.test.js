@@ -1,0 +1,367 @@
+// The page in Debian's chromium, headless, opened from disk as a student opens it, against the native engine and the
+// desktop program's own output.
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const puppeteer = require("puppeteer-core");
+
+const PAGE = "file://" + path.join(process.env.RLC_WEB_DIR, "index.html");
+const SHOTS = process.env.RLC_WEB_SHOTS;
+const DEFAULTS = { E: "10", R: "25", C: "1e-5", L: "0.1", f: "159", N: "1000", NP: "10" };
+const ORDER = ["E", "R", "C", "L", "f", "N", "NP"];
+const FIELD_IDS = { E: "Text1", R: "Text2", C: "Text3", L: "Text6", f: "Text7", N: "Text4", NP: "Text8" };
+
+let browser;
+
+function probe(lines) {
+  const out = execFileSync(process.env.RLC_WEB_PROBE, { input: lines.join("\n") + "\n", maxBuffer: 1 << 28 });
+  return out.toString("utf8").trim().split("\n").map((line) => JSON.parse(line));
+}
+
+function circuitLine(texts) {
+  return "circuit " + ORDER.map((k) => texts[k]).join("\t");
+}
+
+async function openPage(hash) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1366, height: 768 });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(PAGE + (hash || ""));
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  return page;
+}
+
+async function setFields(page, texts) {
+  await page.evaluate((texts, ids) => {
+    for (const [k, v] of Object.entries(texts)) {
+      const field = document.getElementById(ids[k]);
+      field.value = v;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  }, texts, FIELD_IDS);
+}
+
+before(async () => {
+  browser = await puppeteer.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--allow-file-access-from-files", "--font-render-hinting=none"],
+    protocolTimeout: 120000
+  });
+  if (SHOTS) fs.mkdirSync(SHOTS, { recursive: true });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// Circuits that settle, that fault in each way the fields and the stepping can, and that need no simulation.
+const CIRCUITS = [
+  DEFAULTS,
+  { ...DEFAULTS, R: "50", C: "4u7" },
+  { ...DEFAULTS, N: "200" },
+  { ...DEFAULTS, N: "3" },
+  { ...DEFAULTS, N: "20" },
+  { ...DEFAULTS, NP: "0" },
+  { ...DEFAULTS, N: "2" },
+  { ...DEFAULTS, N: "10.5", NP: "11.5" },
+  { ...DEFAULTS, R: "5", f: "53" },
+  { ...DEFAULTS, E: "-3", L: "1m", C: "1u", f: "5k", N: "5000" },
+  { ...DEFAULTS, R: "4k7", C: "100n", L: "2.2", f: "1e3", N: "777", NP: "3" },
+  { ...DEFAULTS, C: "1e308", L: "1e-308" },
+  { ...DEFAULTS, f: "0" },
+  { ...DEFAULTS, R: "abc" },
+  { ...DEFAULTS, C: "0,1" },
+  { ...DEFAULTS, L: "1M" },
+  { ...DEFAULTS, N: "1e10" },
+  { ...DEFAULTS, R: "0" },
+  { ...DEFAULTS, R: "-25" },
+  { ...DEFAULTS, E: "" },
+  { ...DEFAULTS, f: "1\u200B59" }
+];
+
+test("the results of a table of circuits are the native engine's bit for bit, and their faults its messages", async () => {
+  const page = await openPage();
+  const expected = probe(CIRCUITS.map(circuitLine));
+  const got = await page.evaluate((circuits) => {
+    const hex = (v) => {
+      const d = new DataView(new ArrayBuffer(8));
+      d.setFloat64(0, v);
+      return d.getBigUint64(0).toString(16).padStart(16, "0");
+    };
+    const engine = window.rlcPage.engine();
+    return circuits.map((texts) => {
+      const r = engine.compute(texts);
+      const exact = engine.exactPeak(texts);
+      const out = r.ok
+        ? { ok: true, dt: hex(r.values.dt), fris: hex(r.values.fris), Qris: hex(r.values.Qris),
+            iseriePicco: hex(r.values.iseriePicco), texts: [r.Qris, r.fris, r.iseriePicco] }
+        : { ok: false, message: r.message };
+      if (exact.ok) out.exactValue = exact.value; else out.exactFault = exact.message;
+      return out;
+    });
+  }, CIRCUITS);
+  const fromHex = (h) => Buffer.from(h, "hex").readDoubleBE(0);
+  for (let k = 0; k < CIRCUITS.length; ++k) {
+    const { exact, exactFault, ...native } = expected[k];
+    const { exactValue, exactFault: webExactFault, ...web } = got[k];
+    assert.deepEqual(web, native, JSON.stringify(CIRCUITS[k]));
+    if (exact !== undefined) {
+      const e = fromHex(exact);
+      assert.ok(Math.abs(exactValue - e) <= 1e-12 * Math.abs(e), `exact peak ${exactValue} against ${e}`);
+    } else {
+      assert.equal(webExactFault, exactFault);
+    }
+  }
+  await page.close();
+});
+
+test("numbers are written as the native engine writes them: shortest digits and the three result formats", async () => {
+  const page = await openPage();
+  const hexes = ["0000000000000000", "8000000000000000", "3fb999999999999a", "40f86a0000000000", "3fc0000000000000",
+    "3fd8000000000000", "7fefffffffffffff", "0000000000000001", "4043e4f54b370dd5", "bfd0b41ec7f995ac"];
+  let seed = 12345n;
+  for (let k = 0; k < 4000; ++k) {
+    seed = (seed * 6364136223846793005n + 1442695040888963407n) & 0xffffffffffffffffn;
+    const bits = (seed >> 11n) | ((seed & 0x3ffn) << 53n);
+    const exponent = (bits >> 52n) & 0x7ffn;
+    if (exponent !== 0x7ffn) hexes.push(bits.toString(16).padStart(16, "0"));
+  }
+  for (let k = 0; k < 2000; ++k) {
+    const value = (k * 0.005) - 3 + (k % 7) * 1e-3; // near the halves that the two-digit format rounds
+    const b = Buffer.alloc(8);
+    b.writeDoubleBE(value);
+    hexes.push(b.toString("hex"));
+  }
+  const expected = probe(hexes.map((h) => "number " + h));
+  const got = await page.evaluate((hexes) => {
+    const engine = window.rlcPage.engine();
+    return hexes.map((h) => {
+      const d = new DataView(new ArrayBuffer(8));
+      d.setBigUint64(0, BigInt("0x" + h));
+      const v = d.getFloat64(0);
+      return [engine.shortText(v), engine.formatNumber(v, 0), engine.formatNumber(v, 1), engine.formatNumber(v, 2)];
+    });
+  }, hexes);
+  for (let k = 0; k < hexes.length; ++k) assert.deepEqual(got[k], expected[k], hexes[k]);
+  await page.close();
+});
+
+test("a fault shows the desktop's message in the page, focuses the field it names and leaves the results", async () => {
+  const page = await openPage();
+  await page.click("#Command1");
+  const before = await page.$eval("#Label12", (e) => e.textContent);
+  const cases = [
+    [{ R: "abc" }, "Text2"], [{ f: "0" }, "Text7"], [{ N: "20" }, "Text4"], [{ C: "0,1" }, "Text3"], [{ NP: "1e10" }, "Text8"]
+  ];
+  for (const [change, field] of cases) {
+    const texts = { ...DEFAULTS, ...change };
+    const [native] = probe([circuitLine(texts)]);
+    await setFields(page, texts);
+    await page.click("#Command1");
+    const shown = await page.evaluate(() => ({
+      hidden: document.getElementById("fault").hidden,
+      text: document.getElementById("fault-text").textContent,
+      focused: document.activeElement.id,
+      result: document.getElementById("Label12").textContent
+    }));
+    assert.equal(shown.hidden, false);
+    assert.equal(shown.text, native.message);
+    assert.equal(shown.focused, field, native.message);
+    assert.equal(shown.result, before);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.$eval("#fault", (e) => e.hidden), true);
+  }
+  await setFields(page, DEFAULTS);
+  // A graph that faults draws its frame and leaves the caption as it was.
+  await page.click("#Command2");
+  await setFields(page, { ...DEFAULTS, N: "20" });
+  await page.click("#Command2");
+  assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda a regime");
+  assert.equal(await page.$eval("#fault", (e) => e.hidden), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The red pixels of the plot area: in the page's retained image, and in the desktop's figure at its margin of 12.
+function redPixelsOfRgba(data, width, height, left, top, w, h) {
+  const set = new Set();
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x) {
+      const p = ((y + top) * width + (x + left)) * 4;
+      if (data[p] === 255 && data[p + 1] === 0 && data[p + 2] === 0) set.add(x + "," + y);
+    }
+  return set;
+}
+
+function nearSome(set, key) {
+  const [x, y] = key.split(",").map(Number);
+  for (let dy = -1; dy <= 1; ++dy)
+    for (let dx = -1; dx <= 1; ++dx) if (set.has(x + dx + "," + (y + dy))) return true;
+  return false;
+}
+
+test("the steady-state plot at the defaults has the desktop's red pixels, every one within a pixel of the desktop's and back", async () => {
+  const png = path.join(SHOTS, "desktop-regime.png");
+  execFileSync(process.env.RLC_CIRCUIT, ["--grafico", "regime", "--png", png], { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+  const page = await openPage();
+  await page.click("#Command2");
+  const result = await page.evaluate(async (dataUrl) => {
+    const image = new Image();
+    image.src = dataUrl;
+    await image.decode();
+    const c = document.createElement("canvas");
+    c.width = image.width;
+    c.height = image.height;
+    const g = c.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const desktop = g.getImageData(0, 0, c.width, c.height);
+    const mine = window.rlcPage.drawing.image;
+    return { desktop: Array.from(desktop.data), width: c.width, height: c.height, mine: Array.from(mine.data),
+      w: mine.width, h: mine.height };
+  }, "data:image/png;base64," + fs.readFileSync(png).toString("base64"));
+  const desktop = redPixelsOfRgba(result.desktop, result.width, result.height, 12, 12, result.w, result.h);
+  const mine = redPixelsOfRgba(result.mine, result.w, result.h, 0, 0, result.w, result.h);
+  let same = 0;
+  for (const key of mine) if (desktop.has(key)) ++same;
+  const farFromDesktop = [...mine].filter((key) => !nearSome(desktop, key));
+  const farFromPage = [...desktop].filter((key) => !nearSome(mine, key));
+  console.log(`red pixels: page ${mine.size}, desktop ${desktop.size}, the same ${same}`);
+  assert.ok(desktop.size > 1000);
+  assert.deepEqual(farFromDesktop, []);
+  assert.deepEqual(farFromPage, []);
+  await page.close();
+});
+
+test("the read-out under the pointer says what the desktop's says", async () => {
+  const page = await openPage();
+  await page.click("#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  // Pixel (0, 292) is the left end of the zero axis; (976, 0) the top right corner; (488, 584) the bottom middle.
+  const points = [[0, 292, "t= 0.00usec ; iserie(t) = 0.00A"], [976, 0, "t= 62893.08usec ; iserie(t) = 0.33A"],
+    [488, 584, "t= 31446.54usec ; iserie(t) = -0.33A"], [100, 200, "t= 6443.96usec ; iserie(t) = 0.10A"]];
+  for (const [x, y, text] of points) {
+    await page.mouse.move(box.x + x, box.y + y);
+    assert.equal(await page.$eval("#tooltip", (e) => e.textContent), text);
+    assert.equal(await page.$eval("#tooltip", (e) => e.hidden), false);
+  }
+  // The keyboard cursor starts on the zero axis at the left edge and reads the same.
+  await page.focus("#Form2-Picture1");
+  await page.keyboard.press("Home");
+  assert.equal(await page.$eval("#tooltip", (e) => e.textContent), "t= 0.00usec ; iserie(t) = 0.00A");
+  assert.equal(await page.$eval("#plot-readout", (e) => e.textContent), "t = 0.00 microsecondi; iserie(t) = 0 milliampere");
+  await page.close();
+});
+
+test("the samples' CSV has the desktop's bytes, for the steady state and for the transient", async () => {
+  const page = await openPage();
+  for (const texts of [DEFAULTS, { ...DEFAULTS, R: "50", C: "4u7", N: "200" }]) {
+    const args = ["--calcola", "--csv", "-"].concat(ORDER.map((k) => k + "=" + texts[k]));
+    const desktop = execFileSync(process.env.RLC_CIRCUIT, args, { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } })
+      .toString("utf8").split("\n").slice(3).join("\n");
+    await setFields(page, texts);
+    await page.click("#Command2");
+    const csv = await page.evaluate(() => window.rlcPage.samplesCsv().csv);
+    assert.equal(csv, desktop);
+  }
+  const texts = { ...DEFAULTS, N: "300", NP: "4" };
+  const [native] = probe(["transient-csv " + ORDER.map((k) => texts[k]).join("\t")]);
+  await setFields(page, texts);
+  await page.click("#Command3");
+  assert.equal(await page.evaluate(() => window.rlcPage.samplesCsv().csv), native);
+  assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda con transitorio iniziale");
+  await page.close();
+});
+
+test("the resonance curve from the workers is the native sweep's bit for bit, with its marks, and Annulla stops it", async () => {
+  const page = await openPage();
+  await page.evaluate(() => {
+    document.getElementById("sweep-from").value = "15.9";
+    document.getElementById("sweep-to").value = "1591";
+    document.getElementById("sweep-points").value = "60";
+  });
+  const [native] = probe(["sweep 15.9 1591 60"]);
+  const curve = await page.evaluate(() => window.rlcPage.runSweep(3).then((c) => ({
+    points: c.points.map((p) => [p.f, p.simulated, p.exact, p.firstHarmonic]), analysis: c.analysis,
+    summary: document.getElementById("sweep-summary").textContent })));
+  const fromHex = (h) => Buffer.from(h, "hex").readDoubleBE(0);
+  assert.equal(curve.points.length, native.length);
+  curve.points.forEach((p, k) => {
+    assert.equal(p[0], fromHex(native[k][0]));
+    assert.equal(p[1], native[k][1] === null ? null : fromHex(native[k][1]));
+    const e = fromHex(native[k][2]);
+    assert.ok(Math.abs(p[2] - e) <= 1e-12 * e);
+    assert.ok(Math.abs(p[3] - fromHex(native[k][3])) <= 1e-12 * p[3]);
+  });
+  assert.ok(curve.analysis.measuredQ > 3.5 && curve.analysis.measuredQ < 4.5);
+  assert.equal(curve.analysis.subResonances[0].harmonic, 3);
+  assert.match(curve.summary, /Q misurato = fris \/ \(f2 − f1\) = /);
+  // A long sweep, cancelled: no curve replaces the one shown.
+  await page.evaluate(() => { document.getElementById("sweep-points").value = "5000"; });
+  const run = page.evaluate(() => window.rlcPage.runSweep(2));
+  await page.waitForFunction(() => !document.getElementById("sweep-progress").hidden);
+  await page.click("#sweep-cancel");
+  assert.equal(await run, null);
+  assert.equal(await page.$eval("#sweep-progress", (e) => e.hidden), true);
+  assert.equal(await page.evaluate(() => window.rlcPage.curve().points.length), 60);
+  await page.close();
+});
+
+test("the address holds the fields, follows them, and computes on load with &calcola", async () => {
+  const page = await openPage("#E=10&R=50&C=4u7&L=0.1&f=159&N=1000&NP=10&calcola");
+  const [native] = probe([circuitLine({ ...DEFAULTS, R: "50", C: "4u7" })]);
+  assert.deepEqual(await page.evaluate(() => ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent)),
+    native.texts);
+  await page.focus("#Text8");
+  await page.keyboard.press("End");
+  await page.keyboard.type("0");
+  assert.equal(await page.evaluate(() => location.hash), "#E=10&R=50&C=4u7&L=0.1&f=159&N=1000&NP=100");
+  await page.close();
+});
+
+test("the sliders write their fields and the automatic update recomputes after a quiet time", async () => {
+  const page = await openPage();
+  await page.click("#auto-update");
+  await page.focus("#slider-R");
+  for (let k = 0; k < 50; ++k) await page.keyboard.press("ArrowRight");
+  const field = await page.$eval("#Text2", (e) => e.value);
+  assert.notEqual(field, "25");
+  await page.waitForFunction(() => document.getElementById("Label12").textContent !== "", { timeout: 5000 });
+  const [native] = probe([circuitLine({ ...DEFAULTS, R: field })]);
+  assert.equal(await page.$eval("#Label12", (e) => e.textContent), native.texts[2]);
+  assert.match(await page.$eval("#slider-R", (e) => e.getAttribute("aria-valuetext")), / ohm$/);
+  await page.close();
+});
+
+test("the page passes the accessibility audit with no serious finding", async () => {
+  const page = await openPage();
+  await page.click("#Command1");
+  await page.click("#Command2");
+  await page.evaluate(() => window.rlcPage.runSweep(2));
+  await page.addScriptTag({ content: fs.readFileSync(require.resolve("axe-core"), "utf8") });
+  const results = await page.evaluate(() => window.axe.run(document));
+  const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+  assert.deepEqual(serious.map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", ")), []);
+  await page.close();
+});
+
+test("at 1366 × 768 the page shows everything without scrolling sideways", async () => {
+  const page = await openPage();
+  await page.click("#Command1");
+  await page.click("#Command2");
+  await page.evaluate(() => window.rlcPage.runSweep(2));
+  const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+  assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} pixels wide in a window of ${widths[1]}`);
+  if (SHOTS) {
+    await page.screenshot({ path: path.join(SHOTS, "page-1366x768.png") });
+    await page.screenshot({ path: path.join(SHOTS, "page-full.png"), fullPage: true });
+  }
+  await page.close();
+});
