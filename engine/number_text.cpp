@@ -426,10 +426,9 @@ std::string FormatWithPrefix(double value, int digits)
     digits = std::clamp(digits, 1, 17);
     // Rounded once, in decimal, so that the text stands for the nearest value of `digits` digits.
     std::array<char, 40> buffer{};
-    const auto written =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(value), std::chars_format::scientific,
-                      digits - 1);
-    const std::string_view scientific(buffer.data(), written.ptr);
+    const char* end = detail::WriteFormatted(buffer.data(), buffer.data() + buffer.size(), std::abs(value),
+                                             std::chars_format::scientific, digits - 1);
+    const std::string_view scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t e = scientific.find('e');
     std::string mantissa;
     for (const char c : scientific.substr(0, e))

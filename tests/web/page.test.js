@@ -264,8 +264,9 @@ test("the samples' CSV has the desktop's bytes, for the steady state and for the
   const page = await openPage();
   for (const texts of [DEFAULTS, { ...DEFAULTS, R: "50", C: "4u7", N: "200" }]) {
     const args = ["--calcola", "--csv", "-"].concat(ORDER.map((k) => k + "=" + texts[k]));
-    const desktop = execFileSync(process.env.RLC_CIRCUIT, args, { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } })
-      .toString("utf8").split("\n").slice(3).join("\n");
+    // With --csv - standard output carries the CSV alone; the results go to standard error.
+    const desktop = execFileSync(process.env.RLC_CIRCUIT, args,
+      { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: ["ignore", "pipe", "ignore"] }).toString("utf8");
     await setFields(page, texts);
     await page.click("#Command2");
     const csv = await page.evaluate(() => window.rlcPage.samplesCsv().csv);
