@@ -7,6 +7,7 @@
 #include "exact_overlay.h"
 #include "exact_solution.h"
 #include "fault.h"
+#include "figure.h"
 #include "number_text.h"
 #include "graph_drawing.h"
 #include "period_log.h"
@@ -18,6 +19,9 @@
 #include "whole_file.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <utility>
 
 namespace rlc {
 
@@ -61,15 +65,29 @@ void PrintExactPeak(const SimulationState& state, bool onStandardError)
     }
 }
 
+// The figure's format and the file it goes to.
+std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
+{
+    if (commandLine.pngFile)
+        return {FigureFormat::Png, TargetPath(*commandLine.pngFile)};
+    if (commandLine.pdfFile)
+        return {FigureFormat::Pdf, TargetPath(*commandLine.pdfFile)};
+    return {FigureFormat::Svg, TargetPath(*commandLine.svgFile)};
+}
+
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
 // `failed` is the flag the fault reporter sets while the graph runs; a steady state already computed is drawn from
 // `state` as it is.
 void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed)
 {
-    const bool asPng = commandLine.pngFile.has_value();
+    const auto [format, path] = FigureTarget(commandLine);
+    const bool transient = *commandLine.graph == CommandLine::Graph::Transient;
+    // The common scale draws the periods again from their starts, which the drawing then keeps.
+    const bool commonScale = transient && commandLine.commonScale;
     PlotArea area(Twips(kPlotAreaTwips));
-    GraphDrawing drawing(area, nullptr, asPng ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure);
-    if (*commandLine.graph == CommandLine::Graph::Transient)
+    GraphDrawing drawing(area, nullptr, format == FigureFormat::Png ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure,
+                         commonScale);
+    if (transient)
         PlotWithTransient(drawing, state, commandLine.texts, nullptr);
     else if (computed)
         DrawComputedSteadyState(drawing, state, nullptr);
@@ -77,14 +95,34 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
         PlotSteadyState(drawing, state, commandLine.texts, nullptr);
     if (failed || InterruptRequested())
         return;
-    if (const DrawnGraph& drawn = drawing.drawn(); !drawn.slotPeaks.empty()) {
+    // The choice of traces (commandLine.traces) reaches the figure through `extras` once a painter of vC, vL and e
+    // is there; iserie is the drawing itself.
+    FigureExtras extras;
+    PlotArea common(Twips(kPlotAreaTwips));
+    PlotArea* shown = &area;
+    const DrawnGraph& drawn = drawing.drawn();
+    if (!drawn.slotPeaks.empty()) {
         if (const QString unstable = UnstableStepNote(drawn.description); !unstable.isEmpty())
             PrintError(unstable + QLatin1Char('\n'));
-        if (commandLine.exact)
-            area.SetOverlay(ExactPolylines(drawn, area.plotGeometry()));
+        if (commonScale) {
+            try {
+                extras.commonPeak = DrawOnCommonScale(drawn, common);
+            } catch (const Fault& fault) {
+                ReportFault(nullptr, fault);
+                return;
+            }
+            if (extras.commonPeak)
+                shown = &common;
+        }
+        if (commandLine.exact) {
+            // The exact current of each period on the scale its red trace is drawn on.
+            DrawnGraph scaled = drawn;
+            if (extras.commonPeak)
+                std::fill(scaled.slotPeaks.begin(), scaled.slotPeaks.end(), *extras.commonPeak);
+            shown->SetOverlay(ExactPolylines(scaled, shown->plotGeometry()));
+        }
     }
-    const QByteArray path = TargetPath(asPng ? *commandLine.pngFile : *commandLine.svgFile);
-    SaveFigureFile(area, drawing.drawn(), nullptr, path, asPng ? FigureFormat::Png : FigureFormat::Svg);
+    SaveFigureFile(*shown, drawn, nullptr, path, format, &extras);
 }
 
 } // namespace

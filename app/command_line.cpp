@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -23,10 +24,12 @@ namespace rlc {
 namespace {
 
 const char* const kSynopsis =
-    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
-    "[CAMPO=VALORE ...]\n"
+    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
+    "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+// The traces --tracce names, iserie first: it is drawn whether named or not.
+constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
 
 // The texts this file shows, through Qt's translation.
@@ -76,12 +79,23 @@ struct Options {
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
-                                "salva con la sua legenda in --png o --svg."),
+                                "salva con gli assi numerati e la sua legenda in --png, --svg o --pdf."),
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption svg{QStringLiteral("svg"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
+    QCommandLineOption pdf{QStringLiteral("pdf"),
+                           Tr::tr("Con --grafico o --risonanza, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
+                                  "in grafica vettoriale."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption traces{QStringLiteral("tracce"),
+                              Tr::tr("Con --grafico, le tracce da disegnare, separate da virgole, fra iserie, vC, vL "
+                                     "ed e; iserie c'è sempre."),
+                              QStringLiteral("iserie,vC,vL,e")};
+    QCommandLineOption commonScale{QStringLiteral("scala-comune"),
+                                   Tr::tr("Con --grafico transitorio, disegna tutti i periodi sulla stessa scala, "
+                                          "quella del picco più alto, invece di ognuno sul proprio picco.")};
     QCommandLineOption resonance{QStringLiteral("risonanza"),
                                  Tr::tr("Calcola la curva di risonanza, il picco di iserie in funzione di f, e scrive "
                                         "fris, i limiti f1 e f2 della banda a metà potenza e il Q misurato, senza "
@@ -113,7 +127,8 @@ struct Options {
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option :
-             {&help, &version, &compute, &csv, &graph, &png, &svg, &exact, &resonance, &from, &to, &points, &threads})
+             {&help, &version, &compute, &csv, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact, &resonance,
+              &from, &to, &points, &threads})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -159,20 +174,42 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
     return {};
 }
 
+// Reads --tracce's comma-separated names; returns why they are refused, or an empty text.
+QString ReadTraces(const QString& list, CommandLine::Traces& traces)
+{
+    QStringList seen;
+    for (const QString& name : list.split(QLatin1Char(','))) {
+        const auto known = std::find_if(kTraceNames.begin(), kTraceNames.end(),
+                                        [&](const char* trace) { return name == QLatin1String(trace); });
+        if (known == kTraceNames.end())
+            return Tr::tr("--tracce vuole dei nomi fra iserie, vC, vL ed e, separati da virgole, non %1.")
+                .arg(Quoted(name));
+        if (seen.contains(name))
+            return Tr::tr("la traccia %1 è data due volte in --tracce.").arg(name);
+        seen.append(name);
+        traces.vC = traces.vC || name == QLatin1String("vC");
+        traces.vL = traces.vL || name == QLatin1String("vL");
+        traces.e = traces.e || name == QLatin1String("e");
+    }
+    return {};
+}
+
 // Reads the options of a batch run; returns why they are refused, or an empty text.
 QString ReadBatchOptions(const QCommandLineParser& parser, const Options& options, CommandLine& commandLine)
 {
     QString repeated; // the last option given more than once
-    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.from,
-                                             &options.to, &options.points, &options.threads})
+    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.pdf,
+                                             &options.traces, &options.from, &options.to, &options.points,
+                                             &options.threads})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
         return repeated;
     commandLine.compute = parser.isSet(options.compute);
     commandLine.exact = parser.isSet(options.exact);
+    commandLine.commonScale = parser.isSet(options.commonScale);
     for (const auto& [option, file] : {std::pair{&options.csv, &commandLine.csvFile}, {&options.png, &commandLine.pngFile},
-                                       {&options.svg, &commandLine.svgFile}}) {
+                                       {&options.svg, &commandLine.svgFile}, {&options.pdf, &commandLine.pdfFile}}) {
         if (!parser.isSet(*option))
             continue;
         *file = Bytes(parser.value(*option));
@@ -186,6 +223,10 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
         commandLine.graph =
             kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
     }
+    if (parser.isSet(options.traces) && !commandLine.graph)
+        return Tr::tr("--tracce va usato con --grafico.");
+    if (parser.isSet(options.traces))
+        return ReadTraces(parser.value(options.traces), commandLine.traces);
     return {};
 }
 
@@ -200,16 +241,18 @@ QString CheckCombination(const CommandLine& c)
 {
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
+    if (c.commonScale && c.graph != CommandLine::Graph::Transient)
+        return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
     if (c.resonance)
         return {};
     if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola o con --risonanza.");
-    if (!c.graph && (c.pngFile || c.svgFile))
-        return Tr::tr("--png e --svg vanno usati con --grafico o con --risonanza.");
-    if (c.graph && c.pngFile.has_value() == c.svgFile.has_value())
-        return Tr::tr("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+    if (!c.graph && (c.pngFile || c.svgFile || c.pdfFile))
+        return Tr::tr("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
+    if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
+        return Tr::tr("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
     // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
     if (c.pngFile && EndsWith(*c.pngFile, "svg"))
         return Tr::tr("--png scrive un'immagine PNG, ma il nome %1 finisce con .svg: per l'SVG si usa --svg.")
@@ -217,6 +260,14 @@ QString CheckCombination(const CommandLine& c)
     if (c.svgFile && EndsWith(*c.svgFile, "png"))
         return Tr::tr("--svg scrive un'immagine SVG, ma il nome %1 finisce con .png: per il PNG si usa --png.")
             .arg(Quoted(QString::fromLatin1(*c.svgFile)));
+    for (const auto& [file, option] : {std::pair{&c.pngFile, "--png"}, {&c.svgFile, "--svg"}})
+        if (*file && EndsWith(**file, "pdf"))
+            return Tr::tr("%1 scrive un'immagine, ma il nome %2 finisce con .pdf: per il PDF si usa --pdf.")
+                .arg(QLatin1String(option), Quoted(QString::fromLatin1(**file)));
+    if (c.pdfFile && (EndsWith(*c.pdfFile, "png") || EndsWith(*c.pdfFile, "svg")))
+        return Tr::tr("--pdf scrive una pagina PDF, ma il nome %1 finisce con .%2: per l'immagine si usa --%2.")
+            .arg(Quoted(QString::fromLatin1(*c.pdfFile)),
+                 EndsWith(*c.pdfFile, "png") ? QStringLiteral("png") : QStringLiteral("svg"));
     return {};
 }
 

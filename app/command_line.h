@@ -21,7 +21,11 @@ struct CommandLine {
     std::optional<QByteArray> csvFile; // --csv, the name's bytes as given; "-" for standard output
     bool exact = false;                // --esatto
     std::optional<Graph> graph;        // --grafico regime or transitorio
-    std::optional<QByteArray> pngFile, svgFile; // --png, --svg, as --csv
+    std::optional<QByteArray> pngFile, svgFile, pdfFile; // --png, --svg, --pdf, as --csv
+    struct Traces {
+        bool vC = false, vL = false, e = false; // iserie is always drawn
+    } traces;                        // --tracce
+    bool commonScale = false;        // --scala-comune
     bool resonance = false;          // --risonanza
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti

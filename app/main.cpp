@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
         });
         // A graph is drawn into the plot window's retained image, which needs widgets but no screen.
         std::unique_ptr<QCoreApplication> app;
-        if (commandLine.graph || commandLine.pngFile || commandLine.svgFile) {
+        if (commandLine.graph || commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QApplication>(argc, argv);
         } else {

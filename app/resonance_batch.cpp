@@ -81,12 +81,14 @@ int RunResonanceBatch(const CommandLine& commandLine)
         PrintFigures(*curve);
         if (commandLine.csvFile)
             ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
-        if (commandLine.pngFile || commandLine.svgFile) {
+        if (commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile) {
             const ResonanceChart chart(*curve);
             if (commandLine.pngFile)
                 SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pngFile), FigureFormat::Png);
             if (commandLine.svgFile)
                 SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.svgFile), FigureFormat::Svg);
+            if (commandLine.pdfFile)
+                SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pdfFile), FigureFormat::Pdf);
         }
     }
     SetFaultReporter(previous);

@@ -460,4 +460,81 @@ std::string FormatWithPrefix(double value, int digits)
     return text;
 }
 
+namespace {
+
+struct SiPrefix {
+    int exponent;
+    std::string_view shown;
+    std::string_view name;
+};
+
+constexpr std::array<SiPrefix, 8> kSiPrefixes = {{{-12, "p", "pico"},
+                                                  {-9, "n", "nano"},
+                                                  {-6, "\u00b5", "micro"},
+                                                  {-3, "m", "milli"},
+                                                  {0, "", ""},
+                                                  {3, "k", "kilo"},
+                                                  {6, "M", "mega"},
+                                                  {9, "G", "giga"}}};
+constexpr std::size_t kNoPrefix = 4;
+
+// `value` with `digits` significant digits in fixed notation, trailing zeros and a bare point dropped.
+std::string SignificantDigits(double value, int digits)
+{
+    const int decade = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = digits - 1 - decade;
+    // Digits left of the point beyond the significant ones are rounded to zeros.
+    if (decimals < 0) {
+        const double unit = std::pow(10.0, -decimals);
+        value = std::round(value / unit) * unit;
+    }
+    std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
+    const char* end = detail::WriteFormatted(buffer.data(), buffer.data() + buffer.size(), value,
+                                             std::chars_format::fixed, std::max(decimals, 0));
+    std::string text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+} // namespace
+
+SiNumber SplitSi(double value, int significantDigits)
+{
+    const int digits = std::max(significantDigits, 1);
+    if (value == 0.0)
+        return {"0", kSiPrefixes[kNoPrefix].shown, kSiPrefixes[kNoPrefix].name};
+    if (!std::isfinite(value))
+        return {std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf", kSiPrefixes[kNoPrefix].shown,
+                kSiPrefixes[kNoPrefix].name};
+    const int decade = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    std::size_t k = 0;
+    while (k + 1 < kSiPrefixes.size() && kSiPrefixes[k + 1].exponent <= decade)
+        ++k;
+    for (;; ++k) {
+        const double scaled = value / std::pow(10.0, kSiPrefixes[k].exponent);
+        std::string mantissa = SignificantDigits(scaled, digits);
+        // 999.96 rounds to 1000, which the next prefix writes as 1.
+        double shown = 0.0;
+        detail::ReadDouble(mantissa.data(), mantissa.data() + mantissa.size(), shown);
+        if (std::fabs(shown) < 1000.0 || k + 1 == kSiPrefixes.size())
+            return {std::move(mantissa), kSiPrefixes[k].shown, kSiPrefixes[k].name};
+    }
+}
+
+std::string FormatSi(double value, int significantDigits, std::string_view unit)
+{
+    const SiNumber number = SplitSi(value, significantDigits);
+    std::string text = number.mantissa;
+    text += ' ';
+    text += number.prefix;
+    text += unit;
+    return text;
+}
+
 } // namespace rlc

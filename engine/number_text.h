@@ -22,6 +22,19 @@ std::string FormatNumber(double value, NumberFormat format);
 /// Writes `value` rounded to `digits` significant digits with the SI prefix ParseNumber reads (4.7u, 1.5k, 2meg).
 std::string FormatWithPrefix(double value, int digits);
 
+/// A number split for an SI prefix: the mantissa's digits, below 1000 in magnitude, and the prefix that scales it.
+struct SiNumber {
+    std::string mantissa;    // "259.8", "-11.41", "0"
+    std::string_view prefix; // "m", "µ" (U+00B5), "" for none
+    std::string_view prefixName; // "milli", "micro", "" for none, as a sentence spells the prefix out
+};
+
+/// Splits `value` into at most `significantDigits` significant digits (trailing zeros dropped) and a prefix from p to G.
+SiNumber SplitSi(double value, int significantDigits);
+
+/// Writes `value` with an SI prefix and its unit, ASCII minus and a point: FormatSi(-11.41, 4, "V") is "-11.41 V".
+std::string FormatSi(double value, int significantDigits, std::string_view unit);
+
 namespace detail {
 
 /// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD

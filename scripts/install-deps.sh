@@ -9,6 +9,8 @@ packages=(
 )
 if [[ "${RLC_TEST_DEPS:-0}" == 1 ]]; then
     packages+=(desktop-file-utils appstream dpkg-dev file locales-all lintian)
+    # The printed figure's text and its lack of raster images, read back from the PDF.
+    packages+=(poppler-utils)
     # The screen-reader test: a virtual display, a private session bus, the AT-SPI registry and a Python client.
     packages+=(xvfb xauth dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0)
 fi

@@ -10,7 +10,10 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QSvgGenerator>
 
@@ -28,13 +31,18 @@ struct Tr {
 };
 
 constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
-constexpr int kLegendGap = 10;       // between the drawing and the legend
+constexpr int kLegendGap = 10;       // between the time axis's numbers and the legend
+constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
+constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
+constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
 constexpr std::uint64_t kSvgPointBytes = 32;   // "x,y " of one point, both with their decimals
 constexpr std::uint64_t kSvgStrokeBytes = 512; // the group and the polyline element around a slot's points
 constexpr std::uint64_t kSvgFixedBytes = 1 << 20; // the frame, the legend and the header
+constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
 QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
@@ -44,39 +52,108 @@ QString Amperes(double value) { return Scientific(value) + Tr::tr(" A"); }
 
 QString Units(double units) { return QString::number(units, 'g', 6); }
 
-// The legend as a block of wrapped text, its height for the drawing's width.
-struct Legend {
-    QString text;
-    QRectF box;
+// The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
+int CurrentMarksWidth() { return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")))) + kMarkGap; }
+
+// Where everything of a figure lies, in its logical pixels: the one layout of the image, the SVG, the PDF and print.
+struct FigureLayout {
+    QSize size;
+    QRect plot;
+    QString legend;
+    QRectF legendBox;
+    std::vector<std::pair<QRectF, QString>> marks; // the axes' numbers, each in its box
 };
 
-Legend LayOutLegend(const PlotArea& area, const DrawnGraph& graph)
+FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
 {
-    const QRect plot = FigurePlotRect(area);
-    Legend legend{FigureLegend(graph, area.overlayShown()).join(QLatin1Char('\n')), {}};
-    const QFontMetricsF metrics(ControlFont());
-    const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
-    legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
-    legend.box.setWidth(plot.width());
-    return legend;
+    const QFontMetricsF metrics = FigureMetrics();
+    FigureLayout layout;
+    layout.plot = FigurePlotRect(area);
+    const QRect plot = layout.plot;
+    const PlotGeometry geometry = area.plotGeometry();
+    const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
+    const std::vector<AxisMark> times = extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph);
+    const std::vector<AxisMark> currents =
+        extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
+    const qreal markHeight = metrics.height();
+    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    for (const AxisMark& mark : times) {
+        const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
+        const qreal width = metrics.horizontalAdvance(mark.text);
+        // Centred under its tick, but never past either end of the drawing.
+        const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
+        layout.marks.emplace_back(QRectF(left, timeTop, width, markHeight), mark.text);
+    }
+    for (const AxisMark& mark : currents) {
+        const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
+        const qreal width = metrics.horizontalAdvance(mark.text);
+        layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
+                                  mark.text);
+    }
+    QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
+    layout.legend = lines.join(QLatin1Char('\n'));
+    const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
+    layout.legendBox = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.legend);
+    layout.legendBox.setWidth(plot.width());
+    layout.size = {plot.right() + 1 + kMargin, static_cast<int>(std::ceil(layout.legendBox.bottom())) + kMargin};
+    return layout;
 }
 
-QSize FigureSize(const PlotArea& area, const Legend& legend)
+// Paints all but the drawing itself: white paper, a thin line round the drawing, the axes' numbers, the legend.
+void PaintSurround(QPainter& painter, const FigureLayout& layout)
 {
-    const QRect plot = FigurePlotRect(area);
-    return {plot.width() + 2 * kMargin, static_cast<int>(std::ceil(legend.box.bottom())) + kMargin};
-}
-
-// Paints all but the drawing itself: white paper, a thin line round the drawing, the legend.
-void PaintSurround(QPainter& painter, const PlotArea& area, const Legend& legend, QSize size)
-{
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    const QRect plot = FigurePlotRect(area);
+    painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setFont(ControlFont());
-    painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
+    painter.drawRect(QRectF(layout.plot).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setFont(FigureFont(painter));
+    for (const auto& [box, text] : layout.marks)
+        painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    painter.drawText(layout.legendBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                     layout.legend);
+}
+
+// Paints the overlays over the drawing, clipped to it: the exact solution, then what the window adds.
+// `shift` puts a vector line through the centre of the pixel the retained drawing fills.
+void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+                   QPointF shift = {})
+{
+    if (!area.overlayShown() && !(extras && extras->paintOver))
+        return;
+    painter.save();
+    painter.setClipRect(layout.plot);
+    painter.translate(QPointF(layout.plot.topLeft()) + shift);
+    if (area.overlayShown())
+        area.PaintOverlay(painter);
+    if (extras && extras->paintOver) {
+        painter.save();
+        extras->paintOver(painter, QRectF(QPointF(0, 0), layout.plot.size()));
+        painter.restore();
+    }
+    painter.restore();
+}
+
+// The whole figure as vectors: the drawing's kept strokes as polylines; false where they were given up for memory, and
+// then, with `orImage`, the retained drawing's pixels in their place.
+bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+                       bool orImage = false)
+{
+    PaintSurround(painter, layout);
+    painter.save();
+    painter.setClipRect(layout.plot);
+    // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
+    painter.translate(QPointF(layout.plot.topLeft()) + QPointF(0.5, 0.5));
+    const bool kept = area.PaintStrokes(painter);
+    painter.restore();
+    if (!kept && orImage)
+        painter.drawImage(QRectF(layout.plot), area.image());
+    PaintOverlays(painter, area, layout, extras, QPointF(0.5, 0.5));
+    return kept;
+}
+
+QString LostStrokesReason()
+{
+    return Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
 }
 
 } // namespace
@@ -90,7 +167,7 @@ QString ParametersLine(const CircuitParameters& p)
         .arg(p.NP);
 }
 
-QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
+QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureExtras* extras)
 {
     if (graph.slotPeaks.empty())
         return {Tr::tr("Nessuna forma d'onda disegnata.")};
@@ -109,16 +186,30 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
                                  "stessa scala della curva rossa.");
     const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
-    if (graph.description.kind != GraphKind::Transient) {
-        const double peak = graph.slotPeaks.front();
-        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), una tacca ogni %3 unità vale %4.")
-                     .arg(axis, Amperes(peak), Units(kVerticalTickStep),
-                          Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+    const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
+    const auto tickLine = [&](double peak) {
+        return Tr::tr("una tacca ogni %1 unità vale %2.")
+            .arg(Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+    };
+    const auto extraLines = [&] {
         if (exactShown)
             lines << exact;
+        if (extras)
+            lines << extras->legendLines;
+    };
+    if (graph.description.kind != GraphKind::Transient) {
+        const double peak = graph.slotPeaks.front();
+        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), %3")
+                     .arg(axis, Amperes(peak), tickLine(peak));
+        extraLines();
         return lines;
     }
-    lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
+    if (commonPeak)
+        lines << Tr::tr("%1 valgono %2, il più alto dei picchi: scala comune, tutti i periodi sono sulla stessa "
+                        "scala; %3")
+                     .arg(axis, Amperes(*commonPeak), tickLine(*commonPeak));
+    else
+        lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
     QStringList peaks;
     const auto count = static_cast<int>(graph.slotPeaks.size());
     for (int k = 1; k <= count; ++k) {
@@ -132,28 +223,72 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown)
     lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
     if (const QString unstable = UnstableStepNote(graph.description); !unstable.isEmpty())
         lines << unstable;
-    if (exactShown)
-        lines << exact;
+    extraLines();
     return lines;
+}
+
+std::vector<AxisMark> TimeMarks(const DrawnGraph& graph)
+{
+    if (graph.slotPeaks.empty())
+        return {};
+    const PlotScale scale = graph.description.scale();
+    std::vector<AxisMark> marks;
+    for (double x = 0.0; x <= kFullScale; x += kTimeTickStep)
+        marks.push_back({x, x == 0.0 ? QStringLiteral("0")
+                                     : QString::fromStdString(FormatSi(scale.Microseconds(x) * 1e-6, kTimeDigits, "s"))});
+    return marks;
+}
+
+std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double> commonPeak)
+{
+    if (graph.slotPeaks.empty())
+        return {};
+    const bool ownPeaks = graph.description.kind == GraphKind::Transient && !commonPeak;
+    const double peak = commonPeak.value_or(graph.slotPeaks.front());
+    const auto current = [](double i) { return QString::fromStdString(FormatSi(i, kCurrentDigits, "A")); };
+    // Each period of a transient graph on its own peak: the numbers say so, for no one current holds across it.
+    return {{kZeroAxis + kPeakHeight, ownPeaks ? Tr::tr("+picco") : current(peak)},
+            {kZeroAxis, QStringLiteral("0")},
+            {kZeroAxis - kPeakHeight, ownPeaks ? Tr::tr("-picco") : current(-peak)}};
 }
 
 QRect FigurePlotRect(const PlotArea& area)
 {
     const QSizeF size = area.plotGeometry().size;
-    return {kMargin, kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+    return {kMargin + CurrentMarksWidth(), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
 
-QImage FigureImage(const PlotArea& area, const DrawnGraph& graph)
+QFont FigureFont(const QPainter& painter)
+{
+    QFont font = ControlFont();
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : kScreenDotsPerInch;
+    if (dpi > 0 && dpi != kScreenDotsPerInch)
+        font.setPointSizeF(font.pointSizeF() * kScreenDotsPerInch / dpi);
+    return font;
+}
+
+QFontMetricsF FigureMetrics()
+{
+    // An image at 96 dots per inch, where the figure's logical pixels are the SVG's and the page's.
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        return image;
+    }();
+    return QFontMetricsF(ControlFont(), &reference);
+}
+
+QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
 {
     const QImage& drawing = area.image();
     const qreal ratio = drawing.devicePixelRatio();
-    const Legend legend = LayOutLegend(area, graph);
-    const QSize size = FigureSize(area, legend);
-    QImage figure(size * ratio, QImage::Format_RGB32);
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    QImage figure(layout.size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
     {
         QPainter painter(&figure);
-        PaintSurround(painter, area, legend, size);
+        PaintSurround(painter, layout);
     }
     // Device pixels onto device pixels, so the drawing is copied and not resampled.
     figure.setDevicePixelRatio(1.0);
@@ -162,43 +297,35 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph)
     {
         QPainter painter(&figure);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage((QPointF(FigurePlotRect(area).topLeft()) * ratio).toPoint(), copy);
+        painter.drawImage((QPointF(layout.plot.topLeft()) * ratio).toPoint(), copy);
     }
     figure.setDevicePixelRatio(ratio);
-    if (area.overlayShown()) {
+    {
         QPainter painter(&figure);
-        painter.setClipRect(FigurePlotRect(area));
-        painter.translate(FigurePlotRect(area).topLeft());
-        area.PaintOverlay(painter);
+        PaintOverlays(painter, area, layout, extras);
     }
     return figure;
 }
 
-bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason)
+bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
+                    const FigureExtras* extras)
 {
-    const Legend legend = LayOutLegend(area, graph);
-    const QSize size = FigureSize(area, legend);
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
     // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&svg);
-    generator.setSize(size);
+    generator.setSize(layout.size);
     generator.setResolution(kScreenDotsPerInch);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setViewBox(QRect(QPoint(0, 0), layout.size));
     generator.setTitle(Tr::tr("Corrente in funzione del tempo"));
-    generator.setDescription(legend.text);
+    generator.setDescription(layout.legend);
     QPainter painter(&generator);
-    PaintSurround(painter, area, legend, size);
-    const QRect plot = FigurePlotRect(area);
-    painter.setClipRect(plot);
-    // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
-    painter.translate(QPointF(plot.topLeft()) + QPointF(0.5, 0.5));
-    const bool kept = area.PaintStrokes(painter);
-    area.PaintOverlay(painter);
+    const bool kept = PaintVectorFigure(painter, area, layout, extras);
     painter.end();
     if (!kept) {
-        reason = Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
+        reason = LostStrokesReason();
         return false;
     }
     if (device.write(svg.data()) != svg.data().size()) {
@@ -208,26 +335,89 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     return true;
 }
 
-std::uint64_t FigureBytes(const PlotArea& area, bool svg, std::int64_t points, std::int64_t strokes)
+bool WriteFigurePdf(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
+                    const FigureExtras* extras)
 {
-    if (svg)
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    bool kept = true;
+    const bool written = WritePdfPage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.size,
+                                      [&](QPainter& painter) { kept = PaintVectorFigure(painter, area, layout, extras); });
+    if (written && !kept) {
+        reason = LostStrokesReason();
+        return false;
+    }
+    return written;
+}
+
+std::uint64_t FigureBytes(const PlotArea& area, bool vector, std::int64_t points, std::int64_t strokes)
+{
+    // A PDF's polylines take fewer bytes a point than the SVG's text, and both are built in memory first.
+    if (vector)
         return static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)) * kSvgPointBytes +
                static_cast<std::uint64_t>(std::max<std::int64_t>(strokes, 0)) * kSvgStrokeBytes + kSvgFixedBytes;
     const QRect plot = FigurePlotRect(area);
     const double ratio = area.image().devicePixelRatio();
-    const double pixels = (plot.width() + 2.0 * kMargin) * ratio * (plot.height() + kLegendHeightBound + 2.0 * kMargin) * ratio;
+    const double pixels = (plot.right() + 1.0 + kMargin) * ratio * (plot.height() + kLegendHeightBound + 2.0 * kMargin) * ratio;
     // The figure's pixels, and the PNG they are encoded into before it is written, which is never larger.
     return 2 * static_cast<std::uint64_t>(std::ceil(pixels)) * sizeof(QRgb);
 }
 
-void PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer)
+void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(QPainter&)>& paint)
 {
-    const QImage figure = FigureImage(area, graph);
-    QPainter painter(&printer);
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    const QPaintDevice& device = *painter.device();
     // The painter's origin is the printable area's corner.
-    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    const QSizeF fitted = figure.deviceIndependentSize().scaled(page, Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(QPointF(0, 0), fitted), figure);
+    const QSizeF page = paged ? paged->pageLayout().paintRectPixels(device.logicalDpiX()).size()
+                              : QSizeF(device.width(), device.height());
+    const QSizeF fitted = QSizeF(size).scaled(page, Qt::KeepAspectRatio);
+    const qreal scale = size.width() > 0 ? fitted.width() / size.width() : 1.0;
+    painter.save();
+    painter.translate((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2);
+    painter.scale(scale, scale);
+    paint(painter);
+    painter.restore();
+}
+
+bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSize size,
+                  const std::function<void(QPainter&)>& paint)
+{
+    // The writer does not check its writes either: the page is made in memory and written in one checked write.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(title);
+        writer.setCreator(QCoreApplication::applicationName());
+        writer.setResolution(kScreenDotsPerInch);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                                         QPageLayout::Millimeter));
+        QPainter painter(&writer);
+        PaintFittedToPage(painter, size, paint);
+    }
+    if (device.write(pdf.data()) != pdf.data().size()) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+void PrepareFigurePrinter(QPrinter& printer)
+{
+    printer.setResolution(kScreenDotsPerInch);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                           QPageLayout::Millimeter);
+}
+
+bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer, const FigureExtras* extras)
+{
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    QPainter painter(&printer);
+    bool kept = true;
+    PaintFittedToPage(painter, layout.size,
+                      [&](QPainter& on) { kept = PaintVectorFigure(on, area, layout, extras, true); });
+    return kept;
 }
 
 } // namespace rlc

@@ -5,6 +5,7 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,8 @@ std::pair<std::int64_t, std::int64_t> Strokes(const GraphDescription& descriptio
 
 } // namespace
 
-GraphDrawing::GraphDrawing(PlotArea& area, QObject* parent, DrawingKeeps keeps)
-    : QObject(parent), m_area(area), m_keeps(keeps)
+GraphDrawing::GraphDrawing(PlotArea& area, QObject* parent, DrawingKeeps keeps, bool samplesToo)
+    : QObject(parent), m_area(area), m_keeps(keeps), m_samplesToo(samplesToo && keeps != DrawingKeeps::Samples)
 {
 }
 
@@ -36,9 +37,11 @@ std::uint64_t GraphDrawing::BytesFor(const GraphDescription& description) const
 {
     const auto [points, strokes] = Strokes(description, m_area.plotGeometry());
     std::uint64_t bytes = PlotArea::StrokeBytes(points, strokes) +
-                          DrawnGraph::BytesFor(description, m_keeps == DrawingKeeps::Samples);
+                          DrawnGraph::BytesFor(description, m_keeps == DrawingKeeps::Samples || m_samplesToo);
     if (m_keeps != DrawingKeeps::Samples)
         bytes += FigureBytes(m_area, m_keeps == DrawingKeeps::SvgFigure, points, strokes);
+    if (m_samplesToo)
+        bytes += PlotArea::StrokeBytes(points, strokes);
     return bytes;
 }
 
@@ -79,7 +82,7 @@ void GraphDrawing::StartSlots()
     ShowCaption();
     m_drawn = {.description = *m_next,
                .slotPeaks = {},
-               .keepsSamples = m_keeps == DrawingKeeps::Samples,
+               .keepsSamples = m_keeps == DrawingKeeps::Samples || m_samplesToo,
                .periods = {},
                .period = {}};
     emit graphShown(m_drawn);
@@ -120,6 +123,29 @@ void GraphDrawing::Finish()
 {
     Flush();
     ShowCaption();
+}
+
+std::optional<double> DrawOnCommonScale(const DrawnGraph& drawn, PlotArea& into)
+{
+    const GraphDescription& d = drawn.description;
+    const std::int32_t periods = drawn.periods.periods();
+    if (d.kind != GraphKind::Transient || !drawn.keepsSamples || periods < 1)
+        return std::nullopt;
+    const std::span<const double> peaks = drawn.periods.peaks();
+    const double peak = *std::max_element(peaks.begin(), peaks.end());
+    const PlotScale scale = d.scale();
+    into.DrawFrame();
+    into.ReserveStrokes(TransientPointsBound(scale, into.plotGeometry()), periods);
+    std::vector<QPolygonF> batch;
+    ReplayPeriods(d.parameters, d.dt, drawn.periods, 1, periods, [&](std::int32_t k, const SampleBuffers& buffers) {
+        batch.push_back(SlotPolyline(buffers.iserie(), scale, k, peak, into.plotGeometry()));
+        if (batch.size() >= kSlotsPerPainter) {
+            into.DrawSlots(batch);
+            batch.clear();
+        }
+    });
+    into.DrawSlots(batch);
+    return peak;
 }
 
 } // namespace rlc

@@ -17,7 +17,7 @@ class PlotArea;
 
 /// What a drawing holds besides its picture: the samples for "Esporta campioni...", or room for the figure file that
 /// a run without a window saves.
-enum class DrawingKeeps { Samples, PngFigure, SvgFigure };
+enum class DrawingKeeps { Samples, PngFigure, SvgFigure }; // SvgFigure: any figure of vectors, SVG or PDF
 
 /// Draws graphs into a plot area and keeps the model of what it shows. A graph command draws the frame at once,
 /// begins its graph with a description once the fields are read, draws its slots and finishes; the caption and the
@@ -25,8 +25,10 @@ enum class DrawingKeeps { Samples, PngFigure, SvgFigure };
 class GraphDrawing : public QObject {
     Q_OBJECT
 public:
-    /// Draws into `area`, which outlives the drawing.
-    explicit GraphDrawing(PlotArea& area, QObject* parent = nullptr, DrawingKeeps keeps = DrawingKeeps::Samples);
+    /// Draws into `area`, which outlives the drawing; with `samplesToo`, a figure's drawing keeps the samples as well,
+    /// and counts a second drawing's lines, for a figure drawn again from them (DrawOnCommonScale).
+    explicit GraphDrawing(PlotArea& area, QObject* parent = nullptr, DrawingKeeps keeps = DrawingKeeps::Samples,
+                          bool samplesToo = false);
 
     /// Returns the bytes drawing a graph of `description` takes: the lines kept, the peaks and what `keeps` says.
     std::uint64_t BytesFor(const GraphDescription& description) const;
@@ -74,11 +76,17 @@ private:
 
     PlotArea& m_area;
     DrawingKeeps m_keeps;
+    bool m_samplesToo = false;
     std::vector<QPolygonF> m_batch; // slots drawn, not yet on the area
     std::optional<GraphDescription> m_next; // the graph begun, until the next frame
     bool m_captionShown = false;
     bool m_slotsStarted = false;
     DrawnGraph m_drawn;
 };
+
+/// Draws every period of the transient graph `drawn`, which keeps its samples, into the blank area `into` on one scale,
+/// the highest of their peaks, run again from the state each one started from; returns that peak, or nothing where
+/// `drawn` has no period to draw again.
+std::optional<double> DrawOnCommonScale(const DrawnGraph& drawn, PlotArea& into);
 
 } // namespace rlc

@@ -19,7 +19,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIODevice>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStringList>
@@ -202,9 +202,9 @@ QString WithSuffix(const QString& fileName, const QString& filter)
     return fileName + filter.mid(star + 2, filter.size() - star - 3);
 }
 
-void CopyFigure(const PlotArea& area, const DrawnGraph& graph)
+void CopyFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
 {
-    QApplication::clipboard()->setImage(FigureImage(area, graph));
+    QApplication::clipboard()->setImage(FigureImage(area, graph, extras));
 }
 
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName)
@@ -216,13 +216,13 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 }
 
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
-                FigureFormat format)
+                FigureFormat format, const FigureExtras* extras)
 {
-    return SaveFigureFile(area, graph, parent, QFile::encodeName(fileName), format);
+    return SaveFigureFile(area, graph, parent, QFile::encodeName(fileName), format, extras);
 }
 
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
-                    FigureFormat format)
+                    FigureFormat format, const FigureExtras* extras)
 {
     const auto writeBytes = [&](const QByteArray& bytes) {
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
@@ -234,12 +234,16 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
     };
     if (format == FigureFormat::Svg)
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteFigureSvg(area, graph, device, reason);
+                   return WriteFigureSvg(area, graph, device, reason, extras);
+               }) == WriteOutcome::Written;
+    if (format == FigureFormat::Pdf)
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteFigurePdf(area, graph, device, reason, extras);
                }) == WriteOutcome::Written;
     // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
     QByteArray png;
     {
-        const QImage figure = FigureImage(area, graph);
+        const QImage figure = FigureImage(area, graph, extras);
         QBuffer buffer(&png);
         if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
             ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
@@ -270,7 +274,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     });
 }
 
-void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
 {
     QStringList filters;
     for (const FigureFileType& type : kFigureFileTypes)
@@ -289,7 +293,7 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
                                      "il programma salva le immagini. Scegliere un altro nome.")
                                   .arg(QFileInfo(name).fileName(), FigureSuffixes()));
     }
-    if (SaveFigure(area, graph, parent, name))
+    if (SaveFigure(area, graph, parent, name, FigureFileTypeOf(name)->format, extras))
         Remember(SavedKind::Figure, name);
 }
 
@@ -302,14 +306,22 @@ void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent)
         Remember(SavedKind::Samples, WithSuffix(name, filter));
 }
 
-void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent)
+void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(Tr::tr("Stampa"));
-    if (dialog.exec() == QDialog::Accepted)
-        PrintFigure(area, graph, printer);
+    PrepareFigurePrinter(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintPreview"));
+    dialog.setWindowTitle(Tr::tr("Anteprima di stampa"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print](QPrinter* target) {
+        print(*target);
+    });
+    dialog.exec();
+}
+
+void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+{
+    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintFigure(area, graph, printer, extras); });
 }
 
 } // namespace rlc

@@ -11,12 +11,14 @@
 #include <functional>
 
 class QIODevice;
+class QPrinter;
 class QWidget;
 
 namespace rlc {
 
 class PlotArea;
 struct DrawnGraph;
+struct FigureExtras;
 
 /// Asks for the name of a file to write, or returns an empty text when the user gives up; replaceable for tests.
 using SaveNameChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& suggested,
@@ -38,10 +40,10 @@ QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& s
 QString WithSuffix(const QString& fileName, const QString& filter);
 
 /// Puts the figure of the drawing in `area`, which shows `graph`, on the clipboard.
-void CopyFigure(const PlotArea& area, const DrawnGraph& graph);
+void CopyFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras = nullptr);
 
-/// The two ways a figure is saved.
-enum class FigureFormat { Png, Svg };
+/// The ways a figure is saved: the dialog offers PNG and SVG, the command line PDF too.
+enum class FigureFormat { Png, Svg, Pdf };
 
 /// Saves the figure as PNG or SVG by the suffix of `fileName`; false, after one message over `parent`, when it could
 /// not.
@@ -49,11 +51,11 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 
 /// Saves the figure in `format`, whatever the name; false, after one message over `parent`, when it could not.
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
-                FigureFormat format);
+                FigureFormat format, const FigureExtras* extras = nullptr);
 
 /// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
-                    FigureFormat format);
+                    FigureFormat format, const FigureExtras* extras = nullptr);
 
 /// Makes a CSV piece by piece into a sink, telling a progress callback how far it got.
 using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallback& progress)>;
@@ -68,12 +70,17 @@ bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, 
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName);
 
 /// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
-void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent);
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
+                      const FigureExtras* extras = nullptr);
 
 /// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there.
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent);
 
-/// "Stampa...": asks for a printer over `parent` and prints the figure on one landscape page.
-void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent);
+/// Opens the print preview over `parent`, in Italian, which `print` paints into and from which the page is printed.
+void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print);
+
+/// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.
+void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
+                       const FigureExtras* extras = nullptr);
 
 } // namespace rlc

@@ -14,7 +14,6 @@
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
 
@@ -73,7 +72,7 @@ Legend LayOutLegend(const ResonanceChart& chart)
 {
     const QRect plot = ChartRect(chart);
     Legend legend{ResonanceLegend(chart.curve()).join(QLatin1Char('\n')), {}};
-    const QFontMetricsF metrics(ControlFont());
+    const QFontMetricsF metrics = FigureMetrics();
     const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
     legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
     legend.box.setWidth(plot.width());
@@ -97,8 +96,8 @@ void PaintFigure(QPainter& painter, const ResonanceChart& chart, const Legend& l
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setFont(ControlFont());
-    painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
+    painter.setFont(FigureFont(painter));
+    painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip, legend.text);
 }
 
 } // namespace
@@ -191,11 +190,23 @@ void CopyResonanceFigure(const ResonanceChart& chart)
     QApplication::clipboard()->setImage(ResonanceFigureImage(chart, ratio));
 }
 
+bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& reason)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    return WritePdfPage(device, reason, Tr::tr("Curva di risonanza"), size,
+                        [&](QPainter& painter) { PaintFigure(painter, chart, legend, size); });
+}
+
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format)
 {
     if (format == FigureFormat::Svg)
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                    return WriteResonanceSvg(chart, device, reason);
+               }) == WriteOutcome::Written;
+    if (format == FigureFormat::Pdf)
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteResonancePdf(chart, device, reason);
                }) == WriteOutcome::Written;
     // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
     QByteArray png;
@@ -251,18 +262,17 @@ void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
         ExportResonanceCsv(sweep, parent, QFile::encodeName(WithSuffix(name, filter)));
 }
 
+void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    QPainter painter(&printer);
+    PaintFittedToPage(painter, size, [&](QPainter& on) { PaintFigure(on, chart, legend, size); });
+}
+
 void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(Tr::tr("Stampa"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QImage figure = ResonanceFigureImage(chart, 2.0);
-    QPainter painter(&printer);
-    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    painter.drawImage(QRectF(QPointF(0, 0), figure.deviceIndependentSize().scaled(page, Qt::KeepAspectRatio)), figure);
+    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintResonanceFigure(chart, printer); });
 }
 
 } // namespace rlc

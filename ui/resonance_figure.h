@@ -23,6 +23,12 @@ QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio = 1.0);
 /// Writes the figure as SVG, the chart as vectors; false, with `reason` set, where it could not.
 bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& reason);
 
+/// Writes the figure as a one-page PDF, as it is printed; false, with `reason` set, where it could not.
+bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& reason);
+
+/// Prints the figure on one page, as vectors, fitted to the page inside its margins.
+void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer);
+
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
 /// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
@@ -45,7 +51,7 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
 /// "Esporta campioni...": asks for a CSV name over `parent` and writes the sweep there.
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent);
 
-/// "Stampa...": asks for a printer over `parent` and prints the figure on one landscape page.
+/// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.
 void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent);
 
 } // namespace rlc

@@ -15,7 +15,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -57,42 +56,11 @@ constexpr QColor kMainFrequencyMark(170, 0, 170);
 constexpr QColor kBandMark(200, 110, 0);
 constexpr QColor kCursor(0, 0, 160);
 
-struct Prefix {
-    int exponent;
-    const char* shown;
-    const char* spoken;
-};
-
-constexpr std::array<Prefix, 8> kPrefixes = {{{-12, "p", "pico"},
-                                              {-9, "n", "nano"},
-                                              {-6, "µ", "micro"},
-                                              {-3, "m", "milli"},
-                                              {0, "", ""},
-                                              {3, "k", "kilo"},
-                                              {6, "M", "mega"},
-                                              {9, "G", "giga"}}};
-
-// The mantissa's text and the prefix it takes.
-std::pair<QString, const Prefix*> SiParts(double value, int digits)
-{
-    if (value == 0.0 || !std::isfinite(value))
-        return {QString::number(value, 'g', digits), &kPrefixes[4]};
-    const int decade = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    std::size_t k = 0;
-    while (k + 1 < kPrefixes.size() && kPrefixes[k + 1].exponent <= decade)
-        ++k;
-    for (;; ++k) {
-        const QString mantissa = QString::number(value / std::pow(10.0, kPrefixes[k].exponent), 'g', digits);
-        // 999.96 rounds to 1000, which the next prefix writes as 1.
-        if (std::fabs(mantissa.toDouble()) < 1000.0 || k + 1 == kPrefixes.size())
-            return {mantissa, &kPrefixes[k]};
-    }
-}
-
 QString SpokenSi(double value, const QString& unitWord, int digits)
 {
-    const auto [mantissa, prefix] = SiParts(value, digits);
-    return mantissa + QLatin1Char(' ') + QString::fromUtf8(prefix->spoken) + unitWord;
+    const SiNumber number = SplitSi(value, digits);
+    return QString::fromStdString(number.mantissa) + QLatin1Char(' ') +
+           QString::fromUtf8(number.prefixName.data(), static_cast<qsizetype>(number.prefixName.size())) + unitWord;
 }
 
 QString Scientific4(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
@@ -267,8 +235,7 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 
 QString SiText(double value, const QString& unit, int digits)
 {
-    const auto [mantissa, prefix] = SiParts(value, digits);
-    return mantissa + QLatin1Char(' ') + QString::fromUtf8(prefix->shown) + unit;
+    return QString::fromStdString(FormatSi(value, digits, unit.toStdString()));
 }
 
 QString MissingPointsNote(const ResonanceCurve& curve)

@@ -443,6 +443,50 @@ INSTANTIATE_TEST_SUITE_P(
                     PrefixCase{"OneDigit", 26.0, 1, "30"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+
+struct SiCase {
+    const char* name;
+    double value;
+    int digits;
+    const char* unit;
+    const char* expected;
+};
+
+void PrintTo(const SiCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatSiWrites : public testing::TestWithParam<SiCase> {};
+
+TEST_P(FormatSiWrites, ThePrefixedText)
+{
+    EXPECT_EQ(rlc::FormatSi(GetParam().value, GetParam().digits, GetParam().unit), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatSiWrites,
+    testing::Values(SiCase{"MilliampereReadout", 0.25982, 4, "A", "259.8 mA"},
+                    SiCase{"NegativeVolts", -11.4139, 4, "V", "-11.41 V"},
+                    SiCase{"TrailingZerosDropped", 0.0125, 4, "s", "12.5 ms"},
+                    SiCase{"WholeUnits", 10.0, 4, "V", "10 V"},
+                    SiCase{"TimeTick", 0.0157233, 3, "s", "15.7 ms"},
+                    SiCase{"Micro", 6.25e-6, 3, "s", "6.25 \u00b5s"},
+                    SiCase{"RoundsIntoTheNextPrefix", 0.99996, 4, "A", "1 A"},
+                    SiCase{"RoundsIntoKilo", 999.96, 4, "Hz", "1 kHz"},
+                    SiCase{"FewDigitsStayFixed", 259.0, 2, "V", "260 V"},
+                    SiCase{"Zero", 0.0, 4, "A", "0 A"}, SiCase{"NegativeZero", -0.0, 4, "A", "0 A"},
+                    SiCase{"Pico", 3.3e-12, 3, "F", "3.3 pF"}, SiCase{"Giga", 2.5e9, 3, "Hz", "2.5 GHz"},
+                    SiCase{"BeyondGiga", 4.2e12, 3, "Hz", "4200 GHz"},
+                    SiCase{"BelowPico", 5e-15, 3, "A", "0.005 pA"},
+                    SiCase{"Infinite", -std::numeric_limits<double>::infinity(), 4, "A", "-inf A"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(NumberText, SplitSiNamesThePrefix)
+{
+    const rlc::SiNumber number = rlc::SplitSi(2.5e-6, 4);
+    EXPECT_EQ(number.mantissa, "2.5");
+    EXPECT_EQ(number.prefix, "\u00b5");
+    EXPECT_EQ(number.prefixName, "micro");
+}
+
 TEST(NumberText, IgnoresTheLocaleDecimalSeparator)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -452,6 +496,7 @@ TEST(NumberText, IgnoresTheLocaleDecimalSeparator)
     EXPECT_EQ(rlc::ParseNumber("0.1"), 0.1);
     EXPECT_EQ(rlc::FormatNumber(0.25, rlc::NumberFormat::Fixed2), "0.25");
     EXPECT_EQ(rlc::FormatNumber(4.0, rlc::NumberFormat::Scientific2), "4.00E+00");
+    EXPECT_EQ(rlc::FormatSi(0.25982, 4, "A"), "259.8 mA");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -20,6 +20,8 @@
 using rlc::testing_support::Fields;
 using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
+using rlc::testing_support::ReadPdf;
+using rlc::testing_support::PdfHoldsImage;
 
 namespace {
 
@@ -86,10 +88,10 @@ QList<QByteArray> Names(const QString& folder)
 }
 
 const QByteArray kUsage =
-    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE)] [--esatto] "
-    "[CAMPO=VALORE ...]\n"
+    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
+    "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [CAMPO=VALORE ...]";
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -167,7 +169,8 @@ private slots:
     {
         const Run run = RunProgram({QStringLiteral("--help")});
         for (const char* part : {"-h, --help", "-v, --version", "--calcola", "--csv <FILE>",
-                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "CAMPO=VALORE",
+                                 "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "--pdf <FILE>",
+                                 "--tracce <iserie,vC,vL,e>", "--scala-comune", "CAMPO=VALORE",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
             QVERIFY2(run.out.contains(part), part);
     }
@@ -288,18 +291,50 @@ private slots:
             << QStringList{"--grafico", "sinusoide", "--png", "a.png"} << 2 << none
             << BadArgument("--grafico vuole regime o transitorio, non \"sinusoide\".");
         QTest::newRow("graph without a file") << QStringList{"--grafico", "regime"} << 2 << none
-                                              << BadArgument("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+                                              << BadArgument("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
         QTest::newRow("graph with both files")
             << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << 2 << none
-            << BadArgument("--grafico vuole uno solo fra --png FILE e --svg FILE.");
+            << BadArgument("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
         QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << 2 << none
-                                                 << BadArgument("--png e --svg vanno usati con --grafico o con --risonanza.");
+                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
         QTest::newRow("--png into a name that says SVG")
             << QStringList{"--grafico", "regime", "--png", "x.SVG"} << 2 << none
             << BadArgument("--png scrive un'immagine PNG, ma il nome \"x.SVG\" finisce con .svg: per l'SVG si usa --svg.");
         QTest::newRow("--svg into a name that says PNG")
             << QStringList{"--grafico", "transitorio", "--svg", "x.png"} << 2 << none
             << BadArgument("--svg scrive un'immagine SVG, ma il nome \"x.png\" finisce con .png: per il PNG si usa --png.");
+        QTest::newRow("graph with a PNG and a PDF")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--pdf", "a.pdf"} << 2 << none
+            << BadArgument("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
+        QTest::newRow("--pdf with an empty name") << QStringList{"--grafico", "regime", "--pdf", ""} << 2 << none
+                                                  << BadArgument("il nome del file di --pdf è vuoto.");
+        QTest::newRow("--pdf without --grafico") << QStringList{"--pdf", "a.pdf"} << 2 << none
+                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
+        QTest::newRow("--pdf into a name that says PNG")
+            << QStringList{"--grafico", "regime", "--pdf", "x.png"} << 2 << none
+            << BadArgument("--pdf scrive una pagina PDF, ma il nome \"x.png\" finisce con .png: per l'immagine si usa --png.");
+        QTest::newRow("--svg into a name that says PDF")
+            << QStringList{"--grafico", "regime", "--svg", "x.Pdf"} << 2 << none
+            << BadArgument("--svg scrive un'immagine, ma il nome \"x.Pdf\" finisce con .pdf: per il PDF si usa --pdf.");
+        QTest::newRow("--tracce: an unknown name")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--tracce", "iserie,vR"} << 2 << none
+            << BadArgument("--tracce vuole dei nomi fra iserie, vC, vL ed e, separati da virgole, non \"vR\".");
+        QTest::newRow("--tracce: a name in the wrong case")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--tracce", "vc"} << 2 << none
+            << BadArgument("--tracce vuole dei nomi fra iserie, vC, vL ed e, separati da virgole, non \"vc\".");
+        QTest::newRow("--tracce: an empty name between commas")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--tracce", "vC,,e"} << 2 << none
+            << BadArgument("--tracce vuole dei nomi fra iserie, vC, vL ed e, separati da virgole, non \"\".");
+        QTest::newRow("--tracce: a name given twice")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--tracce", "vL,e,vL"} << 2 << none
+            << BadArgument("la traccia vL è data due volte in --tracce.");
+        QTest::newRow("--tracce without --grafico") << QStringList{"--calcola", "--tracce", "iserie"} << 2 << none
+                                                    << BadArgument("--tracce va usato con --grafico.");
+        QTest::newRow("--scala-comune with a steady state")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--scala-comune"} << 2 << none
+            << BadArgument("--scala-comune va usato con --grafico transitorio.");
+        QTest::newRow("--scala-comune alone") << QStringList{"--scala-comune"} << 2 << none
+                                              << BadArgument("--scala-comune va usato con --grafico transitorio.");
         // A window without a display to open it on.
         QTest::newRow("window without a display")
             << QStringList{"R=5"} << 1 << none
@@ -554,6 +589,54 @@ private slots:
         QVERIFY(parsed);
         // Four transient periods one by one; a steady state of 4 × 1001 samples as one polyline across the slots.
         QCOMPARE(slotLines, arguments.contains(QStringLiteral("transitorio")) ? 4 : 1);
+    }
+
+    void graphIntoAPdf_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList axes{"0", "15.7 ms", "31.4 ms", "47.2 ms", "62.9 ms"};
+        QTest::newRow("steady state into a file")
+            << QStringList{"--grafico", "regime", "--pdf"} << "figura.pdf"
+            << axes + QStringList{"Forme d'onda a regime", "NP = 10 periodi visualizzati", "261 mA", "-261 mA"};
+        QTest::newRow("transient onto standard output, every period on its own peak")
+            << QStringList{"--grafico", "transitorio", "--pdf"} << "-"
+            << axes + QStringList{"Forme d'onda con transitorio iniziale", "+picco", "-picco",
+                                  "ogni periodo è scalato sul proprio picco"};
+        QTest::newRow("transient on one scale, the exact solution with it")
+            << QStringList{"--grafico", "transitorio", "--scala-comune", "--esatto", "--tracce", "iserie", "--pdf"}
+            << "figura.pdf"
+            << axes + QStringList{"260.9 mA", "-260.9 mA", "scala comune", "Tratteggio blu"};
+    }
+
+    void graphIntoAPdf()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, texts);
+        QTemporaryDir dir;
+        const bool toStandardOutput = fileName == QLatin1String("-");
+        const QString path = toStandardOutput ? fileName : dir.filePath(fileName);
+        const Run run = RunProgram(arguments + QStringList{path});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QByteArray bytes = run.out;
+        if (!toStandardOutput) {
+            QCOMPARE(run.out, QByteArray());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        QVERIFY(bytes.startsWith("%PDF-"));
+        const auto contents = ReadPdf(bytes);
+        QVERIFY2(contents.read, "pdftotext and pdfimages (poppler-utils) must be installed");
+        // The legend's lines and the axes' numbers are text, and nothing in the page is a raster image.
+        const QString text = contents.text.simplified();
+        for (const QString& part : texts)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        QCOMPARE(contents.images, QStringList());
+        QVERIFY(!PdfHoldsImage(bytes));
     }
 
     void signalStopsTheRunAndLeavesNothing_data()

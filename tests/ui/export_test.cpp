@@ -27,7 +27,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -804,20 +806,153 @@ private slots:
         QCOMPARE(QDir(Dir()).entryList(QDir::Files), QStringList());
     }
 
+    void printsToPdf_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("steady state")
+            << Graph::SteadyState << false
+            << QStringList{"Forme d'onda a regime", "E = 10 V; R = 25 ohm; C = 1e-05 F; L = 0.1 H; f = 159 Hz",
+                           "261 mA", "-261 mA", "15.7 ms", "62.9 ms"};
+        QTest::newRow("transient with the exact solution")
+            << Graph::Transient << true
+            << QStringList{"Forme d'onda con transitorio iniziale", "NP = 10 periodi visualizzati", "+picco",
+                           "Tratteggio blu"};
+    }
+
     void printsToPdf()
     {
+        QFETCH(Graph, graph);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, texts);
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
+        DrawGraph(m_state, graph);
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(exact);
         QPrinter printer(QPrinter::HighResolution);
+        rlc::PrepareFigurePrinter(printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString fileName = InDir(QStringLiteral("stampa.pdf"));
         printer.setOutputFileName(fileName);
-        rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer);
+        QVERIFY(rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer));
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.read(5) == "%PDF-");
-        QVERIFY(file.size() > 20000); // the figure's pixels are in it
+        const QByteArray pdf = file.readAll();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        const auto contents = rlc::testing_support::ReadPdf(pdf);
+        QVERIFY2(contents.read, "pdftotext and pdfimages (poppler-utils) must be installed");
+        const QString text = contents.text.simplified();
+        for (const QString& part : texts)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        // Vectors only: the drawing's strokes are polylines, not the retained image's pixels.
+        QCOMPARE(contents.images, QStringList());
+        QVERIFY(!rlc::testing_support::PdfHoldsImage(pdf));
         QVERIFY(faults.messages().isEmpty());
+    }
+
+    void printedPageFitsTheFigureInsideTheMargins()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        QPrinter printer(QPrinter::HighResolution);
+        rlc::PrepareFigurePrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(InDir(QStringLiteral("stampa.pdf")));
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        QVERIFY(printer.pageLayout().margins(QPageLayout::Millimeter).left() >= 10.0);
+        // The figure is painted within the printable area, centred, as large as it allows.
+        QRectF painted;
+        {
+            QPainter painter(&printer);
+            rlc::PaintFittedToPage(painter, QSize(400, 100), [&](QPainter& on) {
+                painted = on.transform().mapRect(QRectF(0, 0, 400, 100));
+            });
+        }
+        const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        QVERIFY(qAbs(painted.width() - page.width()) < 1.0);
+        QVERIFY(painted.top() > 0 && qAbs(painted.top() - (page.height() - painted.height()) / 2) < 1.0);
+    }
+
+    void printOpensAnItalianPreview()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        QString title;
+        bool preview = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            preview = dialog != nullptr;
+            if (dialog) {
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        Plot()->findChild<QAction*>(QStringLiteral("PrintFigure"))->trigger();
+        QVERIFY(preview);
+        QCOMPARE(title, QStringLiteral("Anteprima di stampa"));
+    }
+
+    void figureNumbersItsAxes_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QStringList>("numbers");
+        const QStringList times{"0", "15.7 ms", "31.4 ms", "47.2 ms", "62.9 ms"};
+        QTest::newRow("steady state: the steady-state peak") << Graph::SteadyState
+                                                             << times + QStringList{"261 mA", "-261 mA"};
+        QTest::newRow("transient: each period its own peak") << Graph::Transient
+                                                             << times + QStringList{"+picco", "-picco"};
+    }
+
+    void figureNumbersItsAxes()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QStringList, numbers);
+        DrawGraph(m_state, graph);
+        QBuffer svg;
+        svg.open(QIODevice::WriteOnly);
+        QString reason;
+        QVERIFY(rlc::WriteFigureSvg(*Plot()->plotArea(), Drawn(), svg, reason));
+        // Every number in a text element of its own, besides the zero of the vertical axis.
+        const QString text = QString::fromUtf8(svg.data());
+        for (const QString& number : numbers)
+            QVERIFY2(text.contains(QStringLiteral(">%1</text>").arg(number)), qPrintable(number));
+        QCOMPARE(text.count(QStringLiteral(">0</text>")), 2);
+        QVERIFY(!text.contains(QStringLiteral("Nessuna forma")));
+    }
+
+    void commonScaleDrawsEveryPeriodOnTheHighestPeak()
+    {
+        DrawGraph(m_state, Graph::Transient);
+        const rlc::DrawnGraph& drawn = Drawn();
+        rlc::PlotArea common(Plot()->plotArea()->size());
+        const std::optional<double> peak = rlc::DrawOnCommonScale(drawn, common);
+        QVERIFY(peak.has_value());
+        QCOMPARE(*peak, *std::max_element(drawn.slotPeaks.begin(), drawn.slotPeaks.end()));
+        // Each period's highest point stands at its own peak over the common one, within the pixel it is drawn in.
+        const rlc::PlotGeometry geometry = common.plotGeometry();
+        const rlc::PlotScale scale = drawn.description.scale();
+        const QImage image = common.image().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        const int axisRow = int(std::lround(rlc::UserToPixel({0.0, rlc::kZeroAxis}, geometry).y() * ratio));
+        for (std::int32_t k = 1; k <= scale.NP; ++k) {
+            double highest = 0.0;
+            rlc::ReplayPeriods(drawn.description.parameters, drawn.description.dt, drawn.periods, k, k,
+                               [&](std::int32_t, const rlc::SampleBuffers& replayed) {
+                                   for (double i : replayed.iserie())
+                                       highest = std::max(highest, i);
+                               });
+            const double expectedRow =
+                rlc::UserToPixel({0.0, rlc::CurrentToY(highest, *peak)}, geometry).y() * ratio;
+            const int left = int(rlc::UserToPixel({scale.SampleX(k, 1), 0.0}, geometry).x() * ratio) + 1;
+            const int right = int(rlc::UserToPixel({scale.SampleX(k, scale.N), 0.0}, geometry).x() * ratio) - 1;
+            int top = axisRow;
+            for (int y = 0; y < axisRow && top == axisRow; ++y)
+                for (int x = left; x <= right; ++x)
+                    if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                        top = y;
+                        break;
+                    }
+            QVERIFY2(std::abs(top - expectedRow) <= 1.5 * ratio,
+                     qPrintable(QStringLiteral("period %1: row %2, expected %3").arg(k).arg(top).arg(expectedRow)));
+        }
     }
 
     void defaultWindowUnchanged()

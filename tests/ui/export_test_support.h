@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <QString>
 #include <QXmlStreamReader>
@@ -37,6 +40,45 @@ inline QList<int> RedPolylines(const QByteArray& svg, bool* parsed)
     }
     *parsed = !svg.isEmpty() && !xml.hasError();
     return polylines;
+}
+
+/// What poppler's tools read from a PDF: its text (pdftotext) and its raster images (pdfimages -list, one line each).
+struct PdfContents {
+    bool read = false; // both tools ran on it and succeeded
+    QString text;
+    QStringList images;
+};
+
+inline PdfContents ReadPdf(const QByteArray& pdf)
+{
+    PdfContents contents;
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return contents;
+    const auto run = [&](const QString& program, const QStringList& arguments, QByteArray& out) {
+        QProcess process;
+        process.start(program, arguments + QStringList{file.fileName()} + (program == QLatin1String("pdftotext")
+                                                                                ? QStringList{QStringLiteral("-")}
+                                                                                : QStringList{}));
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        out = process.readAllStandardOutput();
+        return true;
+    };
+    QByteArray text, images;
+    contents.read = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout")}, text) &&
+                    run(QStringLiteral("pdfimages"), {QStringLiteral("-list")}, images);
+    contents.text = QString::fromUtf8(text);
+    // The listing's two header lines, then a line for each image.
+    contents.images = QString::fromUtf8(images).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    return contents;
+}
+
+/// Tells whether the PDF holds an image object, by its dictionary's own words.
+inline bool PdfHoldsImage(const QByteArray& pdf)
+{
+    static const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image"));
+    return image.match(QString::fromLatin1(pdf)).hasMatch();
 }
 
 } // namespace rlc::testing_support

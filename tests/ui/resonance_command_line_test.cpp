@@ -202,6 +202,20 @@ private slots:
         QVERIFY(file.readAll().contains("<title>Curva di risonanza</title>"));
     }
 
+    void pdfOffscreen()
+    {
+        // Alone, with no PNG or SVG beside it: the page needs the same offscreen painting.
+        const Run run = RunProgram({"--risonanza", "--pdf", "-"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QVERIFY(run.out.startsWith(kDefaultFigures));
+        const qsizetype start = run.out.indexOf(QStringLiteral("%PDF-"));
+        QVERIFY(start == kDefaultFigures.size());
+        // The page's objects name their kind in plain words: a raster image would be one of them.
+        QVERIFY(!run.out.contains(QStringLiteral("/Subtype /Image")));
+        QVERIFY(run.out.contains(QStringLiteral("/Title")));
+    }
+
     void helpNamesTheOptions()
     {
         const Run run = RunProgram({QStringLiteral("--help")});

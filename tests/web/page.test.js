@@ -189,7 +189,7 @@ test("a fault shows the desktop's message in the page, focuses the field it name
   await page.close();
 });
 
-// The red pixels of the plot area: in the page's retained image, and in the desktop's figure at its margin of 12.
+// The red pixels of the plot area: in the page's retained image, and in the desktop's figure where its drawing lies.
 function redPixelsOfRgba(data, width, height, left, top, w, h) {
   const set = new Set();
   for (let y = 0; y < h; ++y)
@@ -226,7 +226,17 @@ test("the steady-state plot at the defaults has the desktop's red pixels, every 
     return { desktop: Array.from(desktop.data), width: c.width, height: c.height, mine: Array.from(mine.data),
       w: mine.width, h: mine.height };
   }, "data:image/png;base64," + fs.readFileSync(png).toString("base64"));
-  const desktop = redPixelsOfRgba(result.desktop, result.width, result.height, 12, 12, result.w, result.h);
+  // The drawing sits in the figure where its pale yellow ground begins.
+  let left = result.width, top = result.height;
+  for (let y = 0; y < result.height; ++y)
+    for (let x = 0; x < result.width; ++x) {
+      const p = (y * result.width + x) * 4;
+      if (result.desktop[p] === 255 && result.desktop[p + 1] === 255 && result.desktop[p + 2] === 192) {
+        left = Math.min(left, x);
+        top = Math.min(top, y);
+      }
+    }
+  const desktop = redPixelsOfRgba(result.desktop, result.width, result.height, left, top, result.w, result.h);
   const mine = redPixelsOfRgba(result.mine, result.w, result.h, 0, 0, result.w, result.h);
   let same = 0;
   for (const key of mine) if (desktop.has(key)) ++same;
