@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "fault.h"
 #include "number_text.h"
+#include "si_text.h"
 #include "step_stability.h"
 
 #include <QCoreApplication>
@@ -56,44 +57,6 @@ constexpr QColor kResonanceMark(90, 90, 90);
 constexpr QColor kMainFrequencyMark(170, 0, 170);
 constexpr QColor kBandMark(200, 110, 0);
 constexpr QColor kCursor(0, 0, 160);
-
-struct Prefix {
-    int exponent;
-    const char* shown;
-    const char* spoken;
-};
-
-constexpr std::array<Prefix, 8> kPrefixes = {{{-12, "p", "pico"},
-                                              {-9, "n", "nano"},
-                                              {-6, "µ", "micro"},
-                                              {-3, "m", "milli"},
-                                              {0, "", ""},
-                                              {3, "k", "kilo"},
-                                              {6, "M", "mega"},
-                                              {9, "G", "giga"}}};
-
-// The mantissa's text and the prefix it takes.
-std::pair<QString, const Prefix*> SiParts(double value, int digits)
-{
-    if (value == 0.0 || !std::isfinite(value))
-        return {QString::number(value, 'g', digits), &kPrefixes[4]};
-    const int decade = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    std::size_t k = 0;
-    while (k + 1 < kPrefixes.size() && kPrefixes[k + 1].exponent <= decade)
-        ++k;
-    for (;; ++k) {
-        const QString mantissa = QString::number(value / std::pow(10.0, kPrefixes[k].exponent), 'g', digits);
-        // 999.96 rounds to 1000, which the next prefix writes as 1.
-        if (std::fabs(mantissa.toDouble()) < 1000.0 || k + 1 == kPrefixes.size())
-            return {mantissa, &kPrefixes[k]};
-    }
-}
-
-QString SpokenSi(double value, const QString& unitWord, int digits)
-{
-    const auto [mantissa, prefix] = SiParts(value, digits);
-    return mantissa + QLatin1Char(' ') + QString::fromUtf8(prefix->spoken) + unitWord;
-}
 
 QString Scientific4(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
 
@@ -164,7 +127,7 @@ QString Amperes(const std::optional<double>& value, bool spoken)
 {
     if (!value)
         return Tr::tr("nessun valore");
-    return spoken ? SpokenSi(*value, QStringLiteral("ampere"), kReadoutDigits)
+    return spoken ? SpokenSiText(*value, QStringLiteral("ampere"), kReadoutDigits)
                   : SiText(*value, QStringLiteral("A"), kReadoutDigits);
 }
 
@@ -263,12 +226,6 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {
     ResonanceAnalysis analysis = AnalyseResonance(sweep);
     return {std::move(sweep), std::move(analysis)};
-}
-
-QString SiText(double value, const QString& unit, int digits)
-{
-    const auto [mantissa, prefix] = SiParts(value, digits);
-    return mantissa + QLatin1Char(' ') + QString::fromUtf8(prefix->shown) + unit;
 }
 
 QString MissingPointsNote(const ResonanceCurve& curve)
@@ -572,7 +529,7 @@ std::optional<std::size_t> ResonanceChart::NearestPoint(double x) const
 QString ResonanceChart::ReadoutText(std::size_t k, bool spoken) const
 {
     const SweepPoint& point = m_curve.sweep.points.at(k);
-    const QString f = spoken ? SpokenSi(point.f, QStringLiteral("hertz"), kReadoutDigits)
+    const QString f = spoken ? SpokenSiText(point.f, QStringLiteral("hertz"), kReadoutDigits)
                              : Hertz(point.f, kReadoutDigits);
     return Tr::tr("f = %1; simulata = %2; esatta = %3; prima armonica = %4")
         .arg(f, Amperes(point.simulated, spoken), Amperes(point.exact, spoken),
