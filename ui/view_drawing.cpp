@@ -25,7 +25,7 @@ struct Tr {
 constexpr QColor kBackground(255, 255, 192);
 constexpr QColor kRed(255, 0, 0);
 constexpr QColor kCursorA(0, 120, 120);
-constexpr QColor kCursorB(170, 0, 170);
+constexpr QColor kCursorB(220, 110, 0);
 constexpr QColor kBoxFill(255, 255, 255, 230);
 constexpr double kZoomedTick = 5.0;   // pixels, the ticks of a zoomed view
 constexpr int kTimeTicks = 6;         // about this many numbered steps across a zoomed view
@@ -209,8 +209,8 @@ QColor TraceColour(SampleColumn column)
     switch (column) {
     case SampleColumn::iserie: return kRed;
     case SampleColumn::vC: return {0, 130, 0};
-    case SampleColumn::vL: return {0, 90, 220};
-    case SampleColumn::e: return {130, 80, 0};
+    case SampleColumn::vL: return {150, 0, 210};
+    case SampleColumn::e: return {90, 90, 90};
     }
     return kRed;
 }
