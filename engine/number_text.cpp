@@ -527,6 +527,14 @@ SiNumber SplitSi(double value, int significantDigits)
     }
 }
 
+std::string_view SiPrefixName(std::string_view shown) noexcept
+{
+    for (const SiPrefix& prefix : kSiPrefixes)
+        if (prefix.shown == shown)
+            return prefix.name;
+    return {};
+}
+
 std::string FormatSi(double value, int significantDigits, std::string_view unit)
 {
     const SiNumber number = SplitSi(value, significantDigits);

@@ -32,6 +32,10 @@ struct SiNumber {
 /// Splits `value` into at most `significantDigits` significant digits (trailing zeros dropped) and a prefix from p to G.
 SiNumber SplitSi(double value, int significantDigits);
 
+/// Returns the word a sentence spells the SI prefix `shown` out with ("m" gives "milli", "µ" "micro"), or an empty
+/// text for no prefix or one FormatSi never writes.
+std::string_view SiPrefixName(std::string_view shown) noexcept;
+
 /// Writes `value` with an SI prefix and its unit, ASCII minus and a point: FormatSi(-11.41, 4, "V") is "-11.41 V".
 std::string FormatSi(double value, int significantDigits, std::string_view unit);
 

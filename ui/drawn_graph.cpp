@@ -47,9 +47,16 @@ std::optional<double> DrawnGraph::PeakAt(double x) const
     return slotPeaks[std::min(slot, slotPeaks.size() - 1)];
 }
 
-QString DrawnGraph::ReadoutText(float x, float y) const
+std::optional<double> DrawnGraph::CommonPeak() const
 {
-    const std::optional<double> peak = PeakAt(static_cast<double>(x));
+    if (slotPeaks.empty())
+        return std::nullopt;
+    return *std::max_element(slotPeaks.begin(), slotPeaks.end());
+}
+
+QString DrawnGraph::ReadoutText(float x, float y, bool commonScale) const
+{
+    const std::optional<double> peak = commonScale ? CommonPeak() : PeakAt(static_cast<double>(x));
     if (!peak)
         return {};
     const double t = description.scale().Microseconds(static_cast<double>(x));

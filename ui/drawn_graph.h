@@ -43,8 +43,13 @@ struct DrawnGraph {
     /// Returns the peak the slot under the abscissa x was drawn with, or nothing where no slot is drawn.
     std::optional<double> PeakAt(double x) const;
 
-    /// Returns the read-out for the point (x, y) in plot units, or an empty text where it is out of range.
-    QString ReadoutText(float x, float y) const;
+    /// Returns the peak every slot of a transient graph is drawn with on one common scale: the largest; nothing where
+    /// no slot is drawn.
+    std::optional<double> CommonPeak() const;
+
+    /// Returns the read-out for the point (x, y) in plot units, or an empty text where it is out of range; with
+    /// `commonScale`, heights convert with CommonPeak() rather than the slot's own peak.
+    QString ReadoutText(float x, float y, bool commonScale = false) const;
 
     /// Keeps what the next slot drew from the buffers with `peak`; a steady state keeps its one period for every slot.
     void KeepSlot(const SampleBuffers& buffers, double peak);

@@ -56,6 +56,7 @@ void GraphDrawing::DrawFrame()
     Flush();
     m_area.DrawFrame();
     m_next.reset();
+    emit frameDrawn();
 }
 
 void GraphDrawing::Begin(GraphDescription description)

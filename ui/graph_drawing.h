@@ -61,6 +61,9 @@ public:
     const PlotArea& area() const { return m_area; }
 
 signals:
+    /// Sent once a frame is drawn, as a graph command starts.
+    void frameDrawn();
+
     /// Sent when a graph's caption takes over.
     void captionShown(const QString& caption);
 

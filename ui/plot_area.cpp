@@ -6,9 +6,11 @@
 #include "memory_guard.h"
 #include "plot_scale.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,10 @@ namespace {
 constexpr QColor kPlotBackground(255, 255, 192);
 constexpr QColor kRed(255, 0, 0);
 constexpr QColor kCursor(0, 0, 160); // dark blue, so the cursor is never taken for the red trace or axis
-constexpr QColor kExact(0, 112, 255); // a lighter blue than the cursor, dashed, so the red trace shows through
+constexpr QColor kCursorHalo(255, 255, 255);
+constexpr qreal kCursorWidth = 2.0;
+constexpr qreal kCursorHaloWidth = 4.0;
+constexpr QPointF kCursorStart(50.0, 75.0); // plot units: off the zero axis and the border, in the middle of the width
 constexpr qreal kExactDash = 4.0;      // pixels drawn, then as many left out
 constexpr int kCursorStepsAcross = 10; // Shift moves the cursor by this fraction of the width or height
 
@@ -96,8 +101,8 @@ PlotArea::PlotArea(QSize outerSize, QWidget* parent)
     m_image = QImage(contentsRect().size() * ratio, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(kPlotBackground);
-    const QPointF axisStart = UserToPixel({0.0, kZeroAxis}, m_geometry);
-    m_cursor = {static_cast<int>(std::floor(axisStart.x())), static_cast<int>(std::floor(axisStart.y()))};
+    const QPointF start = UserToPixel(kCursorStart, m_geometry);
+    m_cursor = {static_cast<int>(std::floor(start.x())), static_cast<int>(std::floor(start.y()))};
 }
 
 template <class Draw>
@@ -204,7 +209,7 @@ void PlotArea::SetOverlay(std::vector<QPolygonF> polylines)
 void PlotArea::PaintOverlay(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(kExact, 1.0);
+    QPen pen(kExactColour, 1.0);
     pen.setCosmetic(true);
     pen.setDashPattern({kExactDash, kExactDash});
     painter.setPen(pen);
@@ -212,39 +217,121 @@ void PlotArea::PaintOverlay(QPainter& painter) const
         painter.drawPolyline(points);
 }
 
+void PlotArea::SetView(const PlotView& view, PlotDecoration decoration)
+{
+    m_view = view;
+    m_decoration = std::move(decoration);
+    update();
+}
+
+PlotGeometry PlotArea::viewGeometry() const
+{
+    PlotGeometry geometry = m_geometry;
+    geometry.view = m_view.window;
+    return geometry;
+}
+
+void PlotArea::PaintView(QPainter& painter) const
+{
+    if (overlayShown() && !m_decoration.replacesImage)
+        PaintOverlay(painter);
+    if (!m_decoration.empty())
+        PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font());
+}
+
+void PlotArea::PaintCursor(QPainter& painter) const
+{
+    const QRect inside = contentsRect();
+    // The cross's centre lines run through the cursor's pixel; a pen two wide covers it and the one after.
+    const QPointF at = QPointF(inside.topLeft() + m_cursor) + QPointF(1.0, 1.0);
+    const QLineF across(QPointF(inside.left(), at.y()), QPointF(inside.right() + 1, at.y()));
+    const QLineF down(QPointF(at.x(), inside.top()), QPointF(at.x(), inside.bottom() + 1));
+    painter.save();
+    painter.setClipRect(inside);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(kCursorHalo, kCursorHaloWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(across);
+    painter.drawLine(down);
+    painter.setPen(QPen(kCursor, kCursorWidth, Qt::DashLine, Qt::FlatCap));
+    painter.drawLine(across);
+    painter.drawLine(down);
+    painter.restore();
+}
+
 void PlotArea::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), m_image);
-    if (overlayShown()) {
+    if (!m_decoration.replacesImage)
+        painter.drawImage(contentsRect().topLeft(), m_image);
+    if (overlayShown() || !m_decoration.empty()) {
         painter.save();
         painter.setClipRect(contentsRect());
         painter.translate(contentsRect().topLeft());
-        PaintOverlay(painter);
+        PaintView(painter);
         painter.restore();
     }
-    if (m_cursorShown) {
-        const QRect inside = contentsRect();
-        const QPoint at = inside.topLeft() + m_cursor;
-        painter.setClipRect(inside);
-        painter.setPen(QPen(kCursor, 0.0, Qt::DotLine));
-        painter.drawLine(QPoint(inside.left(), at.y()), QPoint(inside.right(), at.y()));
-        painter.drawLine(QPoint(at.x(), inside.top()), QPoint(at.x(), inside.bottom()));
-        painter.setClipping(false);
-    }
+    if (m_cursorShown)
+        PaintCursor(painter);
     DrawFocusFrame(*this, painter);
 }
 
 void PlotArea::MoveReadout(QPointF pixel, QPoint globalPosition)
 {
-    const QPointF user = PixelToUser(pixel, m_geometry);
+    const QPointF user = PixelToUser(pixel, viewGeometry());
     emit pointerMoved(static_cast<float>(user.x()), static_cast<float>(user.y()), globalPosition);
 }
 
 void PlotArea::mouseMoveEvent(QMouseEvent* event)
 {
-    MoveReadout(event->position() - contentsRect().topLeft(), event->globalPosition().toPoint());
+    const QPointF pixel = event->position() - contentsRect().topLeft();
+    if (m_press && (event->buttons() & Qt::LeftButton)) {
+        if (!m_dragging && (pixel - *m_press).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            m_dragAt = *m_press;
+        }
+        if (m_dragging) {
+            emit dragged(pixel - m_dragAt);
+            m_dragAt = pixel;
+        }
+    }
+    MoveReadout(pixel, event->globalPosition().toPoint());
+}
+
+void PlotArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    m_press = event->position() - contentsRect().topLeft();
+    m_dragging = false;
+}
+
+void PlotArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_press) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF pixel = event->position() - contentsRect().topLeft();
+    const bool click = !m_dragging && (pixel - *m_press).manhattanLength() < QApplication::startDragDistance();
+    m_press.reset();
+    m_dragging = false;
+    if (click)
+        emit cursorPlaced(PixelToUser(pixel, viewGeometry()).x(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void PlotArea::wheelEvent(QWheelEvent* event)
+{
+    const QPoint turn = event->angleDelta();
+    const int eighths = turn.y() != 0 ? turn.y() : turn.x(); // some desktops turn Shift+wheel into a sideways one
+    if (eighths == 0) {
+        QFrame::wheelEvent(event);
+        return;
+    }
+    emit wheelTurned(event->position() - contentsRect().topLeft(), eighths, event->modifiers() & Qt::ShiftModifier);
+    event->accept();
 }
 
 void PlotArea::keyPressEvent(QKeyEvent* event)
@@ -261,6 +348,10 @@ void PlotArea::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: cursor.ry() += down; break;
     case Qt::Key_Home: cursor.setX(0); break;
     case Qt::Key_End: cursor.setX(inside.width() - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit cursorPlaced(PixelToUser(m_cursor, viewGeometry()).x(), coarse);
+        return;
     default: QFrame::keyPressEvent(event); return;
     }
     m_cursor = {std::clamp(cursor.x(), 0, inside.width() - 1), std::clamp(cursor.y(), 0, inside.height() - 1)};

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plot_scale.h"
+#include "plot_view.h"
+#include "view_drawing.h"
 
 #include <QFrame>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -73,6 +76,22 @@ public:
     /// Paints the overlay shown into `painter`, in the drawing's logical pixels.
     void PaintOverlay(QPainter& painter) const;
 
+    /// Returns what the window shows beyond the retained drawing: traces, cursors, zoom, scale, numbered axes.
+    const PlotView& view() const { return m_view; }
+
+    /// Returns what is painted for view(), in pixels.
+    const PlotDecoration& decoration() const { return m_decoration; }
+
+    /// Shows `view`, painted as `decoration` over the retained drawing, or instead of it for a zoomed or common scale.
+    void SetView(const PlotView& view, PlotDecoration decoration);
+
+    /// Returns the geometry the pointer and the view's lines map plot units with: the retained one in view().window.
+    PlotGeometry viewGeometry() const;
+
+    /// Paints everything the area paints over its retained drawing (the exact overlay, the view, the keyboard cursor
+    /// left out), in the drawing's logical pixels: for a view that replaces the drawing, the whole of it.
+    void PaintView(QPainter& painter) const;
+
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
     bool PaintStrokes(QPainter& painter) const;
@@ -82,15 +101,30 @@ signals:
     /// and on the screen.
     void pointerMoved(float x, float y, QPoint globalPosition);
 
+    /// Sent by a click (Shift: `second`), or Enter (Shift+Enter) at the keyboard cursor, with its abscissa in plot units.
+    void cursorPlaced(double x, bool second);
+
+    /// Sent while a drag moves the view, by `pixels` since the last move.
+    void dragged(QPointF pixels);
+
+    /// Sent by the wheel with its turn in eighths of a degree, the pointer's pixel and whether Shift was held.
+    void wheelTurned(QPointF pixel, int eighths, bool vertical);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Opens a painter on the retained drawing, unantialiased, with one-pixel lines in the button-text colour.
     template <class Draw>
     void Paint(const Draw& draw);
+
+    // Paints the keyboard cursor: a dashed cross two pixels wide on a white halo, seen on every background.
+    void PaintCursor(QPainter& painter) const;
 
     // Sends the read-out position for a pixel inside the border, the one path of pointer and keyboard cursor.
     void MoveReadout(QPointF pixel, QPoint globalPosition);
@@ -113,6 +147,11 @@ private:
     QList<QPointF> m_strokePoints;
     bool m_strokesLost = false;
     std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
+    PlotView m_view;
+    PlotDecoration m_decoration;
+    std::optional<QPointF> m_press;   // where a left button went down, until it is released
+    QPointF m_dragAt;                 // where the drag moved the view last
+    bool m_dragging = false;
 };
 
 } // namespace rlc

@@ -5,16 +5,19 @@
 
 namespace rlc {
 
+// The whole view subtracts 0 and divides by 100: the retained drawing's pixels, bit for bit, as without a view.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
 {
-    return {user.x() * (geometry.size.width() - 1.0) / kFullScale,
-            (kFullScale - user.y()) * (geometry.size.height() - 1.0) / kFullScale};
+    const ViewWindow& v = geometry.view;
+    return {(user.x() - v.left) * (geometry.size.width() - 1.0) / (v.right - v.left),
+            (v.top - user.y()) * (geometry.size.height() - 1.0) / (v.top - v.bottom)};
 }
 
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
 {
-    return {pixel.x() * kFullScale / std::max(1.0, geometry.size.width() - 1.0),
-            kFullScale - pixel.y() * kFullScale / std::max(1.0, geometry.size.height() - 1.0)};
+    const ViewWindow& v = geometry.view;
+    return {v.left + pixel.x() * (v.right - v.left) / std::max(1.0, geometry.size.width() - 1.0),
+            v.top - pixel.y() * (v.top - v.bottom) / std::max(1.0, geometry.size.height() - 1.0)};
 }
 
 double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
@@ -24,6 +27,10 @@ double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
 }
 
 double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e6 / f; }
+
+double PlotScale::Seconds(double x) const { return x / kFullScale * NP / f; }
+
+double PlotScale::XAt(double seconds) const { return seconds * f / NP * kFullScale; }
 
 std::int32_t PlotScale::SlotAt(double x) const
 {

@@ -18,13 +18,28 @@ inline constexpr double kVerticalTickStep = 5.0;
 /// The plot units between the frame's time-axis ticks, which run right from the left edge.
 inline constexpr double kTimeTickStep = 25.0;
 
-/// The plot area as the drawing sees it: its size inside the border, in logical pixels, and the device pixel ratio.
+/// The part of the plot, in plot units, that spans the area: all of it, 0 to 100 either way, unless zoomed.
+struct ViewWindow {
+    double left = 0.0;
+    double right = kFullScale;
+    double bottom = 0.0;
+    double top = kFullScale;
+
+    bool operator==(const ViewWindow&) const = default;
+
+    /// Returns whether the window is the whole plot.
+    bool whole() const { return *this == ViewWindow{}; }
+};
+
+/// The plot area as the drawing sees it: its size inside the border, in logical pixels, the device pixel ratio, and
+/// the window of plot units it spans (the whole plot for the retained drawing).
 struct PlotGeometry {
     QSizeF size;
     qreal devicePixelRatio = 1.0;
+    ViewWindow view{};
 };
 
-/// Maps plot units (x 0 to 100 rightwards, y 0 to 100 upwards) onto the pixel centres of the plot area.
+/// Maps plot units (x rightwards, y upwards) onto the pixel centres of the plot area, the view's edges on its edges.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry);
 
 /// Maps a pixel position of the plot area back to plot units.
@@ -43,6 +58,12 @@ struct PlotScale {
 
     /// Returns the time in microseconds from the left edge that the abscissa x stands for.
     double Microseconds(double x) const;
+
+    /// Returns the time in seconds from the left edge that the abscissa x stands for.
+    double Seconds(double x) const;
+
+    /// Returns the abscissa of the time t in seconds from the left edge.
+    double XAt(double seconds) const;
 
     /// Returns the period slot (0 to NP - 1) under the abscissa x, clamped to the slots there are.
     std::int32_t SlotAt(double x) const;

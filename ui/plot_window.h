@@ -1,12 +1,17 @@
 #pragma once
 
 #include "circuit_parameters.h"
+#include "graph_samples.h"
+#include "plot_view.h"
 #include "simulation_state.h"
 
 #include <QPoint>
 #include <QPolygonF>
+#include <QTimer>
 #include <QWidget>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -36,6 +41,18 @@ public:
     /// Returns the graphs drawn into the plot area and the model of what it shows.
     GraphDrawing& drawing() const { return *m_drawing; }
 
+    /// Returns what the window shows beyond the retained drawing (the plot area's view()).
+    const PlotView& view() const { return m_view; }
+
+    /// Shows `view`, its cursors snapped to samples and its window kept inside the plot, painted at once.
+    void SetView(const PlotView& view);
+
+    /// Returns the samples of the graph shown, as the traces, cursors and tooltip read them.
+    GraphSamples& samples() const { return *m_samples; }
+
+    /// Zooms the time axis (or, `vertical`, the other) by `factor` about the pixel `pixel` inside the border.
+    void Zoom(double factor, QPointF pixel, bool vertical);
+
 private:
     PlotWindow();
 
@@ -49,11 +66,37 @@ private:
     // Draws the exact solution over the graph shown while "Soluzione esatta" is checked, or takes it away.
     void UpdateExactOverlay();
 
+    // The traces, scales, axes, zoom and cursors of the context menu and their keys.
+    void AddViewActions();
+
+    // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
+    void UpdateView();
+
+    // Sets cursor A, or B, on the sample nearest the abscissa x.
+    void PlaceCursor(double x, bool second);
+
+    // Moves a zoomed view by a drag of `pixels`.
+    void Pan(QPointF pixels);
+
+    // The narrowest window the time axis zooms to: a few samples.
+    double MinimumWidth() const;
+
+    // The view's window kept inside the plot and no narrower than the least.
+    ViewWindow Bounded(ViewWindow window) const;
+
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
     QAction* m_exact = nullptr; // "Soluzione esatta", off until checked
     std::vector<QPolygonF> m_exactPolylines;
+    std::array<QAction*, 3> m_traces{}; // vC, vL, e(t)
+    QAction* m_commonScale = nullptr;
+    QAction* m_numberedAxes = nullptr;
+    QList<QAction*> m_viewActions;      // as the context menu lists them after "Soluzione esatta"
+    PlotView m_view;
+    std::unique_ptr<GraphSamples> m_samples;
+    QString m_pointReadout;             // the pointer's or keyboard cursor's read-out, the value without cursors
+    QTimer m_viewUpdate;                // slots drawn by a command are painted into the view at its next pause
 };
 
 /// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "fault.h"
 #include "number_text.h"
+#include "si_text.h"
 #include "step_stability.h"
 
 #include <QCoreApplication>
@@ -55,13 +56,6 @@ constexpr QColor kResonanceMark(90, 90, 90);
 constexpr QColor kMainFrequencyMark(170, 0, 170);
 constexpr QColor kBandMark(200, 110, 0);
 constexpr QColor kCursor(0, 0, 160);
-
-QString SpokenSi(double value, const QString& unitWord, int digits)
-{
-    const SiNumber number = SplitSi(value, digits);
-    return QString::fromStdString(number.mantissa) + QLatin1Char(' ') +
-           QString::fromUtf8(number.prefixName.data(), static_cast<qsizetype>(number.prefixName.size())) + unitWord;
-}
 
 QString Scientific4(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
 
@@ -132,7 +126,7 @@ QString Amperes(const std::optional<double>& value, bool spoken)
 {
     if (!value)
         return Tr::tr("nessun valore");
-    return spoken ? SpokenSi(*value, QStringLiteral("ampere"), kReadoutDigits)
+    return spoken ? SpokenSiText(*value, QStringLiteral("ampere"), kReadoutDigits)
                   : SiText(*value, QStringLiteral("A"), kReadoutDigits);
 }
 
@@ -231,11 +225,6 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {
     ResonanceAnalysis analysis = AnalyseResonance(sweep);
     return {std::move(sweep), std::move(analysis)};
-}
-
-QString SiText(double value, const QString& unit, int digits)
-{
-    return QString::fromStdString(FormatSi(value, digits, unit.toStdString()));
 }
 
 QString MissingPointsNote(const ResonanceCurve& curve)
@@ -539,7 +528,7 @@ std::optional<std::size_t> ResonanceChart::NearestPoint(double x) const
 QString ResonanceChart::ReadoutText(std::size_t k, bool spoken) const
 {
     const SweepPoint& point = m_curve.sweep.points.at(k);
-    const QString f = spoken ? SpokenSi(point.f, QStringLiteral("hertz"), kReadoutDigits)
+    const QString f = spoken ? SpokenSiText(point.f, QStringLiteral("hertz"), kReadoutDigits)
                              : Hertz(point.f, kReadoutDigits);
     return Tr::tr("f = %1; simulata = %2; esatta = %3; prima armonica = %4")
         .arg(f, Amperes(point.simulated, spoken), Amperes(point.exact, spoken),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resonance_sweep.h"
+#include "si_text.h" // the charts' and the figures' numbers
 
 #include <QFrame>
 #include <QImage>
@@ -28,9 +29,6 @@ struct ResonanceCurve {
 
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
-
-/// Returns `value` with an SI prefix and `unit` in `digits` significant digits: "159.2 Hz", "1.592 kHz", "250 mA", "0 A".
-QString SiText(double value, const QString& unit, int digits);
 
 /// Returns the note that tells where points are missing and why, or an empty text where none is:
 /// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."

@@ -228,6 +228,87 @@ std::int64_t Columns(const PlotGeometry& geometry)
     return static_cast<std::int64_t>(std::ceil(geometry.size.width() * geometry.devicePixelRatio)) + 1;
 }
 
+// Samples `first` to `last` of slot k, reduced per pixel column where they are more than twice the columns they span.
+QPolygonF SlotRun(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
+                  const PlotGeometry& geometry, bool reduce, std::int64_t first, std::int64_t last)
+{
+    QPolygonF points;
+    if (!Drawable(iserie, scale) || first > last)
+        return points;
+    const Slot slot(iserie, scale, k, peak, geometry);
+    const std::int64_t columns = slot.Column(last) - slot.Column(first) + 1;
+    if (!reduce || last - first + 1 <= 2 * columns) {
+        points.reserve(static_cast<qsizetype>(last - first + 1));
+        for (std::int64_t j = first; j <= last; ++j)
+            points.append(slot.Pixel(j));
+        return points;
+    }
+    points.reserve(static_cast<qsizetype>(4 * columns));
+    AppendColumnRuns(
+        points, first, last, [&](std::int64_t j) { return slot.Column(j); },
+        [&](std::int64_t from, std::int64_t to) { return Extremes(iserie, from, to); },
+        [&](std::int64_t j) { return slot.Pixel(j); });
+    return points;
+}
+
+// The samples (1 to N + 1) of slot k inside the view, with the one either side that a line into the view starts from.
+std::pair<std::int64_t, std::int64_t> SamplesInView(const PlotScale& scale, std::int32_t k, const ViewWindow& view)
+{
+    const double width = kFullScale / scale.NP;
+    const double left = width * (k - 1);
+    const double last = std::int64_t{scale.N} + 1.0;
+    const double from = std::clamp(std::floor((view.left - left) * scale.N / width), 1.0, last);
+    const double to = std::clamp(std::ceil((view.right - left) * scale.N / width) + 1.0, 1.0, last);
+    return {static_cast<std::int64_t>(from), static_cast<std::int64_t>(to)};
+}
+
+// The slots in turn as one run of samples v = (k - 1) (N + 1) + (j - 1), from v = first to v = last.
+std::vector<QPolygonF> SteadyStateRun(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                      const PlotGeometry& geometry, std::int64_t first, std::int64_t last)
+{
+    std::vector<QPolygonF> polylines;
+    if (!Drawable(iserie, scale) || first > last)
+        return polylines;
+    const std::int64_t perSlot = std::int64_t{scale.N} + 1;
+    const auto slotOf = [&](std::int64_t v) {
+        return Slot(iserie, scale, static_cast<std::int32_t>(v / perSlot + 1), peak, geometry);
+    };
+    const auto sampleOf = [&](std::int64_t v) { return v % perSlot + 1; };
+    const auto column = [&](std::int64_t v) { return slotOf(v).Column(sampleOf(v)); };
+    const auto pixel = [&](std::int64_t v) { return slotOf(v).Pixel(sampleOf(v)); };
+    const std::int64_t columns = column(last) - column(first) + 1;
+    if (last - first + 1 <= 2 * columns) {
+        for (std::int64_t k = first / perSlot; k <= last / perSlot; ++k) {
+            const std::int64_t from = std::max(first - k * perSlot, std::int64_t{0}) + 1;
+            const std::int64_t to = std::min(last - k * perSlot, perSlot - 1) + 1;
+            polylines.push_back(SlotRun(iserie, scale, static_cast<std::int32_t>(k + 1), peak, geometry, false, from, to));
+        }
+        return polylines;
+    }
+
+    using Result = RangeExtremes::Result;
+    const RangeExtremes period(iserie.subspan(1, static_cast<std::size_t>(perSlot)));
+    const Result whole = period.Query(0, perSlot - 1);
+    const auto valueOf = [&](std::int64_t v) { return period.Value(v % perSlot); };
+    const auto shift = [](Result r, std::int64_t by) { return Result{r.low + by, r.high + by}; };
+    // The extremes of a run of the slots: the tail of its first slot, whole slots between, the head of its last.
+    const auto extremes = [&](std::int64_t from, std::int64_t to) {
+        const std::int64_t firstSlot = from / perSlot, lastSlot = to / perSlot;
+        if (firstSlot == lastSlot)
+            return shift(period.Query(from - firstSlot * perSlot, to - firstSlot * perSlot), firstSlot * perSlot);
+        Result r = shift(period.Query(from - firstSlot * perSlot, perSlot - 1), firstSlot * perSlot);
+        if (lastSlot > firstSlot + 1)
+            r = RangeExtremes::Combine(r, shift(whole, (firstSlot + 1) * perSlot), valueOf);
+        return RangeExtremes::Combine(r, shift(period.Query(0, to - lastSlot * perSlot), lastSlot * perSlot), valueOf);
+    };
+
+    QPolygonF points;
+    points.reserve(static_cast<qsizetype>(4 * columns));
+    AppendColumnRuns(points, first, last, column, extremes, pixel);
+    polylines.push_back(std::move(points));
+    return polylines;
+}
+
 } // namespace
 
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry)
@@ -251,69 +332,45 @@ std::int64_t SteadyStatePointsBound(const PlotScale& scale, const PlotGeometry& 
 QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce)
 {
-    QPolygonF points;
-    if (!Drawable(iserie, scale))
-        return points;
-    const Slot slot(iserie, scale, k, peak, geometry);
-    const std::int64_t last = std::int64_t{scale.N} + 1;
-    const std::int64_t columns = slot.Column(last) - slot.Column(1) + 1;
-    if (!reduce || last <= 2 * columns) {
-        points.reserve(static_cast<qsizetype>(last));
-        for (std::int64_t j = 1; j <= last; ++j)
-            points.append(slot.Pixel(j));
-        return points;
-    }
-    points.reserve(static_cast<qsizetype>(4 * columns));
-    AppendColumnRuns(
-        points, 1, last, [&](std::int64_t j) { return slot.Column(j); },
-        [&](std::int64_t from, std::int64_t to) { return Extremes(iserie, from, to); },
-        [&](std::int64_t j) { return slot.Pixel(j); });
-    return points;
+    return SlotRun(iserie, scale, k, peak, geometry, reduce, 1, std::int64_t{scale.N} + 1);
+}
+
+QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,
+                           const PlotGeometry& geometry)
+{
+    if (!Drawable(values, scale))
+        return {};
+    const auto [first, last] = SamplesInView(scale, k, geometry.view);
+    return SlotRun(values, scale, k, peak, geometry, true, first, last);
+}
+
+std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const ViewWindow& view)
+{
+    if (scale.N < 1 || scale.NP < 1)
+        return {1, 0};
+    // A slot's last sample lies one sample into the next slot, so the slot left of the view may reach into it.
+    const std::int32_t first = std::max(scale.SlotAt(view.left - kFullScale / scale.NP / scale.N), 0) + 1;
+    return {first, scale.SlotAt(view.right) + 1};
 }
 
 std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, const PlotScale& scale, double peak,
                                             const PlotGeometry& geometry)
 {
-    std::vector<QPolygonF> polylines;
     if (!Drawable(iserie, scale))
-        return polylines;
-    // The slots in turn as one run of samples: v = (k - 1) (N + 1) + (j - 1) for sample j of slot k.
+        return {};
+    return SteadyStateRun(iserie, scale, peak, geometry, 0, (std::int64_t{scale.N} + 1) * scale.NP - 1);
+}
+
+std::vector<QPolygonF> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,
+                                                const PlotGeometry& geometry)
+{
+    if (!Drawable(values, scale))
+        return {};
+    const auto [firstSlot, lastSlot] = SlotsInView(scale, geometry.view);
     const std::int64_t perSlot = std::int64_t{scale.N} + 1;
-    const std::int64_t total = perSlot * scale.NP;
-    const auto slotOf = [&](std::int64_t v) {
-        return Slot(iserie, scale, static_cast<std::int32_t>(v / perSlot + 1), peak, geometry);
-    };
-    const auto sampleOf = [&](std::int64_t v) { return v % perSlot + 1; };
-    const auto column = [&](std::int64_t v) { return slotOf(v).Column(sampleOf(v)); };
-    const auto pixel = [&](std::int64_t v) { return slotOf(v).Pixel(sampleOf(v)); };
-    const std::int64_t columns = column(total - 1) - column(0) + 1;
-    if (total <= 2 * columns) {
-        for (std::int32_t k = 1; k <= scale.NP; ++k)
-            polylines.push_back(SlotPolyline(iserie, scale, k, peak, geometry, false));
-        return polylines;
-    }
-
-    using Result = RangeExtremes::Result;
-    const RangeExtremes period(iserie.subspan(1, static_cast<std::size_t>(perSlot)));
-    const Result whole = period.Query(0, perSlot - 1);
-    const auto valueOf = [&](std::int64_t v) { return period.Value(v % perSlot); };
-    const auto shift = [](Result r, std::int64_t by) { return Result{r.low + by, r.high + by}; };
-    // The extremes of a run of the slots: the tail of its first slot, whole slots between, the head of its last.
-    const auto extremes = [&](std::int64_t from, std::int64_t to) {
-        const std::int64_t first = from / perSlot, last = to / perSlot;
-        if (first == last)
-            return shift(period.Query(from - first * perSlot, to - first * perSlot), first * perSlot);
-        Result r = shift(period.Query(from - first * perSlot, perSlot - 1), first * perSlot);
-        if (last > first + 1)
-            r = RangeExtremes::Combine(r, shift(whole, (first + 1) * perSlot), valueOf);
-        return RangeExtremes::Combine(r, shift(period.Query(0, to - last * perSlot), last * perSlot), valueOf);
-    };
-
-    QPolygonF points;
-    points.reserve(static_cast<qsizetype>(4 * columns));
-    AppendColumnRuns(points, 0, total - 1, column, extremes, pixel);
-    polylines.push_back(std::move(points));
-    return polylines;
+    const std::int64_t first = (firstSlot - 1) * perSlot + SamplesInView(scale, firstSlot, geometry.view).first - 1;
+    const std::int64_t last = (lastSlot - 1) * perSlot + SamplesInView(scale, lastSlot, geometry.view).second - 1;
+    return SteadyStateRun(values, scale, peak, geometry, first, last);
 }
 
 } // namespace rlc

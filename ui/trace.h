@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace rlc {
@@ -20,6 +21,18 @@ QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, s
 /// area in which each column keeps its first, lowest, highest and last point, so its length does not grow with NP.
 std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, const PlotScale& scale, double peak,
                                             const PlotGeometry& geometry);
+
+/// Returns the part of slot k's polyline inside the geometry's view, with the sample either side, reduced per pixel
+/// column as SlotPolyline reduces it; `values` may be any of the four buffers, scaled so `peak` reaches 40 units.
+QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,
+                           const PlotGeometry& geometry);
+
+/// Returns the first and last slot (1 to NP) of which the view shows a part; the last is below the first for none.
+std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const ViewWindow& view);
+
+/// Returns SteadyStatePolylines of `values` for the samples inside the geometry's view, reduced alike.
+std::vector<QPolygonF> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,
+                                                const PlotGeometry& geometry);
 
 /// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry);

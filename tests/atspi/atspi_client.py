@@ -288,9 +288,9 @@ def plot_checks(app, main):
     events.clear()
     chart.queryComponent().grabFocus()
     pump(0.2)
-    expected = [
-        (KEY_HOME, "t = 0.00 microsecondi; iserie(t) = 0 milliampere"),
-        (KEY_END, "t = 62893.08 microsecondi; iserie(t) = 0 milliampere"),
+    expected = [  # the cursor starts half way up from the zero axis, where a quarter of the height reads 160 mA
+        (KEY_HOME, "t = 0.00 microsecondi; iserie(t) = 160 milliampere"),
+        (KEY_END, "t = 62893.08 microsecondi; iserie(t) = 160 milliampere"),
     ]
     for keysym, spoken in expected:
         key(keysym)

@@ -32,6 +32,7 @@ Q_DECLARE_METATYPE(QAccessible::Role)
 namespace {
 
 constexpr QRgb kCursorColour = 0xFF0000A0;
+constexpr int kEdge = 100000; // an offset that stands for the edge the cursor stops at
 
 struct ValueEvent {
     QObject* object;
@@ -130,10 +131,10 @@ private:
         return Plot()->plotArea();
     }
 
-    // The pixel inside the border on the zero axis at the left edge, where the cursor starts.
+    // The pixel inside the border where the cursor starts: half way across, half way from the zero axis to the top.
     static QPoint CursorStart(const rlc::PlotArea& area)
     {
-        const QPointF start = rlc::UserToPixel({0.0, 50.0}, area.plotGeometry());
+        const QPointF start = rlc::UserToPixel({50.0, 75.0}, area.plotGeometry());
         return {int(std::floor(start.x())), int(std::floor(start.y()))};
     }
 
@@ -318,26 +319,26 @@ private slots:
     void keysReadLikeThePointer_data()
     {
         QTest::addColumn<KeySequence>("keys");
-        QTest::addColumn<QPoint>("offset"); // from the start, in pixels; x == -1 for the right edge
+        QTest::addColumn<QPoint>("offset"); // from the start, in pixels; ±kEdge for the edges
         const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
         QTest::newRow("right by one column each")
             << KeySequence{{Qt::Key_Right, none}, {Qt::Key_Right, none}} << QPoint(2, 0);
         QTest::newRow("shift moves a tenth of the width") << KeySequence{{Qt::Key_Right, shift}} << QPoint(97, 0);
         QTest::newRow("left stops at the left edge")
-            << KeySequence{{Qt::Key_Left, none}, {Qt::Key_Left, shift}} << QPoint(0, 0);
-        QTest::newRow("end reaches the right edge") << KeySequence{{Qt::Key_End, none}} << QPoint(-1, 0);
+            << KeySequence{{Qt::Key_Home, none}, {Qt::Key_Left, none}, {Qt::Key_Left, shift}} << QPoint(-kEdge, 0);
+        QTest::newRow("end reaches the right edge") << KeySequence{{Qt::Key_End, none}} << QPoint(kEdge, 0);
         QTest::newRow("right stops at the right edge")
-            << KeySequence{{Qt::Key_End, none}, {Qt::Key_Right, shift}} << QPoint(-1, 0);
+            << KeySequence{{Qt::Key_End, none}, {Qt::Key_Right, shift}} << QPoint(kEdge, 0);
         QTest::newRow("home goes back to the left edge")
-            << KeySequence{{Qt::Key_Right, shift}, {Qt::Key_Right, none}, {Qt::Key_Home, none}} << QPoint(0, 0);
+            << KeySequence{{Qt::Key_Right, shift}, {Qt::Key_Right, none}, {Qt::Key_Home, none}} << QPoint(-kEdge, 0);
         QTest::newRow("up and down by one row")
             << KeySequence{{Qt::Key_Up, none}, {Qt::Key_Up, none}, {Qt::Key_Down, none}} << QPoint(0, -1);
         QTest::newRow("shift up a tenth of the height, above the axis")
             << KeySequence{{Qt::Key_Right, shift}, {Qt::Key_Up, shift}} << QPoint(97, -58);
         QTest::newRow("down stops at the bottom edge")
             << KeySequence{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift},
-                           {Qt::Key_Down, shift}, {Qt::Key_Down, shift}}
-            << QPoint(0, 292);
+                           {Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}}
+            << QPoint(0, kEdge);
     }
 
     void keysReadLikeThePointer()
@@ -348,7 +349,7 @@ private slots:
         QCOMPARE(area->contentsRect().size(), QSize(977, 585));
         QCOMPARE(QApplication::focusWidget(), area);
         const QPoint start = CursorStart(*area);
-        QCOMPARE(start, QPoint(0, 292));
+        QCOMPARE(start, QPoint(488, 146));
         QVERIFY(!area->cursorShown());
         QStringList keyTexts;
         std::vector<QPoint> pixels;
@@ -361,8 +362,11 @@ private slots:
             QCOMPARE(ReadText(area), Text(area, QAccessible::Value));
             QCOMPARE(QToolTip::text(), area->toolTip());
         }
-        const QPoint expected(offset.x() < 0 ? area->contentsRect().width() - 1 : start.x() + offset.x(),
-                              start.y() + offset.y());
+        const auto along = [](int by, int from, int size) {
+            return by >= kEdge ? size - 1 : by <= -kEdge ? 0 : from + by;
+        };
+        const QPoint expected(along(offset.x(), start.x(), area->contentsRect().width()),
+                              along(offset.y(), start.y(), area->contentsRect().height()));
         QCOMPARE(area->cursor(), expected);
         for (std::size_t k = 0; k < pixels.size(); ++k) {
             QVERIFY(!keyTexts[qsizetype(k)].isEmpty());
@@ -373,19 +377,20 @@ private slots:
     void cursorReadsTheEdgesOfTheGraph()
     {
         rlc::PlotArea* area = ShowSteadyState();
-        QTest::keyClick(area, Qt::Key_Home);
-        QCOMPARE(area->toolTip(), QStringLiteral("t= 0.00usec ; iserie(t) = 0.00A"));
-        QCOMPARE(ReadText(area), QStringLiteral("t = 0.00 microsecondi; iserie(t) = 0 milliampere"));
+        QTest::keyClick(area, Qt::Key_Home); // half way from the zero axis to the top
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 0.00usec ; iserie(t) = 0.16A"));
+        QCOMPARE(ReadText(area), QStringLiteral("t = 0.00 microsecondi; iserie(t) = 160 milliampere"));
         QTest::keyClick(area, Qt::Key_End);
-        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.00A")); // 10 periods of 1/159 s
-        QTest::keyClick(area, Qt::Key_Up, Qt::ShiftModifier); // about 9.93 units above the axis
-        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.06A"));
-        QCOMPARE(ReadText(area), QStringLiteral("t = 62893.08 microsecondi; iserie(t) = 60 milliampere"));
-        QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = -0.06A"));
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.16A")); // 10 periods of 1/159 s
+        for (int k = 0; k < 2; ++k)
+            QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier); // about 5 units above the axis
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = 0.03A"));
+        QCOMPARE(ReadText(area), QStringLiteral("t = 62893.08 microsecondi; iserie(t) = 30 milliampere"));
+        for (int k = 0; k < 2; ++k)
+            QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 62893.08usec ; iserie(t) = -0.10A"));
         QCOMPARE(Text(area, QAccessible::Value),
-                 QStringLiteral("t = 62893.08 microsecondi; iserie(t) = -60 milliampere"));
+                 QStringLiteral("t = 62893.08 microsecondi; iserie(t) = -100 milliampere"));
     }
 
     void cursorMovesSendTheReadoutToAReader()
@@ -428,13 +433,15 @@ private slots:
             onRow += shown.pixel(x, at.y()) == kCursorColour;
         QVERIFY(onColumn > 100);
         QVERIFY(onRow > 100);
-        // Away from the cursor's lines, the drawing shows as it is: the focus frame lies on the border.
+        // Away from the cursor's lines, two pixels wide on a halo a pixel wider either side, the drawing shows as it is:
+        // the focus frame lies on the border.
+        const auto onLine = [](int v, int line) { return v >= line - 1 && v <= line + 2; };
         const QPoint origin = area->contentsRect().topLeft();
         const QRect inner = area->contentsRect();
         int changed = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y)
             for (int x = inner.left(); x <= inner.right(); ++x)
-                if (x != at.x() && y != at.y())
+                if (!onLine(x, at.x()) && !onLine(y, at.y()))
                     changed += shown.pixel(x, y) != drawing.pixel(x - origin.x(), y - origin.y());
         QCOMPARE(changed, 0);
     }

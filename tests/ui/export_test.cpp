@@ -634,8 +634,11 @@ private slots:
             QApplication::sendEvent(plot->plotArea(), &event);
         }
         QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa...", "",
-                                     "Soluzione esatta"}));
-        QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P", "", ""}));
+                                     "Soluzione esatta", "", "Traccia vC", "Traccia vL", "Traccia e(t)",
+                                     "Scala comune", "Assi numerati", "", "Ingrandisci il tempo", "Riduci il tempo",
+                                     "Vista intera", "Togli i cursori"}));
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P", "", "", "", "V", "L", "E", "", "", "", "+",
+                                         "-", "0", "Del"}));
         QVERIFY(faults.messages().isEmpty());
     }
 

@@ -9,6 +9,9 @@
 #include "number_text.h"
 #include "plot_area.h"
 #include "trace.h"
+#include "si_text.h"
+#include "spoken_text.h"
+#include "view_drawing.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -19,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +105,47 @@ private:
     {
         rlc::PlotArea* area = Plot()->plotArea();
         return area->grab(area->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QAction* ViewAction(const char* name) { return Plot()->findChild<QAction*>(QString::fromLatin1(name)); }
+    const rlc::PlotDecoration& Decoration() { return Plot()->plotArea()->decoration(); }
+    void Graph(bool transient, const rlc::ParameterTexts& texts)
+    {
+        if (transient)
+            rlc::PlotWithTransient(m_state, texts, nullptr);
+        else
+            rlc::PlotSteadyState(m_state, texts, nullptr);
+        QCoreApplication::processEvents(); // the view follows the slots drawn at the next pause
+    }
+    // The pixel, inside the border, at which the view draws plot units (x, y).
+    QPointF ViewPixel(double x, double y) { return rlc::UserToPixel({x, y}, Plot()->plotArea()->viewGeometry()); }
+    void Click(QPointF pixel, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        rlc::PlotArea* area = Plot()->plotArea();
+        QTest::mouseClick(area, Qt::LeftButton, modifiers, area->contentsRect().topLeft() + pixel.toPoint());
+    }
+    void Wheel(QPointF pixel, int eighths, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        rlc::PlotArea* area = Plot()->plotArea();
+        const QPointF at = area->contentsRect().topLeft() + pixel;
+        QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &wheel);
+    }
+    // Every toggle of the view's menu on, then off again.
+    void ToggleEverything()
+    {
+        for (const char* name : {"TraceVC", "TraceVL", "TraceE", "CommonScale", "NumberedAxes"})
+            ViewAction(name)->setChecked(true);
+        Click(QPointF(100, 100));
+        Click(QPointF(300, 100), Qt::ShiftModifier);
+        ViewAction("ZoomIn")->trigger();
+        Wheel(QPointF(200, 200), 240, Qt::ShiftModifier);
+        QVERIFY(Plot()->plotArea()->decoration().replacesImage);
+        for (const char* name : {"TraceVC", "TraceVL", "TraceE", "CommonScale", "NumberedAxes"})
+            ViewAction(name)->setChecked(false);
+        ViewAction("ClearCursors")->trigger();
+        ViewAction("WholeView")->trigger();
     }
 
     void ClosePlot()
@@ -404,6 +449,314 @@ private slots:
         // Nothing of the transient graph was drawn but its frame, so the caption and the read-out stay the steady state's.
         QCOMPARE(Plot()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Forme d'onda a regime"));
         QCOMPARE(Drawn().slotPeaks, std::vector<double>{peak});
+    }
+
+    void viewOffShowsTheDrawingAsItWas_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::newRow("steady state") << false;
+        QTest::newRow("transient") << true;
+    }
+
+    void viewOffShowsTheDrawingAsItWas()
+    {
+        QFETCH(bool, transient);
+        Graph(transient, Texts());
+        const QImage retained = Image();
+        const QImage shown = Shown();
+        QVERIFY(Plot()->view() == rlc::PlotView{});
+        QVERIFY(Decoration().empty());
+        // Nothing is painted over the drawing until asked for: what shows is the retained drawing, pixel for pixel.
+        QCOMPARE(shown, retained.convertToFormat(QImage::Format_RGB32));
+        ToggleEverything();
+        QVERIFY(Plot()->view() == rlc::PlotView{});
+        QCOMPARE(Image(), retained);
+        QCOMPARE(Shown(), shown);
+        QCOMPARE(Readout(10.0F, 90.0F), transient ? QStringLiteral("t= 6289.31usec ; iserie(t) = 0.21A")
+                                                  : QStringLiteral("t= 6289.31usec ; iserie(t) = 0.26A"));
+    }
+
+    void traceFollowsItsSamplesOnItsOwnPeak_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("action");
+        for (const bool transient : {false, true})
+            for (const auto& [column, action] : {std::pair{rlc::SampleColumn::vC, "TraceVC"},
+                                                std::pair{rlc::SampleColumn::vL, "TraceVL"},
+                                                std::pair{rlc::SampleColumn::e, "TraceE"}})
+                QTest::addRow("%s, %s", transient ? "transient" : "steady state", action)
+                    << transient << int(column) << QByteArray(action);
+    }
+
+    void traceFollowsItsSamplesOnItsOwnPeak()
+    {
+        QFETCH(bool, transient);
+        QFETCH(int, column);
+        QFETCH(QByteArray, action);
+        // Few samples, so that every one is a point of its slot's polyline.
+        Graph(transient, Texts({{&rlc::ParameterTexts::N, "50"}, {&rlc::ParameterTexts::NP, "3"}}));
+        const QImage shown = Shown();
+        ViewAction(action.constData())->setChecked(true);
+        QVERIFY(!Decoration().replacesImage);
+        QCOMPARE(Image().convertToFormat(QImage::Format_RGB32), shown); // the drawing itself is left alone
+        QCOMPARE(Decoration().traces.size(), std::size_t{1});
+        const rlc::TraceLines& trace = Decoration().traces.front();
+        QCOMPARE(trace.colour, rlc::TraceColour(rlc::SampleColumn(column)));
+        QVERIFY(trace.colour != QColor(255, 0, 0));
+        QCOMPARE(trace.polylines.size(), std::size_t{3});
+        const rlc::GraphDescription graph = Drawn().description;
+        const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        const auto check = [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
+            const std::span<const double> v = buffers.column(rlc::SampleColumn(column));
+            double peak = 0.0;
+            for (std::size_t j = 1; j <= 50; ++j)
+                peak = std::max(peak, std::fabs(v[j]));
+            const QPolygonF& points = trace.polylines[std::size_t(k - 1)];
+            QCOMPARE(points.size(), qsizetype{51});
+            double highest = 0.0;
+            for (qsizetype j = 1; j <= 51; ++j) {
+                // Drawing coordinates are single precision in plot units, as the red trace's are.
+                const double y = static_cast<float>(rlc::CurrentToY(v[std::size_t(j)], peak));
+                const double x = static_cast<float>(graph.scale().SampleX(k, j));
+                const QPointF expected = rlc::UserToPixel(QPointF(x, y), geometry);
+                QVERIFY2(std::fabs(points[j - 1].x() - expected.x()) < 1e-4 && std::fabs(points[j - 1].y() - expected.y()) < 1e-4,
+                         qPrintable(QStringLiteral("slot %1, sample %2").arg(k).arg(j)));
+                if (j <= 50)
+                    highest = std::max(highest, std::fabs(y - 50.0));
+            }
+            QCOMPARE(float(highest), 40.0F); // its own peak reaches 40 units
+        };
+        if (transient)
+            rlc::ReplayPeriods(graph.parameters, graph.dt, Drawn().periods, 1, 3, check);
+        else
+            for (std::int32_t k = 1; k <= 3; ++k)
+                check(k, Drawn().period);
+    }
+
+    void legendSaysWhat40UnitsStandFor_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<bool>("common");
+        QTest::addColumn<QStringList>("legend");
+        QTest::newRow("steady state") << false << false
+                                      << QStringList{"iserie: 40 unità = 261 mA", "vC: 40 unità = 31.17 V"};
+        QTest::newRow("transient, each period on its own peak")
+            << true << false
+            << QStringList{"Scala di ogni periodo: il suo picco", "iserie: 40 unità = 260.9 mA nell'ultimo periodo",
+                           "vC: 40 unità = 31.16 V nell'ultimo periodo"};
+        QTest::newRow("transient on the common scale")
+            << true << true
+            << QStringList{"Scala comune: ogni periodo sul picco più alto", "iserie: 40 unità = 260.9 mA",
+                           "vC: 40 unità = 31.16 V"};
+    }
+
+    void legendSaysWhat40UnitsStandFor()
+    {
+        QFETCH(bool, transient);
+        QFETCH(bool, common);
+        QFETCH(QStringList, legend);
+        Graph(transient, Texts());
+        ViewAction("TraceVC")->setChecked(true);
+        ViewAction("CommonScale")->setChecked(common);
+        QStringList texts;
+        for (const rlc::LegendLine& line : Decoration().legend)
+            texts << line.text;
+        QCOMPARE(texts, legend);
+        QCOMPARE(ViewAction("CommonScale")->isEnabled(), transient);
+    }
+
+    void tooltipAddsTheValuesOfTheSamples()
+    {
+        Graph(false, Texts());
+        rlc::PlotArea* area = Plot()->plotArea();
+        const QPoint at = area->contentsRect().topLeft() + QPoint(Column(5.0), Row(70));
+        QTest::mouseMove(area, at);
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A"));
+        ViewAction("TraceVC")->setChecked(true);
+        ViewAction("TraceE")->setChecked(true);
+        QTest::mouseMove(area, at + QPoint(1, 0));
+        QTest::mouseMove(area, at);
+        // The values of the sample nearest the pointer's time, whatever its height.
+        const double x = rlc::PixelToUser(QPointF(Column(5.0), Row(70)), area->plotGeometry()).x();
+        const std::optional<rlc::GraphSample> sample = Plot()->samples().NearestSample(x);
+        QVERIFY(sample);
+        QCOMPARE(sample->j, std::int64_t{492}); // 4.92 units of 100 across 10 periods of 1000 samples
+        QCOMPARE(sample->values[1], Drawn().period.iserie()[492]);
+        QCOMPARE(area->toolTip(),
+                 QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n") +
+                     QStringLiteral("iserie = %1; vC = %2; e(t) = %3")
+                         .arg(rlc::SiText(sample->values[1], "A", 4), rlc::SiText(sample->values[2], "V", 4),
+                              rlc::SiText(sample->values[0], "V", 4)));
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n"
+                                                 "iserie = 28.1 mA; vC = 31 V; e(t) = 10 V"));
+        QCOMPARE(area->readout(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A")); // the value stays the read-out
+    }
+
+    void cursorsReadTheSamples()
+    {
+        Graph(false, Texts());
+        rlc::PlotArea* area = Plot()->plotArea();
+        Click(ViewPixel(12.0, 70.0));
+        Click(ViewPixel(17.0, 20.0), Qt::ShiftModifier);
+        const rlc::PlotView& view = Plot()->view();
+        QVERIFY(view.cursorA && view.cursorB);
+        const rlc::PlotScale scale = Drawn().description.scale();
+        // Snapped to samples: sample j of slot k lies at ((k - 1) N + j) / (N NP) of the width.
+        const double sA = std::round(*view.cursorA / 100.0 * 10000.0), sB = std::round(*view.cursorB / 100.0 * 10000.0);
+        QCOMPARE(*view.cursorA, scale.SampleX(int(sA - 1) / 1000 + 1, (std::int64_t(sA) - 1) % 1000 + 1));
+        const std::span<const double> i = Drawn().period.iserie();
+        const double iA = i[std::size_t((std::int64_t(sA) - 1) % 1000 + 1)], iB = i[std::size_t((std::int64_t(sB) - 1) % 1000 + 1)];
+        const QStringList panel = Decoration().panel;
+        QCOMPARE(panel.size(), 3);
+        QVERIFY(panel[0].endsWith(QStringLiteral("iserie = ") + rlc::SiText(iA, "A", 4)));
+        QVERIFY(panel[2].endsWith(QStringLiteral("Δiserie = ") + rlc::SiText(iB - iA, "A", 4)));
+        QCOMPARE(panel, (QStringList{"A: t = 7.541 ms; iserie = 251.4 mA", "B: t = 10.7 ms; iserie = -252.3 mA",
+                                     "Δt = 3.157 ms; 1/Δt = 316.7 Hz; Δiserie = -503.7 mA"}));
+        // The panel is the plot's value while the cursors are set, its units in words for speech.
+        QCOMPARE(area->readout(), panel.join('\n'));
+        QCOMPARE(rlc::SpokenReadout(area->readout()),
+                 QStringLiteral("A: t = 7.541 millisecondi; iserie = 251.4 milliampere. B: t = 10.7 millisecondi; "
+                                "iserie = -252.3 milliampere. delta t = 3.157 millisecondi; inverso di delta t = 316.7 "
+                                "hertz; delta iserie = -503.7 milliampere"));
+        ViewAction("TraceVC")->setChecked(true);
+        QCOMPARE(Decoration().panel.back(),
+                 QStringLiteral("Δt = 3.157 ms; 1/Δt = 316.7 Hz; Δiserie = -503.7 mA; ΔvC = 16.41 V"));
+        QCOMPARE(Decoration().cursorColumns.size(), std::size_t{2});
+        QCOMPARE(Decoration().cursorColumns[0], ViewPixel(*view.cursorA, 0.0).x());
+        // Enter at the keyboard cursor moves A there; Delete takes both away and gives back the read-out.
+        QTest::keyClick(area, Qt::Key_Home);
+        QTest::keyClick(area, Qt::Key_Return);
+        QCOMPARE(*Plot()->view().cursorA, scale.SampleX(1, 1));
+        QTest::keyClick(area, Qt::Key_Delete);
+        QVERIFY(!Plot()->view().AnyCursor());
+        QCOMPARE(area->readout(), area->toolTip().section('\n', 0, 0));
+        // A press and release farther apart than a drag is no click.
+        QTest::mousePress(area, Qt::LeftButton, {}, area->contentsRect().topLeft() + QPoint(100, 100));
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(100 + 2 * QApplication::startDragDistance(), 100));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, area->contentsRect().topLeft() + QPoint(100 + 2 * QApplication::startDragDistance(), 100));
+        QVERIFY(!Plot()->view().AnyCursor());
+    }
+
+    void zoomDrawsTheSamplesAndComesBack_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::newRow("steady state") << false;
+        QTest::newRow("transient") << true;
+    }
+
+    void zoomDrawsTheSamplesAndComesBack()
+    {
+        QFETCH(bool, transient);
+        Graph(transient, Texts());
+        const QImage shown = Shown();
+        rlc::PlotArea* area = Plot()->plotArea();
+        Wheel(ViewPixel(30.0, 50.0), 240); // two notches in, about 30 units
+        const rlc::ViewWindow zoomed = Plot()->view().window;
+        QCOMPARE(zoomed.right - zoomed.left, 100.0 / 1.5625);
+        QCOMPARE(zoomed.bottom, 0.0);
+        QVERIFY(std::fabs(ViewPixel(30.0, 50.0).x() - rlc::UserToPixel({30.0, 50.0}, area->plotGeometry()).x()) < 1e-9);
+        QVERIFY(Decoration().replacesImage);
+        QVERIFY(Shown() != shown);
+        QCOMPARE(Image(), Image()); // the retained drawing is not touched
+        // The read-out converts through the zoomed mapping: the left edge is the window's left.
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(1, Row(50)));
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(0, Row(50)));
+        QCOMPARE(area->toolTip().section(" ; ", 0, 0),
+                 QStringLiteral("t= ") +
+                     QString::fromStdString(rlc::FormatNumber(Drawn().description.scale().Microseconds(zoomed.left),
+                                                              rlc::NumberFormat::Fixed2)) + "usec");
+        // Numbered in time and current.
+        QStringList labels;
+        for (const rlc::AxisLabel& label : Decoration().labels)
+            labels << label.text;
+        QVERIFY2(labels.filter(QRegularExpression(" ms$")).size() >= 3, qPrintable(labels.join(", ")));
+        QVERIFY2(labels.filter(QRegularExpression(" m?A$")).size() >= 3, qPrintable(labels.join(", ")));
+        // The red trace is drawn anew, the slot under the zoom at its own peak.
+        QVERIFY(CountPixels(Shown(), kRed) > 1000);
+        Wheel(ViewPixel(30.0, 50.0), 120, Qt::ShiftModifier);
+        QCOMPARE(Plot()->view().window.top - Plot()->view().window.bottom, 100.0 / 1.25);
+        // Dragging pans; 0 gives back the drawing, pixel for pixel.
+        const double left = Plot()->view().window.left;
+        QTest::mousePress(area, Qt::LeftButton, {}, area->contentsRect().topLeft() + QPoint(400, 300));
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(380, 300));
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(300, 300));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, area->contentsRect().topLeft() + QPoint(300, 300));
+        QVERIFY(Plot()->view().window.left > left);
+        QVERIFY(!Plot()->view().AnyCursor());
+        QTest::keyClick(area, Qt::Key_0);
+        QVERIFY(Plot()->view().window.whole());
+        QCOMPARE(Shown(), shown);
+        QTest::keyClick(area, Qt::Key_Plus);
+        QCOMPARE(Plot()->view().window.right - Plot()->view().window.left, 50.0);
+        QTest::keyClick(area, Qt::Key_Minus);
+        QVERIFY(Plot()->view().window.whole());
+        QCOMPARE(Shown(), shown);
+        // A new graph starts on the whole view, without cursors, its traces kept.
+        ViewAction("TraceVL")->setChecked(true);
+        QTest::keyClick(area, Qt::Key_Plus);
+        Click(QPointF(100, 100));
+        Graph(transient, Texts());
+        QVERIFY(Plot()->view().window.whole());
+        QVERIFY(!Plot()->view().AnyCursor());
+        QVERIFY(Plot()->view().Shows(rlc::SampleColumn::vL));
+        QCOMPARE(Decoration().traces.size(), std::size_t{1});
+    }
+
+    void commonScaleShowsTheBuildUp()
+    {
+        Graph(true, Texts());
+        const std::vector<double>& peaks = Drawn().slotPeaks;
+        const double common = *std::max_element(peaks.begin(), peaks.end());
+        ViewAction("CommonScale")->setChecked(true);
+        QVERIFY(Decoration().replacesImage);
+        const rlc::TraceLines& red = Decoration().traces.front();
+        QCOMPARE(red.colour, QColor(255, 0, 0));
+        QCOMPARE(red.polylines.size(), std::size_t{10});
+        const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        // Each slot reaches the height its own peak has on the largest one.
+        for (std::size_t k = 0; k < 10; ++k) {
+            double reach = 0.0;
+            for (const QPointF& point : red.polylines[k])
+                reach = std::max(reach, std::fabs(rlc::PixelToUser(point, geometry).y() - 50.0));
+            QVERIFY2(std::fabs(reach - 40.0 * peaks[k] / common) < 0.2, qPrintable(QString::number(k)));
+        }
+        QVERIFY(40.0 * peaks.front() / common < 30.0); // the build-up shows
+        // The read-out converts every slot's heights with the common peak.
+        rlc::PlotArea* area = Plot()->plotArea();
+        QTest::mouseMove(area, area->contentsRect().topLeft() + QPoint(Column(5.0), Row(90)));
+        QCOMPARE(area->toolTip(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.26A"));
+    }
+
+    void numberedAxesNumberTheTicks()
+    {
+        Graph(false, Texts());
+        const QImage retained = Image();
+        ViewAction("NumberedAxes")->setChecked(true);
+        QVERIFY(!Decoration().replacesImage);
+        QStringList labels;
+        for (const rlc::AxisLabel& label : Decoration().labels)
+            labels << label.text;
+        QCOMPARE(labels, (QStringList{"0 s", "15.72 ms", "31.45 ms", "47.17 ms", "62.89 ms", "-261 mA", "-195.7 mA",
+                                      "-130.5 mA", "-65.25 mA", "0 A", "65.25 mA", "130.5 mA", "195.7 mA", "261 mA"}));
+        QCOMPARE(Image(), retained);
+    }
+
+    void keyboardCursorStandsOut()
+    {
+        Graph(false, Texts());
+        rlc::PlotArea* area = Plot()->plotArea();
+        QTest::keyClick(area, Qt::Key_Up);
+        const QPoint at = area->cursor();
+        QVERIFY(at.y() != Row(50) && at.x() > 0 && at.y() > 0);
+        const QImage shown = Shown();
+        int blue = 0, white = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            blue += shown.pixel(x, at.y()) == 0xFF0000A0 && shown.pixel(x, at.y() + 1) == 0xFF0000A0;
+            white += shown.pixel(x, at.y() - 1) == 0xFFFFFFFF && shown.pixel(x, at.y() + 2) == 0xFFFFFFFF;
+        }
+        QVERIFY2(blue > 300, qPrintable(QString::number(blue))); // dashed, two pixels wide
+        QVERIFY2(white > 900, qPrintable(QString::number(white)));  // on a white halo
     }
 
     void exactSolutionIsOffAndLeavesTheDrawing()

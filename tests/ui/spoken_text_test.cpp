@@ -29,6 +29,15 @@ private slots:
                                       << QStringLiteral("t = 1000000000.00 microsecondi; iserie(t) = 123456.78 ampere");
         QTest::newRow("no read-out out of range") << QString() << QString();
         QTest::newRow("any other text as it is") << QStringLiteral("Label1") << QStringLiteral("Label1");
+        QTest::newRow("a cursor's values with their prefixes in words")
+            << QStringLiteral("A: t = 7.547 ms; iserie = 251.9 mA; vC = -3.203 V")
+            << QStringLiteral("A: t = 7.547 millisecondi; iserie = 251.9 milliampere; vC = -3.203 volt");
+        QTest::newRow("differences and the inverse of the time between the cursors")
+            << QStringLiteral("A: t = 0 s\nΔt = 3.145 ms; 1/Δt = 318 Hz; ΔvC = 16.41 V")
+            << QStringLiteral("A: t = 0 secondi. delta t = 3.145 millisecondi; inverso di delta t = 318 hertz; "
+                              "delta vC = 16.41 volt");
+        QTest::newRow("micro and kilo") << QStringLiteral("t = 12.5 µs; 1/Δt = 80 kHz")
+                                        << QStringLiteral("t = 12.5 microsecondi; inverso di delta t = 80 kilohertz");
     }
 
     void readoutIsSpokenInWords()
