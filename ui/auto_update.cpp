@@ -8,6 +8,7 @@
 #include "plot_area.h"
 #include "plot_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,17 @@ void AutoUpdate::RunExclusive(const std::function<void()>& command, std::optiona
     m_busy = false;
     if (std::exchange(m_pending, false))
         UpdateNow();
+}
+
+void AutoUpdate::RunBeside(const std::function<void()>& command)
+{
+    const bool cancels = m_running;
+    RunExclusive([this, command, cancels] {
+        command();
+        // A change waiting for its quiet time runs the update anyway.
+        if (cancels && !m_quiet.isActive())
+            m_pending = true;
+    });
 }
 
 void AutoUpdate::UpdateNow()
@@ -229,6 +241,20 @@ void AutoUpdate::SetFaultTips(const QString& message)
         widget->setToolTip(widget->toolTip() + added);
         m_tipped.emplace_back(widget, added);
     }
+}
+
+void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command)
+{
+    const auto guarded = [context = QPointer(&context), command] {
+        if (context)
+            command();
+    };
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<MainWindow*>(window)) {
+            form->autoUpdate().RunBeside(guarded);
+            return;
+        }
+    guarded();
 }
 
 } // namespace rlc

@@ -44,6 +44,10 @@ public:
     /// `graph` is the graph the command draws, which the automatic update redraws from then on.
     void RunExclusive(const std::function<void()>& command, std::optional<GraphKind> graph = {});
 
+    /// Runs a command of another window as RunExclusive does; an automatic update it cancels runs again once the
+    /// command has ended, with the fields as they are then.
+    void RunBeside(const std::function<void()>& command);
+
     /// Cancels the automatic update under way, as "Annulla" does; nothing happens when none runs.
     void Cancel();
 
@@ -103,5 +107,9 @@ private:
     std::vector<std::pair<QPointer<QWidget>, QString>> m_tipped; // the tooltips SetFaultTips added to, and what
     QPointer<QWidget> m_statusWindow;
 };
+
+/// Runs `command`, one of the plot window's or the resonance window's own, beside the automatic update of the main
+/// window (see RunBeside), or at once where no main window is open; nothing runs once `context` is gone.
+void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command);
 
 } // namespace rlc

@@ -274,36 +274,50 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     });
 }
 
-void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write)
 {
     QStringList filters;
     for (const FigureFileType& type : kFigureFileTypes)
         filters.append(Tr::tr(type.filter));
     QString filter = filters.constFirst();
-    QString name = Suggested(SavedKind::Figure, Tr::tr("corrente.png"));
+    QString chosen = Suggested(SavedKind::Figure, name);
+    const FigureFileType* type = nullptr;
     // A name the program cannot write brings the dialog back, with the reason, until one it can or a cancel.
     for (;;) {
-        name = ChooseSaveName(parent, Tr::tr("Salva immagine"), name, filters.join(QStringLiteral(";;")), &filter);
-        if (name.isEmpty())
+        chosen = ChooseSaveName(parent, Tr::tr("Salva immagine"), chosen, filters.join(QStringLiteral(";;")), &filter);
+        if (chosen.isEmpty())
             return;
-        name = WithSuffix(name, filter);
-        if (FigureFileTypeOf(name))
+        chosen = WithSuffix(chosen, filter);
+        if ((type = FigureFileTypeOf(chosen)))
             break;
         ReportMessage(parent, Tr::tr("Il file \"%1\" non è stato salvato: il nome deve finire con %2, i formati in cui "
                                      "il programma salva le immagini. Scegliere un altro nome.")
-                                  .arg(QFileInfo(name).fileName(), FigureSuffixes()));
+                                  .arg(QFileInfo(chosen).fileName(), FigureSuffixes()));
     }
-    if (SaveFigure(area, graph, parent, name, FigureFileTypeOf(name)->format, extras))
-        Remember(SavedKind::Figure, name);
+    if (write(chosen, type->format))
+        Remember(SavedKind::Figure, chosen);
+}
+
+void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write)
+{
+    QString filter = Tr::tr(kCsvFilter);
+    const QString chosen =
+        ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name), filter, &filter);
+    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter)))
+        Remember(SavedKind::Samples, WithSuffix(chosen, filter));
+}
+
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+{
+    AskAndWriteFigure(parent, Tr::tr("corrente.png"), [&](const QString& fileName, FigureFormat format) {
+        return SaveFigure(area, graph, parent, fileName, format, extras);
+    });
 }
 
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent)
 {
-    QString filter = Tr::tr(kCsvFilter);
-    const QString name = ChooseSaveName(parent, Tr::tr("Esporta campioni"),
-                                        Suggested(SavedKind::Samples, Tr::tr("campioni.csv")), filter, &filter);
-    if (!name.isEmpty() && ExportSamples(graph, parent, WithSuffix(name, filter)))
-        Remember(SavedKind::Samples, WithSuffix(name, filter));
+    AskAndWriteCsv(parent, Tr::tr("campioni.csv"),
+                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName); });
 }
 
 void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)

@@ -69,6 +69,17 @@ bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, 
 /// could not.
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName);
 
+/// Writes a figure into the file `fileName` in `format`; true when it was written.
+using FigureWriter = std::function<bool(const QString& fileName, FigureFormat format)>;
+
+/// Asks over `parent` for a figure's name, suggesting `name` in the folder of the last figure saved and bringing the
+/// dialog back with the reason while the name ends with no format the program writes, then saves it through `write`.
+void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write);
+
+/// Asks over `parent` for a CSV name, suggesting `name` in the folder of the last CSV written, and writes it through
+/// `write`, which is true when it did.
+void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write);
+
 /// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
                       const FigureExtras* extras = nullptr);

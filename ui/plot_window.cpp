@@ -1,6 +1,7 @@
 #include "plot_window.h"
 
 #include "accessibility.h"
+#include "auto_update.h"
 #include "commands.h"
 #include "controls.h"
 #include "exact_overlay.h"
@@ -164,7 +165,8 @@ void PlotWindow::AddExportActions()
             action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, run);
+        // Never inside an automatic update, which would go on drawing into the figure being written.
+        connect(action, &QAction::triggered, this, [this, run] { RunOutsideAutoUpdate(*this, run); });
         return action;
     };
     const QList<QAction*> actions = {

@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPainter>
@@ -200,14 +199,18 @@ bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& 
 
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format)
 {
-    if (format == FigureFormat::Svg)
+    switch (format) { // every format the figure is written in, so that one added is not written as another
+    case FigureFormat::Svg:
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                    return WriteResonanceSvg(chart, device, reason);
                }) == WriteOutcome::Written;
-    if (format == FigureFormat::Pdf)
+    case FigureFormat::Pdf:
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                    return WriteResonancePdf(chart, device, reason);
                }) == WriteOutcome::Written;
+    case FigureFormat::Png:
+        break;
+    }
     // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
     QByteArray png;
     {
@@ -226,17 +229,6 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
            }) == WriteOutcome::Written;
 }
 
-bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("svg"))
-        return SaveResonanceFigure(chart, parent, QFile::encodeName(fileName), FigureFormat::Svg);
-    if (suffix == QLatin1String("png"))
-        return SaveResonanceFigure(chart, parent, QFile::encodeName(fileName), FigureFormat::Png);
-    ReportWriteFailure(parent, fileName, Tr::tr("il nome deve finire con .png o con .svg"));
-    return false;
-}
-
 bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
 {
     return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
@@ -246,20 +238,16 @@ bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByt
 
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 {
-    QString filter = QString::fromUtf8(kPngFilter);
-    const QString name =
-        ChooseSaveName(parent, Tr::tr("Salva immagine"), Tr::tr("risonanza.png"),
-                       QString::fromUtf8(kPngFilter) + QStringLiteral(";;") + QString::fromUtf8(kSvgFilter), &filter);
-    if (!name.isEmpty())
-        SaveResonanceFigure(chart, parent, WithSuffix(name, filter));
+    AskAndWriteFigure(parent, Tr::tr("risonanza.png"), [&](const QString& fileName, FigureFormat format) {
+        return SaveResonanceFigure(chart, parent, QFile::encodeName(fileName), format);
+    });
 }
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
 {
-    QString filter = QString::fromUtf8(kCsvFilter);
-    const QString name = ChooseSaveName(parent, Tr::tr("Esporta campioni"), Tr::tr("risonanza.csv"), filter, &filter);
-    if (!name.isEmpty())
-        ExportResonanceCsv(sweep, parent, QFile::encodeName(WithSuffix(name, filter)));
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    });
 }
 
 void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer)

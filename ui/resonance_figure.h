@@ -39,16 +39,13 @@ void CopyResonanceFigure(const ResonanceChart& chart);
 /// Saves the figure in `format`; false, after one message over `parent`, when it could not.
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format);
 
-/// Saves the figure as PNG or SVG by the suffix of `fileName`; false, after one message over `parent`, when it could not.
-bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QString& fileName);
-
 /// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
 bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
 
-/// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
+/// "Salva immagine...": asks for the name of a figure over `parent` as the plot window does and saves it there.
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
 
-/// "Esporta campioni...": asks for a CSV name over `parent` and writes the sweep there.
+/// "Esporta campioni...": asks for a CSV name over `parent` as the plot window does and writes the sweep there.
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent);
 
 /// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.

@@ -1,6 +1,7 @@
 #include "resonance_window.h"
 
 #include "accessibility.h"
+#include "auto_update.h"
 #include "commands.h"
 #include "controls.h"
 #include "fault.h"
@@ -58,7 +59,7 @@ QLineEdit* FieldOf(const QWidget& form, std::string_view objectName)
 using RangeOf = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
 
 // Reads the fields as a compute command does (a fault there is reported as there) and sweeps them under the progress
-// dialog; nothing where a fault or a cancel stopped it.
+// dialog, or the reporter of an automatic update; nothing where a fault or a cancel stopped it.
 std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts& texts, const RangeOf& range)
 {
     std::optional<ResonanceCurve> curve;
@@ -136,10 +137,8 @@ void InstallResonanceEntry(QWidget& form)
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     action->setShortcutContext(Qt::WindowShortcut);
     form.addAction(action);
-    QPointer<QWidget> guarded(&form);
-    QObject::connect(action, &QAction::triggered, &form, [guarded] {
-        if (guarded)
-            ResonanceWindow::Open(*guarded);
+    QObject::connect(action, &QAction::triggered, &form, [&form] {
+        RunOutsideAutoUpdate(form, [&form] { ResonanceWindow::Open(form); });
     });
     // Labels and pictures leave the event to the window behind them, so one menu serves all three; it holds every
     // action of the window, this one and those added after it.
@@ -191,7 +190,7 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         caption->setBuddy(edit);
         controls->addWidget(caption);
         controls->addWidget(edit);
-        connect(edit, &QLineEdit::returnPressed, this, &ResonanceWindow::Recompute);
+        connect(edit, &QLineEdit::returnPressed, this, &ResonanceWindow::RecomputeAsked);
     };
     addField("FromField", Tr::tr("da [Hz]"), m_from);
     addField("ToField", Tr::tr("a [Hz]"), m_to);
@@ -237,7 +236,7 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
     m_plot->setFocus();
 
     AddActions();
-    connect(compute, &QPushButton::clicked, this, &ResonanceWindow::Recompute);
+    connect(compute, &QPushButton::clicked, this, &ResonanceWindow::RecomputeAsked);
     connect(m_use, &QPushButton::clicked, this, &ResonanceWindow::UseCursorFrequency);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -248,6 +247,17 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
     for (const ParameterField& field : kParameterFields)
         if (QLineEdit* edit = FieldOf(form, field.objectName))
             connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
+    // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
+    if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
+            if (isVisible())
+                Recompute();
+        });
+}
+
+void ResonanceWindow::RecomputeAsked()
+{
+    RunOutsideAutoUpdate(*this, [this] { Recompute(); });
 }
 
 void ResonanceWindow::AddActions()
@@ -260,8 +270,10 @@ void ResonanceWindow::AddActions()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         connect(action, &QAction::triggered, this, [this, run] {
-            if (m_plot->chart())
-                run(*m_plot->chart());
+            RunOutsideAutoUpdate(*this, [this, run] {
+                if (m_plot->chart())
+                    run(*m_plot->chart());
+            });
         });
         return action;
     };
@@ -277,7 +289,7 @@ void ResonanceWindow::AddActions()
     };
     auto* range = new QAction(Tr::tr("Intervallo e punti..."), this);
     range->setObjectName(QStringLiteral("AskRange"));
-    connect(range, &QAction::triggered, this, &ResonanceWindow::AskRange);
+    connect(range, &QAction::triggered, this, [this] { RunOutsideAutoUpdate(*this, [this] { AskRange(); }); });
     auto* use = new QAction(Tr::tr("Usa questa frequenza"), this);
     use->setObjectName(QStringLiteral("UseFrequency"));
     connect(use, &QAction::triggered, this, &ResonanceWindow::UseCursorFrequency);

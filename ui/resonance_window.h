@@ -42,9 +42,12 @@ public:
     /// Returns the open resonance window, or null.
     static ResonanceWindow* Instance();
 
-    /// Computes the curve again with the main window's fields and the window's range and points; false where a fault
-    /// or a cancel left the curve shown.
+    /// Computes the curve again with the main window's fields and the window's range and points, through the progress
+    /// and the faults of the run it is part of; false where a fault or a cancel left the curve shown.
     bool Recompute();
+
+    /// "Calcola": Recompute as the user's own command, never inside an automatic update.
+    void RecomputeAsked();
 
     /// Writes the read-out cursor's f into the main window's f field in the shortest text that reads back to it.
     void UseCursorFrequency();

@@ -5,7 +5,10 @@
 #include "main_window.h"
 #include "number_text.h"
 #include "plot_area.h"
+#include "plot_export.h"
 #include "plot_window.h"
+#include "resonance_plot.h"
+#include "resonance_window.h"
 #include "simulation_state.h"
 #include "slider_scale.h"
 #include "window_test_support.h"
@@ -15,10 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +58,8 @@ constexpr const char* kManyPeriods = "100000";
 
 } // namespace
 
+Q_DECLARE_METATYPE(rlc::CommandResult)
+
 class AdjustmentsTest : public QObject {
     Q_OBJECT
 
@@ -82,6 +89,15 @@ private:
         return *window;
     }
 
+    static rlc::ResonanceWindow& OpenResonance(rlc::MainWindow& form)
+    {
+        Control<QAction>(form, "ResonanceCurve")->trigger();
+        rlc::ResonanceWindow* window = rlc::ResonanceWindow::Instance();
+        if (!window)
+            qFatal("no resonance window");
+        return *window;
+    }
+
     // Polls while commands run in nested event loops, noting any progress dialog or modal box that shows.
     struct ModalWatch {
         QTimer poll;
@@ -104,6 +120,9 @@ private slots:
     {
         if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
+        if (rlc::ResonanceWindow* resonance = rlc::ResonanceWindow::Instance())
+            resonance->close();
+        rlc::SetSaveNameChooser({});
         rlc::testing_support::ProcessDeferredDeletes();
     }
 
@@ -551,6 +570,157 @@ private slots:
         Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
         QTest::mouseClick(Control(form, qPrintable(button)), Qt::LeftButton);
         QVERIFY(automatic != rlc::PlotWindow::Instance()->plotArea()->image());
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void theResonanceCurveFollowsTheFields_data()
+    {
+        QTest::addColumn<QString>("from");     // the window's "da [Hz]", or empty to leave it
+        QTest::addColumn<QString>("listed");   // the parameters the window lists afterwards
+        QTest::addColumn<QString>("status");   // the line in Regolazioni afterwards
+        QTest::addColumn<rlc::CommandResult>("result");
+        QTest::newRow("R changed: the curve computed again")
+            << "" << "R = 50 ohm" << "" << rlc::CommandResult::Finished;
+        QTest::newRow("a bound that does not read: one line in Regolazioni, the curve kept")
+            << "x" << "R = 25 ohm"
+            << "Numero non valido nel campo da: \"x\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7."
+            << rlc::CommandResult::Faulted;
+    }
+
+    void theResonanceCurveFollowsTheFields()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, listed);
+        QFETCH(QString, status);
+        QFETCH(rlc::CommandResult, result);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        rlc::ResonanceWindow& resonance = OpenResonance(form);
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        Control<QCheckBox>(window, "AutoUpdateCheck")->setChecked(true);
+        // Points enough that the sweep outlasts the progress dialog's delay, were it to open one.
+        Control<QLineEdit>(resonance, "PointsField")->setText(QStringLiteral("5000"));
+        if (!from.isEmpty())
+            Control<QLineEdit>(resonance, "FromField")->setText(from);
+        RunLog log(form.autoUpdate());
+        ModalWatch modal;
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
+        QVERIFY(Control(resonance, "StaleLabel")->isVisibleTo(&resonance));
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 2, 20000);
+        QCOMPARE(log.results, std::vector{result});
+        QVERIFY(!modal.seen);
+        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(Text(form, "Label5"), QStringLiteral("2.00E+00")); // the results followed the fields first
+        QVERIFY2(Text(resonance, "ParametersLabel").contains(listed), qPrintable(Text(resonance, "ParametersLabel")));
+        QCOMPARE(Control(resonance, "StaleLabel")->isVisibleTo(&resonance), !status.isEmpty());
+        QCOMPARE(resonance.plot()->chart()->curve().sweep.points.size(), std::size_t{status.isEmpty() ? 5000u : 200u});
+        QCOMPARE(Control<QLabel>(window, "UpdateStatus")->toolTip(), status);
+    }
+
+    void aNewerChangeCancelsAnOlderResonanceCurve()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        rlc::ResonanceWindow& resonance = OpenResonance(form);
+        form.autoUpdate().SetEnabled(true);
+        // A sweep of minutes at first; the newer change asks for a short one.
+        Control<QLineEdit>(resonance, "PointsField")->setText(QStringLiteral("100000"));
+        RunLog log(form.autoUpdate());
+        QStringList listed; // the parameters the window lists as each run ends
+        connect(&form.autoUpdate(), &rlc::AutoUpdate::runEnded, this,
+                [&] { listed.append(Text(resonance, "ParametersLabel")); });
+        // The compute and the graph take a few milliseconds: 300 ms into the run, the sweep is under way.
+        connect(&form.autoUpdate(), &rlc::AutoUpdate::runStarted, this, [&](int run) {
+            if (run == 1)
+                QTimer::singleShot(300, &form, [&] {
+                    Control<QLineEdit>(resonance, "PointsField")->setText(QStringLiteral("50"));
+                    Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("40"));
+                });
+        });
+        ModalWatch modal;
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("30"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
+        QCOMPARE(log.results, (std::vector<rlc::CommandResult>{rlc::CommandResult::Cancelled, rlc::CommandResult::Finished}));
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed[0].contains(QStringLiteral("R = 25 ohm")), qPrintable(listed[0])); // the cancelled one showed nothing
+        QVERIFY2(listed[1].contains(QStringLiteral("R = 40 ohm")), qPrintable(listed[1]));
+        QCOMPARE(resonance.plot()->chart()->curve().sweep.points.size(), std::size_t{50});
+        QVERIFY(!modal.seen);
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void anExportDuringAnAutomaticUpdateRunsOnceItHasUnwound_data()
+    {
+        QTest::addColumn<bool>("resonanceWindow"); // the export of the resonance window, or of the plot window
+        QTest::addColumn<bool>("changed");         // a field changed with the export
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<rlc::CommandResult>("after"); // how the update after the export ended
+        QTest::newRow("plot window, with a change: the quiet time runs it")
+            << false << true << 1000 << rlc::CommandResult::Finished;
+        QTest::newRow("plot window, alone: the cancelled update runs again")
+            << false << false << 1000 << rlc::CommandResult::Cancelled;
+        QTest::newRow("resonance window, alone: the cancelled update runs again")
+            << true << false << 200 << rlc::CommandResult::Cancelled;
+    }
+
+    void anExportDuringAnAutomaticUpdateRunsOnceItHasUnwound()
+    {
+        QFETCH(bool, resonanceWindow);
+        QFETCH(bool, changed);
+        QFETCH(int, rows);
+        QFETCH(rlc::CommandResult, after);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        QWidget* exporting = nullptr;
+        if (resonanceWindow) {
+            exporting = &OpenResonance(form);
+        } else {
+            QTest::mouseClick(Control(form, "Command2"), Qt::LeftButton);
+            exporting = rlc::PlotWindow::Instance();
+        }
+        form.autoUpdate().SetEnabled(true);
+        RunLog log(form.autoUpdate());
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("campioni.csv"));
+        std::vector<int> eventsAtExport;
+        bool runningAtExport = true;
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            eventsAtExport = log.events;
+            runningAtExport = form.autoUpdate().running();
+            return name;
+        });
+        connect(&form.autoUpdate(), &rlc::AutoUpdate::runStarted, this, [&](int run) {
+            if (run == 1)
+                QTimer::singleShot(300, &form, [&] {
+                    if (changed)
+                        Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("5"));
+                    Control<QAction>(*exporting, "ExportSamples")->trigger();
+                });
+            else if (!changed)
+                form.autoUpdate().SetEnabled(false); // the slow update again: stopped once seen to start
+        });
+        ModalWatch modal;
+        Control<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(kSlowR));
+        Control<QLineEdit>(form, "Text8")->setText(QString::fromLatin1(kManyPeriods));
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        // The export ran after the update it cancelled had unwound, and before the next one started.
+        QCOMPARE(eventsAtExport, (std::vector<int>{1, -1}));
+        QVERIFY(!runningAtExport);
+        QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
+        QCOMPARE(log.results, (std::vector<rlc::CommandResult>{rlc::CommandResult::Cancelled, after}));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), rows + 1); // what the window showed, with its header
+        QVERIFY(!modal.seen);
         QVERIFY(faults.messages().isEmpty());
     }
 };

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "plot_area.h"
 #include "plot_export.h"
+#include "resonance_window.h"
 #include "trace.h"
 #include "whole_file.h"
 #include "csv_checks.h"
@@ -15,6 +16,7 @@
 #include "tmpfs_mount.h"
 #include "window_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -55,6 +57,11 @@ using rlc::testing_support::ProcessDeferredDeletes;
 namespace {
 
 enum class Graph { SteadyState, Transient };
+enum class Window { Plot, Resonance };
+
+// The two windows that save figures and export samples, as the rows of a table name them.
+constexpr std::pair<Window, const char*> kWindows[] = {{Window::Plot, "plot window"},
+                                                        {Window::Resonance, "resonance window"}};
 enum class Writer { Png, Svg, Csv };
 enum class Place { UnwritableFolder, FolderAsName, FullDisk };
 
@@ -115,6 +122,8 @@ QString Suffix(Writer writer)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Window)
+
 class ExportTest : public QObject {
     Q_OBJECT
 
@@ -130,6 +139,21 @@ private:
 
     rlc::SimulationState m_state;
     std::optional<QTemporaryDir> m_temporary;
+    std::optional<rlc::MainWindow> m_form; // behind the resonance window
+
+    // Shows `window` with something to save: the steady-state graph, or the curve at the defaults.
+    QWidget& Show(Window window)
+    {
+        if (window == Window::Plot) {
+            DrawGraph(m_state, Graph::SteadyState);
+            return *Plot();
+        }
+        m_form.emplace(m_state);
+        Control<QAction>(*m_form, QStringLiteral("ResonanceCurve"))->trigger();
+        if (!rlc::ResonanceWindow::Instance())
+            qFatal("no resonance window");
+        return *rlc::ResonanceWindow::Instance();
+    }
 
     QString InDir(const QString& name) const { return m_temporary->filePath(name); }
     QString Dir() const { return m_temporary->path(); }
@@ -146,7 +170,10 @@ private slots:
         rlc::SetSaveNameChooser({});
         if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
+        if (rlc::ResonanceWindow* resonance = rlc::ResonanceWindow::Instance())
+            resonance->close();
         ProcessDeferredDeletes();
+        m_form.reset();
     }
 
     void figureHoldsTheRetainedDrawing_data()
@@ -658,31 +685,35 @@ private slots:
 
     void saveShortcutAsksForTheName_data()
     {
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
-        QTest::newRow("png by its suffix") << "a.png" << "Immagine SVG (*.svg)" << "a.png";
-        QTest::newRow("svg by its suffix, any case") << "b.SVG" << "Immagine PNG (*.png)" << "b.SVG";
-        QTest::newRow("no suffix: the filter's") << "c" << "Immagine SVG (*.svg)" << "c.svg";
+        for (const auto& [window, name] : kWindows) {
+            QTest::addRow("%s: png by its suffix", name) << window << "a.png" << "Immagine SVG (*.svg)" << "a.png";
+            QTest::addRow("%s: svg by its suffix, any case", name)
+                << window << "b.SVG" << "Immagine PNG (*.png)" << "b.SVG";
+            QTest::addRow("%s: no suffix, the filter's", name) << window << "c" << "Immagine SVG (*.svg)" << "c.svg";
+        }
     }
 
     void saveShortcutAsksForTheName()
     {
+        QFETCH(Window, window);
         QFETCH(QString, typed);
         QFETCH(QString, filter);
         QFETCH(QString, written);
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
-        rlc::PlotWindow* plot = Plot();
-        plot->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(plot));
+        QWidget& shown = Show(window);
+        shown.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
         QString caption;
         rlc::SetSaveNameChooser([&](QWidget*, const QString& title, const QString&, const QString&, QString* selected) {
             caption = title;
             *selected = filter;
             return InDir(typed);
         });
-        QTest::keyClick(plot->plotArea(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(shown.focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(caption, QStringLiteral("Salva immagine"));
         QVERIFY(faults.messages().isEmpty());
         QVERIFY(QFileInfo::exists(InDir(written)));
@@ -694,21 +725,27 @@ private slots:
 
     void unsupportedSuffixBringsTheDialogBack_data()
     {
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QStringList>("typed"); // the names given to the dialog each time it opens, "" to cancel
         QTest::addColumn<QString>("written");
         QTest::addColumn<int>("messages");
-        QTest::newRow("jpg, then png") << QStringList{"grafico.jpg", "grafico.png"} << "grafico.png" << 1;
-        QTest::newRow("jpg, pdf, then svg") << QStringList{"a.jpg", "a.pdf", "a.svg"} << "a.svg" << 2;
-        QTest::newRow("jpg, then cancelled") << QStringList{"grafico.jpg", ""} << "" << 1;
+        for (const auto& [window, name] : kWindows) {
+            QTest::addRow("%s: jpg, then png", name)
+                << window << QStringList{"grafico.jpg", "grafico.png"} << "grafico.png" << 1;
+            QTest::addRow("%s: jpg, pdf, then svg", name)
+                << window << QStringList{"a.jpg", "a.pdf", "a.svg"} << "a.svg" << 2;
+            QTest::addRow("%s: jpg, then cancelled", name) << window << QStringList{"grafico.jpg", ""} << "" << 1;
+        }
     }
 
     void unsupportedSuffixBringsTheDialogBack()
     {
+        QFETCH(Window, window);
         QFETCH(QStringList, typed);
         QFETCH(QString, written);
         QFETCH(int, messages);
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
+        QWidget& shown = Show(window);
         QStringList suggestions, filterLists;
         rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString& suggested, const QString& filters, QString*) {
             suggestions.append(suggested);
@@ -716,7 +753,7 @@ private slots:
             const QString name = typed.value(suggestions.size() - 1);
             return name.isEmpty() ? QString() : InDir(name);
         });
-        Plot()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        shown.findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
         QCOMPARE(suggestions.size(), typed.size());
         QCOMPARE(filterLists.constFirst(), QStringLiteral("Immagine PNG (*.png);;Immagine SVG (*.svg)"));
         for (qsizetype k = 1; k < suggestions.size(); ++k)
@@ -730,10 +767,22 @@ private slots:
         QCOMPARE(QDir(Dir()).entryList(QDir::Files), files);
     }
 
+    void dialogOpensWhereTheLastFileOfItsKindWent_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("figure"); // the names each dialog suggests
+        QTest::addColumn<QString>("samples");
+        QTest::newRow("plot window") << Window::Plot << "corrente.png" << "campioni.csv";
+        QTest::newRow("resonance window") << Window::Resonance << "risonanza.png" << "risonanza.csv";
+    }
+
     void dialogOpensWhereTheLastFileOfItsKindWent()
     {
+        QFETCH(Window, window);
+        QFETCH(QString, figure);
+        QFETCH(QString, samples);
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
+        QWidget& shown = Show(window);
         QDir(Dir()).mkdir(QStringLiteral("figure"));
         QDir(Dir()).mkdir(QStringLiteral("campioni"));
         QStringList suggestions;
@@ -744,44 +793,66 @@ private slots:
         });
         const auto save = [&](const char* action, const QString& name) {
             answer = name;
-            Plot()->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+            shown.findChild<QAction*>(QString::fromLatin1(action))->trigger();
         };
         save("SaveFigure", InDir(QStringLiteral("figure/uno.png")));
         save("ExportSamples", InDir(QStringLiteral("campioni/uno.csv")));
         save("SaveFigure", QString());
         save("ExportSamples", QString());
-        QCOMPARE(suggestions.mid(2), (QStringList{InDir(QStringLiteral("figure/corrente.png")),
-                                                  InDir(QStringLiteral("campioni/campioni.csv"))}));
+        QCOMPARE(suggestions.mid(2), (QStringList{InDir(QStringLiteral("figure/") + figure),
+                                                  InDir(QStringLiteral("campioni/") + samples)}));
+        // A file that could not be written moves nothing.
+        save("SaveFigure", InDir(QStringLiteral("mancante/due.png")));
+        QCOMPARE(faults.messages().size(), 1);
+        save("SaveFigure", QString());
+        QCOMPARE(suggestions.last(), InDir(QStringLiteral("figure/") + figure));
         // A folder that is gone is no place to open in.
         QVERIFY(QDir(InDir(QStringLiteral("figure"))).removeRecursively());
         save("SaveFigure", QString());
-        QCOMPARE(suggestions.last(), QStringLiteral("corrente.png"));
-        QVERIFY(faults.messages().isEmpty());
+        QCOMPARE(suggestions.last(), figure);
+    }
+
+    void fileDialogIsItalian_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        for (const auto& [window, name] : kWindows) {
+            QTest::addRow("%s: Salva immagine...", name)
+                << window << "SaveFigure" << "Salva immagine" << "Immagine PNG (*.png)";
+            QTest::addRow("%s: Esporta campioni...", name)
+                << window << "ExportSamples" << "Esporta campioni" << "Valori separati da virgole (*.csv)";
+        }
     }
 
     void fileDialogIsItalian()
     {
+        QFETCH(Window, window);
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, filter);
         QVERIFY(rlc::InstallItalianQtTranslations());
-        DrawGraph(m_state, Graph::SteadyState);
+        QWidget& shown = Show(window);
         QDir(Dir()).mkdir(QStringLiteral("cartella"));
-        QString title, folderType, filter;
+        QString shownTitle, shownFilter, folderType;
         bool checked = false;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            title = dialog->windowTitle();
-            filter = dialog->selectedNameFilter();
+            shownTitle = dialog->windowTitle();
+            shownFilter = dialog->selectedNameFilter();
             if (auto* model = dialog->findChild<QFileSystemModel*>())
                 folderType = model->type(model->index(InDir(QStringLiteral("cartella"))));
             checked = true;
             dialog->reject();
         });
         const QString locale = QLocale().name();
-        rlc::AskAndSaveFigure(*Plot()->plotArea(), Drawn(), Plot());
+        shown.findChild<QAction*>(action)->trigger();
         QVERIFY(checked);
-        QCOMPARE(title, QStringLiteral("Salva immagine"));
-        QCOMPARE(filter, QStringLiteral("Immagine PNG (*.png)"));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownFilter, filter);
         QCOMPARE(folderType, QStringLiteral("Cartella"));
         QCOMPARE(QLocale().name(), locale); // numbers elsewhere keep the locale they had
     }
