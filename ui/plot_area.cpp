@@ -34,6 +34,10 @@ constexpr float kTimeTick = static_cast<float>(kTimeTickStep);
 constexpr float kTimeTickLength = 0.5F;
 constexpr float kAxis = static_cast<float>(kZeroAxis);
 
+constexpr QRgb kRedPixel = 0xffff0000;  // kRed as the RGB32 image holds it
+constexpr int kStrokeReach = 2;         // device pixels past its points' bounding box a one-pixel stroke may fill
+constexpr int kLeastKnownRows = 8;      // fewer red rows known than this save less than the strokes they cost
+
 // Frame coordinates are single precision, as every drawing coordinate in plot units is.
 void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, float x1, float y1, float x2, float y2)
 {
@@ -96,6 +100,7 @@ PlotArea::PlotArea(QSize outerSize, QWidget* parent)
     m_image = QImage(contentsRect().size() * ratio, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(kPlotBackground);
+    m_redRows.assign(static_cast<std::size_t>(m_image.width()), RedRows{});
     const QPointF axisStart = UserToPixel({0.0, kZeroAxis}, m_geometry);
     m_cursor = {static_cast<int>(std::floor(axisStart.x())), static_cast<int>(std::floor(axisStart.y()))};
 }
@@ -108,6 +113,8 @@ void PlotArea::Paint(const Draw& draw)
         PreparePainter(painter, palette().color(QPalette::ButtonText));
         draw(painter);
     }
+    // Anything but a red slot may paint over red pixels.
+    std::fill(m_redRows.begin(), m_redRows.end(), RedRows{});
     update();
 }
 
@@ -124,12 +131,106 @@ void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)
 {
     if (polylines.empty())
         return;
-    Paint([polylines](QPainter& painter) {
+    {
+        QPainter painter(&m_image);
+        PreparePainter(painter, palette().color(QPalette::ButtonText));
         for (const QPolygonF& points : polylines)
-            DrawPolyline(painter, points.constData(), points.size());
-    });
+            StrokeSlot(painter, points);
+    }
+    update();
     for (const QPolygonF& points : polylines)
         KeepStroke(points);
+}
+
+// Red over red changes no pixel, so the stroke is clipped to what lies outside the rows known red in every column it
+// reaches: the pixels it fills there are the ones the whole stroke fills, since a clip rectangle only leaves pixels out.
+void PlotArea::StrokeSlot(QPainter& painter, const QPolygonF& points)
+{
+    const qreal ratio = m_image.devicePixelRatio();
+    const int scale = static_cast<int>(ratio);
+    const int width = m_image.width(), height = m_image.height();
+    const QRectF box = points.boundingRect();
+    const QRectF device(box.topLeft() * ratio, box.bottomRight() * ratio);
+    // Only a whole ratio maps clip rectangles onto whole device pixels; a stroke near or past the edges goes unclipped.
+    if (scale != ratio || points.size() < 2 ||
+        !(device.left() >= 0.0 && device.top() >= 0.0 && device.right() < width && device.bottom() < height)) {
+        DrawPolyline(painter, points.constData(), points.size());
+        return;
+    }
+    const int c0 = static_cast<int>(device.left()), c1 = static_cast<int>(device.right());
+    const int r0 = static_cast<int>(device.top()), r1 = static_cast<int>(device.bottom());
+    const int from = std::max(0, c0 - kStrokeReach), to = std::min(width - 1, c1 + kStrokeReach);
+    const int top = std::max(0, r0 - kStrokeReach), bottom = std::min(height - 1, r1 + kStrokeReach);
+    const auto bandOver = [this, height](int first, int last) {
+        RedRows band{.top = 0, .bottom = height - 1};
+        for (int c = first; c <= last; ++c) {
+            band.top = std::max(band.top, m_redRows[static_cast<std::size_t>(c)].top);
+            band.bottom = std::min(band.bottom, m_redRows[static_cast<std::size_t>(c)].bottom);
+        }
+        return band;
+    };
+    // The columns to the right are usually the ones still to come: without them the band is often much wider.
+    int right = to;
+    RedRows band = bandOver(from, right);
+    if (band.bottom - band.top + 1 < kLeastKnownRows) {
+        right = c1;
+        band = bandOver(from, right);
+    }
+    // The band in logical pixels, whole device pixels only.
+    const int firstRow = (band.top + scale - 1) / scale, lastRow = (band.bottom + 1) / scale - 1;
+    const int firstColumn = (from + scale - 1) / scale, lastColumn = (right + 1) / scale - 1;
+    if (band.bottom - band.top + 1 < kLeastKnownRows || lastRow < firstRow || lastColumn < firstColumn) {
+        DrawPolyline(painter, points.constData(), points.size());
+    } else {
+        const int logicalWidth = width / scale, logicalHeight = height / scale;
+        QRect outside[4];
+        int count = 0;
+        if (top < firstRow * scale)
+            outside[count++] = QRect(0, 0, logicalWidth, firstRow);
+        if (bottom >= (lastRow + 1) * scale)
+            outside[count++] = QRect(0, lastRow + 1, logicalWidth, logicalHeight - lastRow - 1);
+        if (from < firstColumn * scale)
+            outside[count++] = QRect(0, 0, firstColumn, logicalHeight);
+        if (to >= (lastColumn + 1) * scale)
+            outside[count++] = QRect(lastColumn + 1, 0, logicalWidth - lastColumn - 1, logicalHeight);
+        for (int k = 0; k < count; ++k) {
+            painter.setClipRect(outside[k]);
+            DrawPolyline(painter, points.constData(), points.size());
+        }
+        painter.setClipping(false);
+    }
+    LearnRedRows(c0, c1, top, bottom);
+    LearnRedRows(from, to, 0, -1);
+}
+
+void PlotArea::LearnRedRows(int from, int to, int top, int bottom)
+{
+    const int height = m_image.height();
+    for (int c = from; c <= to; ++c) {
+        const auto red = [this, c](int y) {
+            return reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[c] == kRedPixel;
+        };
+        RedRows& known = m_redRows[static_cast<std::size_t>(c)];
+        if (known.top > known.bottom) {
+            // Nothing known yet: the longest red run where the stroke went.
+            for (int y = top; y <= bottom; ++y) {
+                if (!red(y))
+                    continue;
+                int end = y;
+                while (end < bottom && red(end + 1))
+                    ++end;
+                if (end - y > known.bottom - known.top)
+                    known = {.top = y, .bottom = end};
+                y = end;
+            }
+            if (known.top > known.bottom)
+                continue;
+        }
+        while (known.top > 0 && red(known.top - 1))
+            --known.top;
+        while (known.bottom < height - 1 && red(known.bottom + 1))
+            ++known.bottom;
+    }
 }
 
 std::uint64_t PlotArea::StrokeBytes(std::int64_t points, std::int64_t strokes)

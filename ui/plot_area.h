@@ -95,6 +95,17 @@ private:
     // Keeps a slot's points for PaintStrokes, or gives them all up where memory would not hold them.
     void KeepStroke(const QPolygonF& points);
 
+    // Strokes one slot's polyline in red, leaving out rows of columns already red in the image.
+    void StrokeSlot(QPainter& painter, const QPolygonF& points);
+
+    // Widens the red rows known in device columns `from` to `to` to what the image now holds near rows `top` to `bottom`.
+    void LearnRedRows(int from, int to, int top, int bottom);
+
+    // Device rows known to be red in every pixel of a device column, top > bottom when none.
+    struct RedRows {
+        int top = 0, bottom = -1;
+    };
+
     // One frame (no points) or slot polyline, as a range of m_strokePoints.
     struct Stroke {
         qsizetype begin = 0, end = 0;
@@ -110,6 +121,7 @@ private:
     QList<QPointF> m_strokePoints;
     bool m_strokesLost = false;
     std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
+    std::vector<RedRows> m_redRows;   // one per device column; forgotten whenever anything else paints the image
 };
 
 } // namespace rlc
