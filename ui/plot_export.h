@@ -63,15 +63,16 @@ using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallb
 bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce);
 
 /// Writes every sample of the graph as drawn to `fileName` as CSV, each period of a transient graph run again from
-/// its start; false, after one message over `parent`, when it
-/// could not.
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName);
+/// its start, with the circuit's exact current as a last column where `exact` asks for it; false, after one message
+/// over `parent`, when it could not. A file written without the exact column it was asked for says why in a message.
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact = false);
 
 /// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent);
 
-/// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there.
-void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent);
+/// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there, with the exact current where
+/// `exact` asks for it.
+void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact = false);
 
 /// "Stampa...": asks for a printer over `parent` and prints the figure on one landscape page.
 void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent);

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exact_solution.h"
 #include "figure.h"
 #include "main_window.h"
 #include "plot_window.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -791,6 +793,66 @@ private slots:
         Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(ReadTable(InDir(QStringLiteral("campioni.csv"))).rows.size(), 10000);
+    }
+
+    void exactColumnWhileTheExactSolutionIsShown_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("R");
+        QTest::addColumn<bool>("column");
+        QTest::newRow("steady state") << Graph::SteadyState << "1000" << "25" << true;
+        QTest::newRow("transient, odd N: each period from rest") << Graph::Transient << "333" << "25" << true;
+        QTest::newRow("steady state without one: no column, a message") << Graph::SteadyState << "2" << "-25" << false;
+    }
+
+    void exactColumnWhileTheExactSolutionIsShown()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, N);
+        QFETCH(QString, R);
+        QFETCH(bool, column);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.N = N.toStdString();
+        texts.R = R.toStdString();
+        texts.NP = "3";
+        FaultRecorder faults;
+        DrawGraph(m_state, graph, texts);
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(true);
+        const QString fileName = InDir(QStringLiteral("campioni.csv"));
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return fileName; });
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        const Table table = ReadTable(fileName);
+        const bool transient = graph == Graph::Transient;
+        QCOMPARE(table.header, QString(transient ? "periodo," : "") + "t [s],e [V],iserie [A],vC [V],vL [V]" +
+                                   (column ? ",iserie esatta [A]" : ""));
+        if (!column) {
+            QCOMPARE(faults.messages().size(), 1);
+            QVERIFY2(faults.messages().front().startsWith(
+                         QStringLiteral("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": ").arg(fileName)),
+                     qPrintable(faults.messages().front()));
+            return;
+        }
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        const rlc::CircuitParameters& p = Drawn().description.parameters;
+        const double dt = Drawn().description.dt;
+        const rlc::ExactSolution exact(p);
+        QCOMPARE(table.rows.size(), qsizetype(transient ? p.NP : 1) * p.N);
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            const std::int64_t k = r / p.N + 1, j = r % p.N + 1;
+            const double t = static_cast<double>(j - 1) * dt;
+            const double expected = transient ? exact.TransientAt(k, t).iserie : exact.SteadyStateAt(t).iserie;
+            const std::optional<double> written = Number(table.rows[r].back().toStdString());
+            QVERIFY(written.has_value());
+            QVERIFY2(std::bit_cast<std::uint64_t>(*written) == std::bit_cast<std::uint64_t>(expected),
+                     qPrintable(table.rows[r].join(',')));
+        }
+        // Off again, the file is as it was.
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(false);
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join(QLatin1Char('\n'))));
+        QVERIFY(!ReadTable(fileName).header.contains(QLatin1String("esatta")));
     }
 
     void cancelledDialogWritesNothing()
