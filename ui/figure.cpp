@@ -194,7 +194,8 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
     painter.setClipRect(plot);
     // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
     painter.translate(QPointF(plot.topLeft()) + QPointF(0.5, 0.5));
-    const bool kept = area.PaintStrokes(painter);
+    // Slots narrower than a pixel column go as one line reduced per column: the file stays small whatever NP.
+    const bool kept = area.PaintStrokes(painter, true);
     area.PaintOverlay(painter);
     painter.end();
     if (!kept) {

@@ -5,6 +5,7 @@
 #include "fault.h"
 #include "memory_guard.h"
 #include "plot_scale.h"
+#include "trace.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -270,20 +271,42 @@ void PlotArea::KeepStroke(const QPolygonF& points)
     m_strokePoints.append(points);
 }
 
-bool PlotArea::PaintStrokes(QPainter& painter) const
+bool PlotArea::PaintStrokes(QPainter& painter, bool joinNarrowSlots) const
 {
     painter.fillRect(QRectF(QPointF(0, 0), m_geometry.size), kPlotBackground);
     if (m_strokesLost)
         return false;
     PreparePainter(painter, palette().color(QPalette::ButtonText));
     const QPen pen = painter.pen();
+    const qreal ratio = m_geometry.devicePixelRatio;
+    const auto column = [ratio](QPointF point) { return std::floor(point.x() * ratio); };
+    const auto narrow = [&](const Stroke& stroke) {
+        return joinNarrowSlots && !stroke.frame && stroke.end - stroke.begin >= 2 &&
+               column(m_strokePoints[stroke.end - 1]) - column(m_strokePoints[stroke.begin]) <= 1.0;
+    };
+    ColumnReduction joined(ratio);
+    std::size_t pending = 0; // narrow slots in `joined` not painted yet
+    const auto paintJoined = [&] {
+        const QPolygonF points = joined.Take();
+        if (pending > 0)
+            DrawPolyline(painter, points.constData(), points.size());
+        pending = 0;
+    };
     for (const Stroke& stroke : m_strokes) {
+        if (narrow(stroke)) {
+            for (qsizetype p = stroke.begin; p < stroke.end; ++p)
+                joined.Add(m_strokePoints[p]);
+            ++pending;
+            continue;
+        }
+        paintJoined();
         painter.setPen(pen);
         if (stroke.frame)
             DrawFrameLines(painter, m_geometry);
         else
             DrawPolyline(painter, m_strokePoints.constData() + stroke.begin, stroke.end - stroke.begin);
     }
+    paintJoined();
     return true;
 }
 

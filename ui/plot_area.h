@@ -72,7 +72,9 @@ public:
 
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
-    bool PaintStrokes(QPainter& painter) const;
+    /// With `joinNarrowSlots`, consecutive slots no wider than a pixel column go as one polyline reduced per column, as
+    /// a steady state's slots are drawn, so that its length does not grow with NP.
+    bool PaintStrokes(QPainter& painter, bool joinNarrowSlots = false) const;
 
 signals:
     /// Sent on every pointer move, and every keyboard cursor move, with the position in plot units (single precision)

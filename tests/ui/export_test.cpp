@@ -310,12 +310,30 @@ private slots:
         QVERIFY(svg.contains(QStringLiteral("NP / f")));
     }
 
+    void svgRendersLikeTheDrawing_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<qint64>("largestFile");
+        QTest::newRow("steady state") << Graph::SteadyState << "10" << (qint64(1) << 20);
+        // A hundred slots to a pixel column: one line across them, reduced per column as a steady state's.
+        QTest::newRow("transient, 1e5 slots") << Graph::Transient << "1e5" << (qint64(1) << 20);
+        QTest::newRow("transient, 300 slots") << Graph::Transient << "300" << (qint64(1) << 20);
+    }
+
     void svgRendersLikeTheDrawing()
     {
+        QFETCH(Graph, graph);
+        QFETCH(QString, NP);
+        QFETCH(qint64, largestFile);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.NP = NP.toStdString();
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
+        DrawGraph(m_state, graph, texts);
+        QVERIFY(faults.messages().isEmpty());
         const QString fileName = InDir(QStringLiteral("figura.svg"));
         QVERIFY(SaveFigure(fileName));
+        QVERIFY2(QFileInfo(fileName).size() <= largestFile, qPrintable(QString::number(QFileInfo(fileName).size())));
         const QImage& drawing = Plot()->plotArea()->image();
         QSvgRenderer renderer(fileName);
         const QSize size = renderer.viewBox().size();
@@ -350,8 +368,12 @@ private slots:
                     unmatched += !redNear(logical, x, y);
                 }
             }
+        qInfo("%s: %lld bytes; %d red pixels drawn, %d rendered, %d with no red beside them in the other",
+              QTest::currentDataTag(), QFileInfo(fileName).size(), drawnRed, renderedRed, unmatched);
         QVERIFY(drawnRed > 1000);
-        QVERIFY(renderedRed >= drawnRed);
+        // Antialiased lines widen a sparse trace; where columns are red from end to end, a column's end pixel may fall
+        // under half red.
+        QVERIFY(renderedRed >= drawnRed - drawnRed / 100);
         QVERIFY2(unmatched < drawnRed / 100, qPrintable(QString::number(unmatched) + QStringLiteral(" of ") +
                                                         QString::number(drawnRed)));
     }
