@@ -147,19 +147,17 @@ void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)
 // reaches: the pixels it fills there are the ones the whole stroke fills, since a clip rectangle only leaves pixels out.
 void PlotArea::StrokeSlot(QPainter& painter, const QPolygonF& points)
 {
-    const qreal ratio = m_image.devicePixelRatio();
-    const int scale = static_cast<int>(ratio);
     const int width = m_image.width(), height = m_image.height();
     const QRectF box = points.boundingRect();
-    const QRectF device(box.topLeft() * ratio, box.bottomRight() * ratio);
-    // Only a whole ratio maps clip rectangles onto whole device pixels; a stroke near or past the edges goes unclipped.
-    if (scale != ratio || points.size() < 2 ||
-        !(device.left() >= 0.0 && device.top() >= 0.0 && device.right() < width && device.bottom() < height)) {
+    // Only one device pixel to a pixel makes the pen a one-pixel line, whose rows cost more than the extra clipped
+    // strokes; a wider pen is cheaper drawn whole, and a stroke near or past the edges goes unclipped.
+    if (m_image.devicePixelRatio() != 1.0 || points.size() < 2 ||
+        !(box.left() >= 0.0 && box.top() >= 0.0 && box.right() < width && box.bottom() < height)) {
         DrawPolyline(painter, points.constData(), points.size());
         return;
     }
-    const int c0 = static_cast<int>(device.left()), c1 = static_cast<int>(device.right());
-    const int r0 = static_cast<int>(device.top()), r1 = static_cast<int>(device.bottom());
+    const int c0 = static_cast<int>(box.left()), c1 = static_cast<int>(box.right());
+    const int r0 = static_cast<int>(box.top()), r1 = static_cast<int>(box.bottom());
     const int from = std::max(0, c0 - kStrokeReach), to = std::min(width - 1, c1 + kStrokeReach);
     const int top = std::max(0, r0 - kStrokeReach), bottom = std::min(height - 1, r1 + kStrokeReach);
     const auto bandOver = [this, height](int first, int last) {
@@ -177,23 +175,19 @@ void PlotArea::StrokeSlot(QPainter& painter, const QPolygonF& points)
         right = c1;
         band = bandOver(from, right);
     }
-    // The band in logical pixels, whole device pixels only.
-    const int firstRow = (band.top + scale - 1) / scale, lastRow = (band.bottom + 1) / scale - 1;
-    const int firstColumn = (from + scale - 1) / scale, lastColumn = (right + 1) / scale - 1;
-    if (band.bottom - band.top + 1 < kLeastKnownRows || lastRow < firstRow || lastColumn < firstColumn) {
+    if (band.bottom - band.top + 1 < kLeastKnownRows) {
         DrawPolyline(painter, points.constData(), points.size());
     } else {
-        const int logicalWidth = width / scale, logicalHeight = height / scale;
-        QRect outside[4];
+        // Where the stroke may reach outside the band's rows and columns, as rectangles that may overlap; it reaches
+        // no column left of `from`.
+        QRect outside[3];
         int count = 0;
-        if (top < firstRow * scale)
-            outside[count++] = QRect(0, 0, logicalWidth, firstRow);
-        if (bottom >= (lastRow + 1) * scale)
-            outside[count++] = QRect(0, lastRow + 1, logicalWidth, logicalHeight - lastRow - 1);
-        if (from < firstColumn * scale)
-            outside[count++] = QRect(0, 0, firstColumn, logicalHeight);
-        if (to >= (lastColumn + 1) * scale)
-            outside[count++] = QRect(lastColumn + 1, 0, logicalWidth - lastColumn - 1, logicalHeight);
+        if (top < band.top)
+            outside[count++] = QRect(0, 0, width, band.top);
+        if (bottom > band.bottom)
+            outside[count++] = QRect(0, band.bottom + 1, width, height - band.bottom - 1);
+        if (to > right)
+            outside[count++] = QRect(right + 1, 0, width - right - 1, height);
         for (int k = 0; k < count; ++k) {
             painter.setClipRect(outside[k]);
             DrawPolyline(painter, points.constData(), points.size());
