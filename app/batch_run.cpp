@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace rlc {
@@ -145,11 +146,25 @@ int RunBatch(const CommandLine& commandLine)
         PrintResults(state, commandLine.csvFile == "-");
         if (commandLine.exact)
             PrintExactPeak(state, commandLine.csvFile == "-");
-        if (commandLine.csvFile)
-            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), 0,
+        if (commandLine.csvFile) {
+            // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
+            std::optional<ExactSolution> exact;
+            if (commandLine.exact) {
+                try {
+                    exact.emplace(state.parameters);
+                    if (!exact->hasSteadyState())
+                        exact.reset();
+                } catch (const Fault&) {
+                    exact.reset();
+                }
+            }
+            const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
+            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes,
                          [&](const TextSink& sink, const ProgressCallback& progress) {
-                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress);
+                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                                                 exact ? &*exact : nullptr);
                          });
+        }
     }
     if (!failed && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
         DrawAndSave(state, commandLine, computed, failed);

@@ -10,7 +10,6 @@
 #include "plot_area.h"
 #include "ratio_reporter.h"
 #include "red_strokes.h"
-#include "sample_record.h"
 #include "trace.h"
 
 #include <QApplication>
@@ -18,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -169,14 +171,20 @@ void BM_PlotAreaDrawSlot(benchmark::State& state)
 }
 BENCHMARK(BM_PlotAreaDrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
-// Keeping a transient period's samples for export, against simulating that period.
+// Keeping a transient period's samples for export, against simulating that period: a plain copy of its four columns,
+// which the graph no longer makes (it keeps the period's start and replays it).
 void BM_KeepPeriodSamples(benchmark::State& state)
 {
     const Settled c(state.range(0));
-    rlc::SampleRecord record(c.p.N, rlc::ComputeTimeStep(c.p), 1, true);
-    std::int32_t k = 0;
+    const auto N = static_cast<std::size_t>(c.p.N);
+    std::array<std::vector<double>, rlc::kSampleColumns.size()> kept;
+    for (std::vector<double>& column : kept)
+        column.resize(N);
     for (auto _ : state) {
-        record.Append(++k, c.buffers);
+        for (const rlc::SampleColumn column : rlc::kSampleColumns) {
+            const auto samples = c.buffers.column(column).subspan(1, N);
+            std::copy(samples.begin(), samples.end(), kept[static_cast<std::size_t>(column)].begin());
+        }
         benchmark::ClobberMemory();
     }
 }

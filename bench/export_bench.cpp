@@ -1,20 +1,75 @@
-// A transient graph's samples for export: logged and replayed against kept in a SampleRecord, NP = 1e4, N = 1000.
+// A transient graph's samples for export: logged and replayed against every period's samples kept, NP = 1e4, N = 1000.
 
 #include "circuit_parameters.h"
 #include "period_log.h"
 #include "period_stepper.h"
-#include "sample_record.h"
 
 #include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+// The reference: samples 1 to N of every period kept as the run goes, then written row by row.
+class KeptSamples {
+public:
+    KeptSamples(std::int32_t N, double dt, std::int32_t periods) : m_N(N), m_dt(dt)
+    {
+        for (std::vector<double>& column : m_columns)
+            column.reserve(static_cast<std::size_t>(N) * static_cast<std::size_t>(periods));
+    }
+
+    void Append(const rlc::SampleBuffers& buffers)
+    {
+        for (const rlc::SampleColumn c : rlc::kSampleColumns) {
+            const auto samples = buffers.column(c).subspan(1, static_cast<std::size_t>(m_N));
+            m_columns[static_cast<std::size_t>(c)].insert(m_columns[static_cast<std::size_t>(c)].end(), samples.begin(),
+                                                          samples.end());
+        }
+        ++m_periods;
+    }
+
+    std::int32_t periods() const { return m_periods; }
+
+    void WriteCsv(const rlc::TextSink& sink) const
+    {
+        std::string chunk = "periodo,t [s],e [V],iserie [A],vC [V],vL [V]\n";
+        char field[32];
+        const auto put = [&](auto value) { chunk.append(field, std::to_chars(field, field + sizeof field, value).ptr); };
+        std::size_t sample = 0;
+        for (std::int32_t k = 1; k <= m_periods; ++k)
+            for (std::int32_t j = 1; j <= m_N; ++j, ++sample) {
+                put(k);
+                chunk += ',';
+                put(static_cast<double>(j - 1) * m_dt);
+                for (const std::vector<double>& column : m_columns) {
+                    chunk += ',';
+                    put(column[sample]);
+                }
+                chunk += '\n';
+                if (chunk.size() >= (1 << 16)) {
+                    sink(chunk);
+                    chunk.clear();
+                }
+            }
+        if (!chunk.empty())
+            sink(chunk);
+    }
+
+private:
+    std::int32_t m_N;
+    double m_dt;
+    std::int32_t m_periods = 0;
+    std::array<std::vector<double>, rlc::kSampleColumns.size()> m_columns;
+};
 
 rlc::CircuitParameters TransientGraph()
 {
@@ -37,7 +92,7 @@ struct CountingSink {
     }
 };
 
-// What a SampleRecord of every period holds: four columns of N doubles a period.
+// What keeping every period holds: four columns of N doubles a period.
 std::uint64_t RecordBytes(const rlc::CircuitParameters& p)
 {
     return std::uint64_t{4} * sizeof(double) * static_cast<std::uint64_t>(p.N) * static_cast<std::uint64_t>(p.NP);
@@ -66,8 +121,8 @@ void BM_RecordRun(benchmark::State& state)
     const double dt = rlc::ComputeTimeStep(p);
     rlc::SampleBuffers buffers;
     for (auto _ : state) {
-        rlc::SampleRecord record(p.N, dt, p.NP, true);
-        rlc::RunTransient(p, dt, buffers, [&](std::int32_t k, double) { record.Append(k, buffers); });
+        KeptSamples record(p.N, dt, p.NP);
+        rlc::RunTransient(p, dt, buffers, [&](std::int32_t, double) { record.Append(buffers); });
         benchmark::DoNotOptimize(record.periods());
     }
     Report(state, RecordBytes(p), 0);
@@ -86,7 +141,7 @@ void BM_LogRun(benchmark::State& state)
     Report(state, log.bytes(), 0);
 }
 
-// Today's export: every period kept while the graph runs, then written.
+// The reference export: every period kept while the graph runs, then written.
 void BM_RecordExport(benchmark::State& state)
 {
     const rlc::CircuitParameters p = TransientGraph();
@@ -94,8 +149,8 @@ void BM_RecordExport(benchmark::State& state)
     rlc::SampleBuffers buffers;
     CountingSink sink;
     for (auto _ : state) {
-        rlc::SampleRecord record(p.N, dt, p.NP, true);
-        rlc::RunTransient(p, dt, buffers, [&](std::int32_t k, double) { record.Append(k, buffers); });
+        KeptSamples record(p.N, dt, p.NP);
+        rlc::RunTransient(p, dt, buffers, [&](std::int32_t, double) { record.Append(buffers); });
         sink.bytes = 0;
         record.WriteCsv(sink.Sink());
         benchmark::DoNotOptimize(sink.last);
@@ -141,9 +196,9 @@ int main(int argc, char** argv)
     p.NP = 20;
     const double dt = rlc::ComputeTimeStep(p);
     rlc::SampleBuffers buffers;
-    rlc::SampleRecord record(p.N, dt, p.NP, true);
+    KeptSamples record(p.N, dt, p.NP);
     rlc::PeriodLog log;
-    rlc::RunLoggedTransient(p, dt, buffers, log, [&](std::int32_t k, double) { record.Append(k, buffers); });
+    rlc::RunLoggedTransient(p, dt, buffers, log, [&](std::int32_t, double) { record.Append(buffers); });
     std::string kept, replayed;
     record.WriteCsv([&](std::string_view piece) { kept += piece; });
     rlc::WriteTransientCsv(p, dt, log, buffers, [&](std::string_view piece) { replayed += piece; });

@@ -1,6 +1,8 @@
 #include "period_log.h"
 
+#include "exact_solution.h"
 #include "fault.h"
+#include "memory_guard.h"
 #include "portable.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16; // bytes gathered before they go to the sink
 constexpr std::size_t kField = 32;      // room for any double or 32-bit integer and its separator
-constexpr std::size_t kLongestRow = 6 * kField;
+constexpr std::size_t kLongestRow = 7 * kField;
 
 std::size_t Size(std::int32_t N) noexcept { return static_cast<std::size_t>(N) + 2; }
 
@@ -28,15 +30,18 @@ char* Put(char* out, Number value)
 // The rows of a samples CSV, gathered into chunks for the sink.
 class CsvRows {
 public:
-    CsvRows(const TextSink& sink, bool numbered) : m_sink(sink), m_numbered(numbered)
+    CsvRows(const TextSink& sink, bool numbered, bool exact) : m_sink(sink), m_numbered(numbered), m_exact(exact)
     {
-        m_chunk = numbered ? "periodo,t [s],e [V],iserie [A],vC [V],vL [V]\n" : "t [s],e [V],iserie [A],vC [V],vL [V]\n";
+        m_chunk = numbered ? "periodo,t [s],e [V],iserie [A],vC [V],vL [V]" : "t [s],e [V],iserie [A],vC [V],vL [V]";
+        m_chunk += exact ? ",iserie esatta [A]\n" : "\n";
         m_chunk.reserve(kChunk + kLongestRow);
     }
 
-    // Adds samples 1 to N of `buffers` as period k; returns after each chunk handed on through `flushed`.
+    // Adds samples 1 to N of `buffers` as period k, with exact[j - 1] last on row j where the column is written (an
+    // empty cell where `exact` is null); returns after each chunk handed on through `flushed`.
     template <class Flushed>
-    void AddPeriod(std::int32_t k, std::int32_t N, double dt, const SampleBuffers& buffers, const Flushed& flushed)
+    void AddPeriod(std::int32_t k, std::int32_t N, double dt, const SampleBuffers& buffers, const double* exact,
+                   const Flushed& flushed)
     {
         const double* const columns[] = {buffers.e().data(), buffers.iserie().data(), buffers.vC().data(),
                                          buffers.vL().data()};
@@ -50,6 +55,11 @@ public:
             for (const double* column : columns) {
                 *out++ = ',';
                 out = Put(out, column[j]);
+            }
+            if (m_exact) {
+                *out++ = ',';
+                if (exact)
+                    out = Put(out, exact[j - 1]);
             }
             *out++ = '\n';
             m_chunk.append(m_row.data(), out);
@@ -70,6 +80,7 @@ public:
 private:
     const TextSink& m_sink;
     bool m_numbered;
+    bool m_exact;
     std::string m_chunk;
     std::array<char, kLongestRow> m_row{};
 };
@@ -78,6 +89,16 @@ void Report(const ProgressCallback& progress, double done, std::int64_t total)
 {
     if (progress && !progress(done, total))
         throw Cancelled();
+}
+
+// Room for the exact current at the N times of a period's rows, or none where no exact column is written.
+std::vector<double> ExactColumn(std::int32_t N, const ExactSolution* exact)
+{
+    if (!exact || N < 1)
+        return {};
+    const auto count = static_cast<std::size_t>(N);
+    CheckMemory(count * sizeof(double), "la colonna della soluzione esatta");
+    return std::vector<double>(count);
 }
 
 } // namespace
@@ -193,13 +214,23 @@ void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodL
 }
 
 void WriteTransientCsv(const CircuitParameters& parameters, double dt, const PeriodLog& log, SampleBuffers& buffers,
-                       const TextSink& sink, const ProgressCallback& progress)
+                       const TextSink& sink, const ProgressCallback& progress, const ExactSolution* exact)
 {
     const std::int32_t N = log.N();
     const std::int32_t total = log.periods();
-    CsvRows rows(sink, true);
+    std::vector<double> column = ExactColumn(N, exact);
+    CsvRows rows(sink, true, exact != nullptr);
     ReplayPeriods(parameters, dt, log, 1, total, buffers, [&](std::int32_t k, const SampleBuffers& period) {
-        rows.AddPeriod(k, N, dt, period, [&](std::int32_t j) {
+        bool known = false;
+        if (exact) {
+            try {
+                exact->SampleTransient(k, dt, column);
+                known = true;
+            } catch (const Fault&) {
+                // A period whose exact current overflows keeps its samples and leaves the exact cells empty.
+            }
+        }
+        rows.AddPeriod(k, N, dt, period, known ? column.data() : nullptr, [&](std::int32_t j) {
             Report(progress, static_cast<double>(k - 1) + static_cast<double>(j) / N, total);
         });
     });
@@ -208,14 +239,18 @@ void WriteTransientCsv(const CircuitParameters& parameters, double dt, const Per
 }
 
 void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers, const TextSink& sink,
-                         const ProgressCallback& progress)
+                         const ProgressCallback& progress, const ExactSolution* exact)
 {
     if (N >= 1 && buffers.size() < Size(N))
         throw Fault(FaultKind::InvalidArgument, "nella scrittura dei campioni: i vettori hanno " +
                                                     std::to_string(buffers.size()) + " elementi, non N + 2 = " +
                                                     std::to_string(Size(N)) + ".");
-    CsvRows rows(sink, false);
-    rows.AddPeriod(1, N, dt, buffers, [&](std::int32_t j) { Report(progress, static_cast<double>(j) / N, 1); });
+    std::vector<double> column = ExactColumn(N, exact);
+    if (exact)
+        exact->SampleSteadyState(dt, column);
+    CsvRows rows(sink, false, exact != nullptr);
+    rows.AddPeriod(1, N, dt, buffers, exact ? column.data() : nullptr,
+                   [&](std::int32_t j) { Report(progress, static_cast<double>(j) / N, 1); });
     rows.Flush();
     Report(progress, 1.0, 1);
 }

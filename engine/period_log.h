@@ -2,16 +2,22 @@
 
 #include "circuit_parameters.h"
 #include "period_stepper.h"
-#include "sample_record.h"
+#include "sample_buffers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace rlc {
+
+class ExactSolution;
+
+/// Receives the text of a CSV file piece by piece, in order.
+using TextSink = std::function<void(std::string_view piece)>;
 
 /// What a transient run keeps of each period it drew: its peak and the few values it starts from, never its samples.
 class PeriodLog {
@@ -70,14 +76,18 @@ void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodL
 void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
                    std::int32_t last, const ReplayCallback& onPeriod);
 
-/// Writes the CSV of every period of a transient graph, replayed one after the other in `buffers`, as SampleRecord does
-/// with `periodo` first; tells `progress` the periods written and raises Cancelled when it asks to stop.
+/// Writes the CSV of every period of a transient graph, replayed one after the other in `buffers`: the header, then
+/// `periodo` and one row per sample as WriteSteadyStateCsv writes them, with the exact current of period k from rest
+/// last where `exact` is given (empty cells for a period where it overflows); tells `progress` the periods written and
+/// raises Cancelled when it asks to stop.
 void WriteTransientCsv(const CircuitParameters& parameters, double dt, const PeriodLog& log, SampleBuffers& buffers,
-                       const TextSink& sink, const ProgressCallback& progress = {});
+                       const TextSink& sink, const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
 
-/// Writes the CSV of the one period of a steady state, samples 1 to N of `buffers`, as SampleRecord does; tells
-/// `progress` the fraction of the period written and raises Cancelled when it asks to stop.
+/// Writes the CSV of the one period of a steady state: the header and one row per sample 1 to N of `buffers`,
+/// t = (j − 1)·dt, in the shortest digits that read back to the same double, with the exact steady-state current last
+/// where `exact` is given (which must have a steady state); tells `progress` the fraction written and raises Cancelled
+/// when it asks to stop.
 void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers, const TextSink& sink,
-                         const ProgressCallback& progress = {});
+                         const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
 
 } // namespace rlc

@@ -143,7 +143,8 @@ bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayo
     painter.setClipRect(layout.plot);
     // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
     painter.translate(QPointF(layout.plot.topLeft()) + QPointF(0.5, 0.5));
-    const bool kept = area.PaintStrokes(painter);
+    // Slots narrower than a pixel column go as one line reduced per column: the file stays small whatever NP.
+    const bool kept = area.PaintStrokes(painter, true);
     painter.restore();
     if (!kept && orImage)
         painter.drawImage(QRectF(layout.plot), area.image());

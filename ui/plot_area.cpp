@@ -5,6 +5,7 @@
 #include "fault.h"
 #include "memory_guard.h"
 #include "plot_scale.h"
+#include "trace.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,6 +39,10 @@ constexpr float kVerticalTickLength = 0.2F;
 constexpr float kTimeTick = static_cast<float>(kTimeTickStep);
 constexpr float kTimeTickLength = 0.5F;
 constexpr float kAxis = static_cast<float>(kZeroAxis);
+
+constexpr QRgb kRedPixel = 0xffff0000;  // kRed as the RGB32 image holds it
+constexpr int kStrokeReach = 2;         // device pixels past its points' bounding box a one-pixel stroke may fill
+constexpr int kLeastKnownRows = 8;      // fewer red rows known than this save less than the strokes they cost
 
 // Frame coordinates are single precision, as every drawing coordinate in plot units is.
 void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, float x1, float y1, float x2, float y2)
@@ -101,6 +106,7 @@ PlotArea::PlotArea(QSize outerSize, QWidget* parent)
     m_image = QImage(contentsRect().size() * ratio, QImage::Format_RGB32);
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(kPlotBackground);
+    m_redRows.assign(static_cast<std::size_t>(m_image.width()), RedRows{});
     const QPointF start = UserToPixel(kCursorStart, m_geometry);
     m_cursor = {static_cast<int>(std::floor(start.x())), static_cast<int>(std::floor(start.y()))};
 }
@@ -113,6 +119,8 @@ void PlotArea::Paint(const Draw& draw)
         PreparePainter(painter, palette().color(QPalette::ButtonText));
         draw(painter);
     }
+    // Anything but a red slot may paint over red pixels.
+    std::fill(m_redRows.begin(), m_redRows.end(), RedRows{});
     update();
 }
 
@@ -126,6 +134,7 @@ void PlotArea::DrawFrame()
 void PlotArea::Clear()
 {
     m_image.fill(kPlotBackground);
+    std::fill(m_redRows.begin(), m_redRows.end(), RedRows{}); // nothing is red any more
     m_strokes = {};
     m_strokePoints = {};
     m_strokesLost = false;
@@ -138,12 +147,100 @@ void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)
 {
     if (polylines.empty())
         return;
-    Paint([polylines](QPainter& painter) {
+    {
+        QPainter painter(&m_image);
+        PreparePainter(painter, palette().color(QPalette::ButtonText));
         for (const QPolygonF& points : polylines)
-            DrawPolyline(painter, points.constData(), points.size());
-    });
+            StrokeSlot(painter, points);
+    }
+    update();
     for (const QPolygonF& points : polylines)
         KeepStroke(points);
+}
+
+// Red over red changes no pixel, so the stroke is clipped to what lies outside the rows known red in every column it
+// reaches: the pixels it fills there are the ones the whole stroke fills, since a clip rectangle only leaves pixels out.
+void PlotArea::StrokeSlot(QPainter& painter, const QPolygonF& points)
+{
+    const int width = m_image.width(), height = m_image.height();
+    const QRectF box = points.boundingRect();
+    // Only one device pixel to a pixel makes the pen a one-pixel line, whose rows cost more than the extra clipped
+    // strokes; a wider pen is cheaper drawn whole, and a stroke near or past the edges goes unclipped.
+    if (m_image.devicePixelRatio() != 1.0 || points.size() < 2 ||
+        !(box.left() >= 0.0 && box.top() >= 0.0 && box.right() < width && box.bottom() < height)) {
+        DrawPolyline(painter, points.constData(), points.size());
+        return;
+    }
+    const int c0 = static_cast<int>(box.left()), c1 = static_cast<int>(box.right());
+    const int r0 = static_cast<int>(box.top()), r1 = static_cast<int>(box.bottom());
+    const int from = std::max(0, c0 - kStrokeReach), to = std::min(width - 1, c1 + kStrokeReach);
+    const int top = std::max(0, r0 - kStrokeReach), bottom = std::min(height - 1, r1 + kStrokeReach);
+    const auto bandOver = [this, height](int first, int last) {
+        RedRows band{.top = 0, .bottom = height - 1};
+        for (int c = first; c <= last; ++c) {
+            band.top = std::max(band.top, m_redRows[static_cast<std::size_t>(c)].top);
+            band.bottom = std::min(band.bottom, m_redRows[static_cast<std::size_t>(c)].bottom);
+        }
+        return band;
+    };
+    // The columns to the right are usually the ones still to come: without them the band is often much wider.
+    int right = to;
+    RedRows band = bandOver(from, right);
+    if (band.bottom - band.top + 1 < kLeastKnownRows) {
+        right = c1;
+        band = bandOver(from, right);
+    }
+    if (band.bottom - band.top + 1 < kLeastKnownRows) {
+        DrawPolyline(painter, points.constData(), points.size());
+    } else {
+        // Where the stroke may reach outside the band's rows and columns, as rectangles that may overlap; it reaches
+        // no column left of `from`.
+        QRect outside[3];
+        int count = 0;
+        if (top < band.top)
+            outside[count++] = QRect(0, 0, width, band.top);
+        if (bottom > band.bottom)
+            outside[count++] = QRect(0, band.bottom + 1, width, height - band.bottom - 1);
+        if (to > right)
+            outside[count++] = QRect(right + 1, 0, width - right - 1, height);
+        for (int k = 0; k < count; ++k) {
+            painter.setClipRect(outside[k]);
+            DrawPolyline(painter, points.constData(), points.size());
+        }
+        painter.setClipping(false);
+    }
+    LearnRedRows(c0, c1, top, bottom);
+    LearnRedRows(from, to, 0, -1);
+}
+
+void PlotArea::LearnRedRows(int from, int to, int top, int bottom)
+{
+    const int height = m_image.height();
+    for (int c = from; c <= to; ++c) {
+        const auto red = [this, c](int y) {
+            return reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[c] == kRedPixel;
+        };
+        RedRows& known = m_redRows[static_cast<std::size_t>(c)];
+        if (known.top > known.bottom) {
+            // Nothing known yet: the longest red run where the stroke went.
+            for (int y = top; y <= bottom; ++y) {
+                if (!red(y))
+                    continue;
+                int end = y;
+                while (end < bottom && red(end + 1))
+                    ++end;
+                if (end - y > known.bottom - known.top)
+                    known = {.top = y, .bottom = end};
+                y = end;
+            }
+            if (known.top > known.bottom)
+                continue;
+        }
+        while (known.top > 0 && red(known.top - 1))
+            --known.top;
+        while (known.bottom < height - 1 && red(known.bottom + 1))
+            ++known.bottom;
+    }
 }
 
 std::uint64_t PlotArea::StrokeBytes(std::int64_t points, std::int64_t strokes)
@@ -183,20 +280,42 @@ void PlotArea::KeepStroke(const QPolygonF& points)
     m_strokePoints.append(points);
 }
 
-bool PlotArea::PaintStrokes(QPainter& painter) const
+bool PlotArea::PaintStrokes(QPainter& painter, bool joinNarrowSlots) const
 {
     painter.fillRect(QRectF(QPointF(0, 0), m_geometry.size), kPlotBackground);
     if (m_strokesLost)
         return false;
     PreparePainter(painter, palette().color(QPalette::ButtonText));
     const QPen pen = painter.pen();
+    const qreal ratio = m_geometry.devicePixelRatio;
+    const auto column = [ratio](QPointF point) { return std::floor(point.x() * ratio); };
+    const auto narrow = [&](const Stroke& stroke) {
+        return joinNarrowSlots && !stroke.frame && stroke.end - stroke.begin >= 2 &&
+               column(m_strokePoints[stroke.end - 1]) - column(m_strokePoints[stroke.begin]) <= 1.0;
+    };
+    ColumnReduction joined(ratio);
+    std::size_t pending = 0; // narrow slots in `joined` not painted yet
+    const auto paintJoined = [&] {
+        const QPolygonF points = joined.Take();
+        if (pending > 0)
+            DrawPolyline(painter, points.constData(), points.size());
+        pending = 0;
+    };
     for (const Stroke& stroke : m_strokes) {
+        if (narrow(stroke)) {
+            for (qsizetype p = stroke.begin; p < stroke.end; ++p)
+                joined.Add(m_strokePoints[p]);
+            ++pending;
+            continue;
+        }
+        paintJoined();
         painter.setPen(pen);
         if (stroke.frame)
             DrawFrameLines(painter, m_geometry);
         else
             DrawPolyline(painter, m_strokePoints.constData() + stroke.begin, stroke.end - stroke.begin);
     }
+    paintJoined();
     return true;
 }
 

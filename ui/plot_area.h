@@ -94,7 +94,9 @@ public:
 
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
-    bool PaintStrokes(QPainter& painter) const;
+    /// With `joinNarrowSlots`, consecutive slots no wider than a pixel column go as one polyline reduced per column, as
+    /// a steady state's slots are drawn, so that its length does not grow with NP.
+    bool PaintStrokes(QPainter& painter, bool joinNarrowSlots = false) const;
 
 signals:
     /// Sent on every pointer move, and every keyboard cursor move, with the position in plot units (single precision)
@@ -132,6 +134,17 @@ private:
     // Keeps a slot's points for PaintStrokes, or gives them all up where memory would not hold them.
     void KeepStroke(const QPolygonF& points);
 
+    // Strokes one slot's polyline in red, leaving out rows of columns already red in the image.
+    void StrokeSlot(QPainter& painter, const QPolygonF& points);
+
+    // Widens the red rows known in device columns `from` to `to` to what the image now holds near rows `top` to `bottom`.
+    void LearnRedRows(int from, int to, int top, int bottom);
+
+    // Device rows known to be red in every pixel of a device column, top > bottom when none.
+    struct RedRows {
+        int top = 0, bottom = -1;
+    };
+
     // One frame (no points) or slot polyline, as a range of m_strokePoints.
     struct Stroke {
         qsizetype begin = 0, end = 0;
@@ -152,6 +165,7 @@ private:
     std::optional<QPointF> m_press;   // where a left button went down, until it is released
     QPointF m_dragAt;                 // where the drag moved the view last
     bool m_dragging = false;
+    std::vector<RedRows> m_redRows;   // one per device column; forgotten whenever anything else paints the image
 };
 
 } // namespace rlc

@@ -6,6 +6,7 @@
 #include "memory_guard.h"
 #include "figure.h"
 #include "drawn_graph.h"
+#include "exact_solution.h"
 #include "plot_area.h"
 #include "whole_file.h"
 
@@ -27,6 +28,7 @@
 #include <QTreeView>
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace rlc {
@@ -253,7 +255,7 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
     return writeBytes(png);
 }
 
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName)
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)
 {
     if (!graph.keepsSamples || graph.slotPeaks.empty()) {
         ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1")
@@ -262,16 +264,41 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     }
     const GraphDescription& d = graph.description;
     const QByteArray path = QFile::encodeName(fileName);
-    if (d.kind == GraphKind::SteadyState)
-        return WriteCsvFile(parent, path, 0, [&](const TextSink& sink, const ProgressCallback& progress) {
-            WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress);
+    const bool steadyState = d.kind == GraphKind::SteadyState;
+    // The exact column, or why it cannot be written: no exact solution, or a steady-state graph with no steady state.
+    std::optional<ExactSolution> solution;
+    QString missing;
+    if (exact) {
+        try {
+            solution.emplace(d.parameters);
+            if (steadyState)
+                solution->SampleSteadyState(d.dt, {});
+        } catch (const Fault& fault) {
+            solution.reset();
+            missing = QString::fromUtf8(fault.what());
+        }
+    }
+    const ExactSolution* const column = solution ? &*solution : nullptr;
+    const std::uint64_t columnBytes = column ? static_cast<std::uint64_t>(d.parameters.N) * sizeof(double) : 0;
+    bool written = false;
+    if (steadyState) {
+        written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
+            WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress, column);
         });
-    // The periods are run again, one after the other, in buffers of their own.
-    const std::uint64_t buffers = kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
-    return WriteCsvFile(parent, path, buffers, [&](const TextSink& sink, const ProgressCallback& progress) {
-        SampleBuffers replayed;
-        WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress);
-    });
+    } else {
+        // The periods are run again, one after the other, in buffers of their own.
+        const std::uint64_t buffers =
+            kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
+        written = WriteCsvFile(parent, path, buffers + columnBytes,
+                               [&](const TextSink& sink, const ProgressCallback& progress) {
+                                   SampleBuffers replayed;
+                                   WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);
+                               });
+    }
+    if (written && !missing.isEmpty())
+        ReportMessage(parent, Tr::tr("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": %2")
+                                  .arg(DisplayFileName(path), missing));
+    return written;
 }
 
 void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write)
@@ -314,10 +341,10 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
     });
 }
 
-void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent)
+void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
 {
     AskAndWriteCsv(parent, Tr::tr("campioni.csv"),
-                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName); });
+                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName, exact); });
 }
 
 void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)

@@ -65,9 +65,9 @@ using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallb
 bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce);
 
 /// Writes every sample of the graph as drawn to `fileName` as CSV, each period of a transient graph run again from
-/// its start; false, after one message over `parent`, when it
-/// could not.
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName);
+/// its start, with the circuit's exact current as a last column where `exact` asks for it; false, after one message
+/// over `parent`, when it could not. A file written without the exact column it was asked for says why in a message.
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact = false);
 
 /// Writes a figure into the file `fileName` in `format`; true when it was written.
 using FigureWriter = std::function<bool(const QString& fileName, FigureFormat format)>;
@@ -84,8 +84,9 @@ void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bo
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
                       const FigureExtras* extras = nullptr);
 
-/// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there.
-void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent);
+/// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there, with the exact current where
+/// `exact` asks for it.
+void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact = false);
 
 /// Opens the print preview over `parent`, in Italian, which `print` paints into and from which the page is printed.
 void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print);

@@ -175,7 +175,7 @@ void PlotWindow::AddExportActions()
         add("SaveFigure", tr("Salva immagine..."), QKeySequence::Save,
             [this] { AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this); }),
         add("ExportSamples", tr("Esporta campioni..."), QKeySequence::UnknownKey,
-            [this] { AskAndExportSamples(m_drawing->drawn(), this); }),
+            [this] { AskAndExportSamples(m_drawing->drawn(), this, m_exact->isChecked()); }),
         add("PrintFigure", tr("Stampa..."), QKeySequence::Print,
             [this] { AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this); }),
     };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace rlc {
 
@@ -310,6 +311,54 @@ std::vector<QPolygonF> SteadyStateRun(std::span<const double> iserie, const Plot
 }
 
 } // namespace
+
+ColumnReduction::ColumnReduction(qreal devicePixelRatio) : m_ratio(devicePixelRatio) {}
+
+void ColumnReduction::Add(QPointF point)
+{
+    const auto column = static_cast<std::int64_t>(std::floor(point.x() * m_ratio));
+    if (m_open && column != m_column)
+        CloseColumn();
+    if (!m_open) {
+        m_open = true;
+        m_column = column;
+        m_count = 0;
+        m_first = m_low = m_high = point;
+        m_lowAt = m_highAt = 0;
+    }
+    // Pixel rows grow downwards: the lowest current is the largest y.
+    if (point.y() > m_low.y()) {
+        m_low = point;
+        m_lowAt = m_count;
+    }
+    if (point.y() < m_high.y()) {
+        m_high = point;
+        m_highAt = m_count;
+    }
+    m_last = point;
+    ++m_count;
+}
+
+void ColumnReduction::CloseColumn()
+{
+    // In the order they came, none twice, as AppendColumnRuns picks them.
+    const std::int64_t at[] = {0, std::min(m_lowAt, m_highAt), std::max(m_lowAt, m_highAt), m_count - 1};
+    const QPointF points[] = {m_first, m_lowAt < m_highAt ? m_low : m_high, m_lowAt < m_highAt ? m_high : m_low, m_last};
+    std::int64_t previous = -1;
+    for (int p = 0; p < 4; ++p)
+        if (at[p] != previous) {
+            m_points.append(points[p]);
+            previous = at[p];
+        }
+    m_open = false;
+}
+
+QPolygonF ColumnReduction::Take()
+{
+    if (m_open)
+        CloseColumn();
+    return std::exchange(m_points, {});
+}
 
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry)
 {

@@ -34,6 +34,31 @@ std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const 
 std::vector<QPolygonF> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,
                                                 const PlotGeometry& geometry);
 
+/// Reduces points in pixels, added in order, as SlotPolyline reduces a slot: each run of them in one device pixel
+/// column keeps its first, lowest, highest and last point.
+class ColumnReduction {
+public:
+    /// Starts an empty polyline for a drawing of `devicePixelRatio` device pixels to a pixel.
+    explicit ColumnReduction(qreal devicePixelRatio);
+
+    /// Adds the next point.
+    void Add(QPointF point);
+
+    /// Returns the polyline of the points added so far, and starts again with none.
+    QPolygonF Take();
+
+private:
+    void CloseColumn();
+
+    qreal m_ratio;
+    QPolygonF m_points;
+    bool m_open = false; // whether a column has points not yet in m_points
+    std::int64_t m_column = 0;
+    std::int64_t m_count = 0;          // points added to the open column
+    std::int64_t m_lowAt = 0, m_highAt = 0; // their indices in the open column, the first on ties
+    QPointF m_first, m_low, m_high, m_last;
+};
+
 /// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry);
 

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exact_solution.h"
 #include "simulation_state.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <bit>
 #include <csignal>
 
 #include <dirent.h>
@@ -425,6 +427,50 @@ private slots:
             csv = file.readAll();
         }
         CheckSteadyStateCsv(csv);
+    }
+
+    void csvWithTheExactColumn_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("column");
+        QTest::newRow("N = 200: the exact current last") << QStringList{"N=200"} << 0 << true;
+        QTest::newRow("odd N at 1 kHz") << QStringList{"N=333", "f=1k"} << 0 << true;
+        // The exact peak's fault is the one note: the CSV is written without the column.
+        QTest::newRow("no steady state: no column") << QStringList{"R=-25", "N=2"} << 1 << false;
+    }
+
+    void csvWithTheExactColumn()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(int, exitCode);
+        QFETCH(bool, column);
+        const Run run = RunProgram(QStringList{"--calcola", "--esatto", "--csv", "-"} + fields);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.err.count("\n"), 4); // three results and the exact peak, or its fault
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        for (const QString& field : fields)
+            (field.startsWith(QLatin1String("N=")) ? texts.N : field.startsWith(QLatin1String("f=")) ? texts.f : texts.R) =
+                field.mid(2).toStdString();
+        rlc::SimulationState state;
+        QVERIFY(rlc::ComputeValues(state, texts, nullptr));
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), qsizetype(state.parameters.N) + 2); // the header, the rows, nothing after the last end
+        QCOMPARE(lines.front(), QByteArray("t [s],e [V],iserie [A],vC [V],vL [V]") +
+                                    (column ? QByteArray(",iserie esatta [A]") : QByteArray()));
+        if (!column)
+            return;
+        const rlc::ExactSolution exact(state.parameters);
+        for (qsizetype j = 1; j <= state.parameters.N; ++j) {
+            const QList<QByteArray> row = lines[j].split(',');
+            QCOMPARE(row.size(), qsizetype(6));
+            const double t = static_cast<double>(j - 1) * state.dt;
+            const double expected = exact.SteadyStateAt(t).iserie;
+            const std::optional<double> written = rlc::testing_support::Number(row.back().toStdString());
+            QVERIFY(written.has_value());
+            QVERIFY2(std::bit_cast<std::uint64_t>(*written) == std::bit_cast<std::uint64_t>(expected),
+                     qPrintable(QStringLiteral("row %1: %2").arg(j).arg(QString::fromLatin1(lines[j]))));
+        }
     }
 
     void fileNameKeepsItsBytes()

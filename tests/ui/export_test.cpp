@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exact_solution.h"
 #include "figure.h"
 #include "main_window.h"
 #include "plot_window.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -337,12 +339,30 @@ private slots:
         QVERIFY(svg.contains(QStringLiteral("NP / f")));
     }
 
+    void svgRendersLikeTheDrawing_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<qint64>("largestFile");
+        QTest::newRow("steady state") << Graph::SteadyState << "10" << (qint64(1) << 20);
+        // A hundred slots to a pixel column: one line across them, reduced per column as a steady state's.
+        QTest::newRow("transient, 1e5 slots") << Graph::Transient << "1e5" << (qint64(1) << 20);
+        QTest::newRow("transient, 300 slots") << Graph::Transient << "300" << (qint64(1) << 20);
+    }
+
     void svgRendersLikeTheDrawing()
     {
+        QFETCH(Graph, graph);
+        QFETCH(QString, NP);
+        QFETCH(qint64, largestFile);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.NP = NP.toStdString();
         FaultRecorder faults;
-        DrawGraph(m_state, Graph::SteadyState);
+        DrawGraph(m_state, graph, texts);
+        QVERIFY(faults.messages().isEmpty());
         const QString fileName = InDir(QStringLiteral("figura.svg"));
         QVERIFY(SaveFigure(fileName));
+        QVERIFY2(QFileInfo(fileName).size() <= largestFile, qPrintable(QString::number(QFileInfo(fileName).size())));
         const QImage& drawing = Plot()->plotArea()->image();
         QSvgRenderer renderer(fileName);
         const QSize size = renderer.viewBox().size();
@@ -377,8 +397,12 @@ private slots:
                     unmatched += !redNear(logical, x, y);
                 }
             }
+        qInfo("%s: %lld bytes; %d red pixels drawn, %d rendered, %d with no red beside them in the other",
+              QTest::currentDataTag(), QFileInfo(fileName).size(), drawnRed, renderedRed, unmatched);
         QVERIFY(drawnRed > 1000);
-        QVERIFY(renderedRed >= drawnRed);
+        // Antialiased lines widen a sparse trace; where columns are red from end to end, a column's end pixel may fall
+        // under half red.
+        QVERIFY(renderedRed >= drawnRed - drawnRed / 100);
         QVERIFY2(unmatched < drawnRed / 100, qPrintable(QString::number(unmatched) + QStringLiteral(" of ") +
                                                         QString::number(drawnRed)));
     }
@@ -867,6 +891,66 @@ private slots:
         Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(ReadTable(InDir(QStringLiteral("campioni.csv"))).rows.size(), 10000);
+    }
+
+    void exactColumnWhileTheExactSolutionIsShown_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("R");
+        QTest::addColumn<bool>("column");
+        QTest::newRow("steady state") << Graph::SteadyState << "1000" << "25" << true;
+        QTest::newRow("transient, odd N: each period from rest") << Graph::Transient << "333" << "25" << true;
+        QTest::newRow("steady state without one: no column, a message") << Graph::SteadyState << "2" << "-25" << false;
+    }
+
+    void exactColumnWhileTheExactSolutionIsShown()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, N);
+        QFETCH(QString, R);
+        QFETCH(bool, column);
+        rlc::ParameterTexts texts = rlc::DefaultTexts();
+        texts.N = N.toStdString();
+        texts.R = R.toStdString();
+        texts.NP = "3";
+        FaultRecorder faults;
+        DrawGraph(m_state, graph, texts);
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(true);
+        const QString fileName = InDir(QStringLiteral("campioni.csv"));
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return fileName; });
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        const Table table = ReadTable(fileName);
+        const bool transient = graph == Graph::Transient;
+        QCOMPARE(table.header, QString(transient ? "periodo," : "") + "t [s],e [V],iserie [A],vC [V],vL [V]" +
+                                   (column ? ",iserie esatta [A]" : ""));
+        if (!column) {
+            QCOMPARE(faults.messages().size(), 1);
+            QVERIFY2(faults.messages().front().startsWith(
+                         QStringLiteral("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": ").arg(fileName)),
+                     qPrintable(faults.messages().front()));
+            return;
+        }
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join('\n')));
+        const rlc::CircuitParameters& p = Drawn().description.parameters;
+        const double dt = Drawn().description.dt;
+        const rlc::ExactSolution exact(p);
+        QCOMPARE(table.rows.size(), qsizetype(transient ? p.NP : 1) * p.N);
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            const std::int64_t k = r / p.N + 1, j = r % p.N + 1;
+            const double t = static_cast<double>(j - 1) * dt;
+            const double expected = transient ? exact.TransientAt(k, t).iserie : exact.SteadyStateAt(t).iserie;
+            const std::optional<double> written = Number(table.rows[r].back().toStdString());
+            QVERIFY(written.has_value());
+            QVERIFY2(std::bit_cast<std::uint64_t>(*written) == std::bit_cast<std::uint64_t>(expected),
+                     qPrintable(table.rows[r].join(',')));
+        }
+        // Off again, the file is as it was.
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(false);
+        Plot()->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        QVERIFY2(faults.messages().isEmpty(), qPrintable(faults.messages().join(QLatin1Char('\n'))));
+        QVERIFY(!ReadTable(fileName).header.contains(QLatin1String("esatta")));
     }
 
     void cancelledDialogWritesNothing()

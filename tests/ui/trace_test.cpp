@@ -1,10 +1,18 @@
+#include "circuit_parameters.h"
+#include "controls.h"
 #include "fault.h"
 #include "drawn_graph.h"
+#include "period_stepper.h"
+#include "plot_area.h"
 #include "red_strokes.h"
 #include "trace.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTest>
+
+#include <algorithm>
+#include <span>
 
 #include <cmath>
 #include <cstdint>
@@ -80,6 +88,26 @@ double Peak(const std::vector<double>& iserie, int N)
     for (std::size_t j = 1; j <= static_cast<std::size_t>(N); ++j)
         peak = std::abs(iserie[j]) >= peak ? std::abs(iserie[j]) : peak;
     return peak;
+}
+
+// The polylines of every slot of a graph of the default circuit with N and NP, in the area's geometry.
+std::vector<QPolygonF> GraphPolylines(bool transient, int N, int NP, const rlc::PlotGeometry& geometry)
+{
+    rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+    p.N = N;
+    p.NP = NP;
+    const double dt = rlc::ComputeTimeStep(p);
+    const rlc::PlotScale scale{.N = N, .NP = NP, .f = p.f};
+    rlc::SampleBuffers buffers;
+    if (!transient) {
+        const double peak = rlc::RunSteadyState(p, dt, buffers);
+        return rlc::SteadyStatePolylines(buffers.iserie(), scale, peak, geometry);
+    }
+    std::vector<QPolygonF> polylines;
+    rlc::RunTransient(p, dt, buffers, [&](std::int32_t k, double peak) {
+        polylines.push_back(rlc::SlotPolyline(buffers.iserie(), scale, k, peak, geometry));
+    });
+    return polylines;
 }
 
 } // namespace
@@ -161,6 +189,59 @@ private slots:
               QTest::currentDataTag(), int(points), d.differing, d.lit, d.stray);
         QCOMPARE(d.stray, 0);
         QVERIFY(d.differing <= d.lit / 20);
+    }
+
+    void slotsFillThePixelsOfTheirWholeStrokes_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<int>("N");
+        QTest::addColumn<int>("NP");
+        QTest::newRow("transient, one slot of 1001 samples") << true << 1001 << 1;
+        QTest::newRow("transient, 10 slots of 333 samples") << true << 333 << 10;
+        QTest::newRow("transient, 1000 slots of 999 samples") << true << 999 << 1000;
+        QTest::newRow("transient, 300 slots of 3 samples, growing") << true << 3 << 300;
+        QTest::newRow("transient, 1e5 slots of 1000 samples") << true << 1000 << 100000;
+        QTest::newRow("transient, 1e5 slots of 27 samples") << true << 27 << 100000;
+        QTest::newRow("steady state, 3 slots of 27 samples") << false << 27 << 3;
+        QTest::newRow("steady state, 1e5 slots of 999 samples") << false << 999 << 100000;
+    }
+
+    void slotsFillThePixelsOfTheirWholeStrokes()
+    {
+        QFETCH(bool, transient);
+        QFETCH(int, N);
+        QFETCH(int, NP);
+        rlc::PlotArea area(rlc::Twips(rlc::kPlotAreaTwips));
+        const QImage background = area.image();
+        area.DrawFrame();
+        const QImage frame = area.image();
+        const std::vector<QPolygonF> polylines = GraphPolylines(transient, N, NP, area.plotGeometry());
+        QVERIFY(!polylines.empty());
+        const std::size_t half = polylines.size() / 2 / 64 * 64;
+        // What the area drew before it left out any red pixel: each polyline stroked whole, one after the other, and
+        // the frame drawn again over the first half, as a new graph draws it over the old one.
+        QImage whole = frame;
+        const auto stroke = [&whole](std::span<const QPolygonF> some) {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(QColor(255, 0, 0), 1.0));
+            for (const QPolygonF& points : some)
+                painter.drawPolyline(points);
+        };
+        const std::span<const QPolygonF> all(polylines);
+        stroke(all.first(half));
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (frame.pixel(x, y) != background.pixel(x, y))
+                    whole.setPixel(x, y, frame.pixel(x, y));
+        stroke(all.subspan(half));
+        // In batches of 64, as a graph sends them.
+        for (std::size_t from = 0; from < all.size(); from += 64) {
+            if (from == half)
+                area.DrawFrame();
+            area.DrawSlots(all.subspan(from, std::min<std::size_t>(64, all.size() - from)));
+        }
+        QVERIFY(area.image() == whole);
     }
 
     void pointsFollowTheSampleFormula()

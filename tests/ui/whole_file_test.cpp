@@ -1,10 +1,18 @@
 #include "whole_file.h"
+#include "commands.h"
+#include "graph_drawing.h"
+#include "plot_export.h"
+#include "plot_window.h"
+#include "simulation_state.h"
 #include "tmpfs_mount.h"
 #include "window_test_support.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +144,51 @@ bool AnonymousTemporariesWork(const QByteArray& folder)
     return true;
 }
 
+
+// The argument on which this program, started again by the test, is a window exporting samples until a signal comes.
+constexpr char kExportingWindow[] = "--finestra-che-esporta";
+
+// What the program does in its window, from start-up to "Esporta campioni..." onto `path`: the cleanup of an
+// interrupted write installed first, a transient graph of 2000 periods drawn, then the export under its progress
+// dialog. It returns only where the export ran to its end without a signal.
+int ExportInAWindow(const char* program, const char* path)
+{
+    rlc::InstallInterruptCleanup();
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    QApplication app(argc, argv);
+    rlc::SimulationState state;
+    rlc::ParameterTexts texts = rlc::DefaultTexts();
+    texts.NP = "2000";
+    rlc::PlotWithTransient(state, texts, nullptr);
+    rlc::PlotWindow* plot = rlc::PlotWindow::Instance();
+    if (!plot || plot->drawing().drawn().slotPeaks.size() != 2000)
+        return 3;
+    const QString name = QFile::decodeName(path);
+    rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return name; });
+    plot->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+    return 4;
+}
+
+// The size of a file that process `pid` has open in `folder` under another name than `target` (a named temporary,
+// or an anonymous one, which /proc shows as "folder/#inode (deleted)"), or -1 while it has none.
+qint64 TemporaryOpenBy(qint64 pid, const QByteArray& folder, const QByteArray& target)
+{
+    const QByteArray fds = "/proc/" + QByteArray::number(pid) + "/fd";
+    for (const QByteArray& fd : Entries(fds)) {
+        char link[4096];
+        const QByteArray entry = fds + "/" + fd;
+        const ssize_t length = readlink(entry.constData(), link, sizeof link - 1);
+        if (length <= 0)
+            continue;
+        const QByteArray opened(link, length);
+        struct stat status {};
+        if (opened.startsWith(folder + "/") && opened != target && stat(entry.constData(), &status) == 0 &&
+            S_ISREG(status.st_mode))
+            return status.st_size;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -526,7 +579,55 @@ private slots:
             QCOMPARE(report[1], '1');
         }
     }
+
+    void signalDuringAWindowsExportLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("SIGTERM over an existing file") << SIGTERM << true;
+        QTest::newRow("SIGHUP, a logout, over an existing file") << SIGHUP << true;
+        QTest::newRow("SIGTERM, a new file") << SIGTERM << false;
+    }
+
+    // The program's own window path in a process of its own: the signal comes from outside while the export streams.
+    void signalDuringAWindowsExportLeavesNothing()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, existing);
+        const QByteArray path = InDir("campioni.csv");
+        if (existing)
+            Put(path, kOld);
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        window.setProcessEnvironment(environment);
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        window.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(kExportingWindow), QFile::decodeName(path)});
+        QVERIFY(window.waitForStarted());
+        // Well into the file: the temporary holds a megabyte of rows.
+        QTRY_VERIFY_WITH_TIMEOUT(TemporaryOpenBy(window.processId(), Folder(), path) > (1 << 20) ||
+                                     window.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(window.state(), QProcess::Running);
+        kill(static_cast<pid_t>(window.processId()), signal);
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(window.exitCode(), signal); // Qt gives the signal's number for a process a signal ended
+        QCOMPARE(Entries(Folder()), existing ? QList<QByteArray>{"campioni.csv"} : QList<QByteArray>{});
+        if (existing)
+            QCOMPARE(ReadAll(path), kOld);
+    }
 };
 
-QTEST_MAIN(WholeFileTest)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kExportingWindow) == 0)
+        return ExportInAWindow(argv[0], argv[2]);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WholeFileTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "whole_file_test.moc"
