@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -20,16 +22,16 @@ constexpr char kValueRole[] = "rlcValueRole";
 
 // A widget whose value, for assistive technology, is a text it shows: a result or the plot's read-out. The value is
 // also its read-only text, since the desktop's bridge carries text and its changes but not a value that is a text.
-class TextValueAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TextValueAccessible final : public QAccessibleWidget, public ReadOnlyAccessibleText {
 public:
     TextValueAccessible(QWidget* widget, QAccessible::Role role, QByteArray property)
-        : QAccessibleWidget(widget, role), m_property(std::move(property)), m_announced(Value())
+        : QAccessibleWidget(widget, role), m_property(std::move(property)), m_announced(ReadText())
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Value ? Value() : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? ReadText() : QAccessibleWidget::text(kind);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -46,31 +48,12 @@ public:
         QAccessible::updateAccessibility(&event);
     }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        return Value().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(Value().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-
 private:
     // The shown text, with a read-out's units in words for speech.
-    QString Value() const { return SpokenReadout(widget()->property(m_property.constData()).toString()); }
+    QString ReadText() const override
+    {
+        return SpokenReadout(widget()->property(m_property.constData()).toString());
+    }
 
     QByteArray m_property;
     QString m_announced;
@@ -93,6 +76,40 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
 }
 
 } // namespace
+
+QString ReadOnlyAccessibleText::text(int startOffset, int endOffset) const
+{
+    return ReadText().mid(startOffset, endOffset - startOffset);
+}
+
+int ReadOnlyAccessibleText::characterCount() const { return static_cast<int>(ReadText().size()); }
+
+void ReadOnlyAccessibleText::selection(int, int* startOffset, int* endOffset) const { *startOffset = *endOffset = 0; }
+
+int ReadOnlyAccessibleText::selectionCount() const { return 0; }
+
+void ReadOnlyAccessibleText::addSelection(int, int) {}
+
+void ReadOnlyAccessibleText::removeSelection(int) {}
+
+void ReadOnlyAccessibleText::setSelection(int, int, int) {}
+
+int ReadOnlyAccessibleText::cursorPosition() const { return 0; }
+
+void ReadOnlyAccessibleText::setCursorPosition(int) {}
+
+QRect ReadOnlyAccessibleText::characterRect(int) const { return {}; }
+
+int ReadOnlyAccessibleText::offsetAtPoint(const QPoint&) const { return -1; }
+
+void ReadOnlyAccessibleText::scrollToSubstring(int, int) {}
+
+QString ReadOnlyAccessibleText::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
 
 void InstallAccessibleInterfaces()
 {

@@ -1,5 +1,6 @@
 #include "field_slider.h"
 
+#include "accessibility.h"
 #include "number_text.h"
 
 #include <QAccessible>
@@ -92,7 +93,7 @@ namespace {
 // its text is that value with its unit, since the desktop's bridge carries no value text of its own.
 class FieldSliderAccessible : public QAccessibleWidget,
                               public QAccessibleValueInterface,
-                              public QAccessibleTextInterface {
+                              public ReadOnlyAccessibleText {
 public:
     explicit FieldSliderAccessible(FieldSlider* slider)
         : QAccessibleWidget(slider, QAccessible::Slider)
@@ -125,31 +126,9 @@ public:
         return scale.ValueAt(at + 1) - scale.ValueAt(at);
     }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        return Value().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(Value().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-
 private:
     FieldSlider* slider() const { return static_cast<FieldSlider*>(widget()); }
-    QString Value() const { return slider()->valueText(); }
+    QString ReadText() const override { return slider()->valueText(); }
 };
 
 QAccessibleInterface* MakeSliderInterface(const QString& className, QObject* object)

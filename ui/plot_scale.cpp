@@ -44,4 +44,14 @@ double CurrentToY(double i, double peak) { return (i * kPeakHeight) / peak + kZe
 
 double YToCurrent(double y, double peak) { return (y - kZeroAxis) * peak / kPeakHeight; }
 
+double NiceStep(double range, int count)
+{
+    const double raw = range / count;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * decade >= raw)
+            return m * decade;
+    return 10.0 * decade;
+}
+
 } // namespace rlc

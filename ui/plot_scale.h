@@ -69,6 +69,9 @@ struct PlotScale {
     std::int32_t SlotAt(double x) const;
 };
 
+/// Returns a step of about range / count rounded to 1, 2 or 5 times a power of ten: numbered ticks' spacing.
+double NiceStep(double range, int count);
+
 /// Returns the height at which the current i is drawn in a slot scaled so that `peak` reaches 40 units.
 double CurrentToY(double i, double peak);
 

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "fault.h"
 #include "number_text.h"
+#include "plot_scale.h"
 #include "si_text.h"
 #include "step_stability.h"
 
@@ -128,17 +129,6 @@ QString Amperes(const std::optional<double>& value, bool spoken)
         return Tr::tr("nessun valore");
     return spoken ? SpokenSiText(*value, QStringLiteral("ampere"), kReadoutDigits)
                   : SiText(*value, QStringLiteral("A"), kReadoutDigits);
-}
-
-// A step of about range / count rounded to 1, 2 or 5 times a power of ten.
-double NiceStep(double range, int count)
-{
-    const double raw = range / count;
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * decade >= raw)
-            return m * decade;
-    return 10.0 * decade;
 }
 
 double HighestCurrent(const ResonanceCurve& curve)

@@ -49,17 +49,6 @@ std::vector<SampleColumn> Shown(const PlotView& view)
 
 std::size_t Index(SampleColumn c) { return static_cast<std::size_t>(c); }
 
-// A step of about range / count rounded to 1, 2 or 5 times a power of ten.
-double NiceStep(double range, int count)
-{
-    const double raw = range / count;
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * decade >= raw)
-            return m * decade;
-    return 10.0 * decade;
-}
-
 // Multiples of a nice step inside [from, to].
 std::vector<double> NiceValues(double from, double to, int count)
 {

@@ -15,6 +15,9 @@
 
 namespace rlc::testing_support {
 
+/// Returns the circuit of the default field texts.
+inline CircuitParameters DefaultParameters() { return ReadCircuitParameters(DefaultTexts()); }
+
 /// Runs `action`, expecting a Fault of `kind` whose message starts with `prefix` and contains `part`.
 inline void ExpectFault(const std::function<void()>& action, FaultKind kind, const std::string& prefix,
                         const std::string& part = {})

@@ -20,13 +20,12 @@ namespace {
 using rlc::CircuitParameters;
 using rlc::ExactSolution;
 using rlc::FaultKind;
+using rlc::testing_support::DefaultParameters;
 using rlc::testing_support::ExpectFault;
-
-CircuitParameters Defaults() { return rlc::ReadCircuitParameters(rlc::DefaultTexts()); }
 
 CircuitParameters Circuit(double E, double R, double C, double L, double f)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.E = E;
     p.R = R;
     p.C = C;
@@ -205,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExactSolution, DefaultsGiveTheCircuitsPeakNotTheSimulations)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     EXPECT_NEAR(rlc::ExactSteadyStatePeak(p), 0.25462, 5e-6);
     rlc::SampleBuffers b;
     const double simulated = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b);
@@ -214,7 +213,7 @@ TEST(ExactSolution, DefaultsGiveTheCircuitsPeakNotTheSimulations)
 
 TEST(ExactSolution, TheSimulationsErrorFallsAsOneOverN)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     const double exact = rlc::ExactSteadyStatePeak(p);
     std::vector<double> errors;
     for (std::int32_t N : {1000, 2000, 4000}) {
@@ -254,7 +253,7 @@ TEST(ExactSolution, FarBelowResonanceEachHalfIsAStepResponseFromRest)
 
 TEST(ExactSolution, FarAboveResonanceTheCurrentIsATriangle)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.f = Resonance(p) * 1e4;
     // vC stays at E/2, so L sees ±E/2 and the current ramps by E/(4·L·f) each half period.
     EXPECT_NEAR(rlc::ExactSteadyStatePeak(p), p.E / (8.0 * p.L * p.f), 1e-6 * p.E / (8.0 * p.L * p.f));
@@ -262,7 +261,7 @@ TEST(ExactSolution, FarAboveResonanceTheCurrentIsATriangle)
 
 TEST(ExactSolution, FromRestTheSteadyStateIsReached)
 {
-    const ExactSolution exact(Defaults());
+    const ExactSolution exact(DefaultParameters());
     EXPECT_EQ(exact.TransientPeriodStart(1), (rlc::CircuitState{0.0, 0.0}));
     const double steady = exact.SteadyStatePeak();
     EXPECT_LT(exact.TransientPeriodPeak(1), steady);
@@ -275,7 +274,7 @@ TEST(ExactSolution, FromRestTheSteadyStateIsReached)
 
 TEST(ExactSolution, TheSteadyStateRepeatsAndMirrorsEachHalf)
 {
-    const CircuitParameters p = Defaults();
+    const CircuitParameters p = DefaultParameters();
     const ExactSolution exact(p);
     const double T = 1.0 / p.f;
     for (double t : {0.0, 0.1 * T, 0.37 * T, 0.49 * T}) {
@@ -297,7 +296,7 @@ TEST(ExactSolution, TheSteadyStateRepeatsAndMirrorsEachHalf)
 
 TEST(ExactSolution, WithoutResistanceTheRunFromRestGrowsWithoutSettling)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.R = 0.0;
     p.f = Resonance(p);
     const ExactSolution exact(p);
@@ -316,7 +315,7 @@ TEST(ExactSolution, WithoutResistanceTheRunFromRestGrowsWithoutSettling)
 
 TEST(ExactSolution, ScalesAcrossTheDoubleRange)
 {
-    const CircuitParameters p = Defaults();
+    const CircuitParameters p = DefaultParameters();
     const double peak = rlc::ExactSteadyStatePeak(p);
     for (double s : {1e-150, 1e-100, 1e100, 1e150}) {
         // R, L and 1/C scaled alike keep the time constants and scale the impedance, so the current goes as 1/s.
@@ -395,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExactSolution, TransientFaults)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     const ExactSolution exact(p);
     ExpectFault([&] { exact.TransientPeriodPeak(0); }, FaultKind::SubscriptOutOfRange,
                 "Indice fuori dall'intervallo nella soluzione esatta: il periodo 0 non esiste, i periodi si contano"

@@ -27,15 +27,14 @@ using rlc::SampleBuffers;
 using rlc::DefaultTexts;
 using rlc::testing_support::BitDifference;
 using rlc::testing_support::BufferDifference;
+using rlc::testing_support::DefaultParameters;
 using rlc::testing_support::ExpectFault;
 using rlc::testing_support::MemoryProbeGuard;
 using rlc::testing_support::ReferencePeak;
 
-CircuitParameters Defaults() { return rlc::ReadCircuitParameters(DefaultTexts()); }
-
 CircuitParameters DefaultsWithN(std::int32_t N)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.N = N;
     return p;
 }
@@ -154,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(N, SimulatePeriodMatchesTheStatements, testing::Values(
 
 TEST(RunSteadyState, DefaultPeakIsBitwiseTheStatementsAndShowsAsInTheWindow)
 {
-    const CircuitParameters p = Defaults();
+    const CircuitParameters p = DefaultParameters();
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
     const double peak = rlc::RunSteadyState(p, dt, b);
@@ -169,7 +168,7 @@ TEST(RunSteadyState, DefaultPeakIsBitwiseTheStatementsAndShowsAsInTheWindow)
 
 TEST(SimulatePeriod, FirstStepFromRest)
 {
-    const CircuitParameters p = Defaults();
+    const CircuitParameters p = DefaultParameters();
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
     b.Reallocate(p.N);
@@ -255,7 +254,7 @@ TEST(RunTransient, NThreeFinishesTenGrowingPeriods)
 
 TEST(RunTransient, EachPeriodReportsItsOwnPeak)
 {
-    const CircuitParameters p = Defaults();
+    const CircuitParameters p = DefaultParameters();
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
     ReferencePeriod r(p.N);
@@ -268,7 +267,7 @@ TEST(RunTransient, EachPeriodReportsItsOwnPeak)
 
 TEST(Runs, NPZero)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.NP = 0;
     SampleBuffers b;
     EXPECT_EQ(rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b), 0.0);
@@ -297,7 +296,7 @@ TEST(Runs, BuffersThatCannotBeSized)
     ExpectFault([&] { b.Reallocate(-2); }, FaultKind::InvalidArgument,
                 "Argomento non valido nel ridimensionamento dei vettori dei campioni");
     ExpectFault([&] { b.Reallocate(2147483647); }, FaultKind::Overflow, "Overflow nel calcolo di N + 1");
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.NP = 21474837; // 100 × NP passes 2^31 - 1
     ExpectFault([&] { rlc::RunSteadyState(p, 1e-6, b); }, FaultKind::Overflow,
                 "Overflow nel calcolo del numero di periodi 100 × NP");
@@ -317,7 +316,7 @@ class GraphRunFaults : public testing::TestWithParam<RunFaultCase> {};
 
 TEST_P(GraphRunFaults, AtTheFirstStepOrWhereTheyDiverge)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.C = GetParam().C;
     p.L = GetParam().L;
     p.R = GetParam().R;
@@ -349,7 +348,7 @@ TEST(FindPeakCurrent, AllNegativeGivesTheLargestMagnitude)
 
 TEST(Progress, IsToldOftenAndCanStopTheRun)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.R = 0.7; // settles slowly, so no period repeats and all million steps run
     const double dt = rlc::ComputeTimeStep(p);
     SampleBuffers b;
@@ -410,7 +409,7 @@ CircuitParameters ParametersOf(const SkipCase& c)
 }
 
 // N = 0 has no time step of its own; any dt serves, since no step is taken.
-double TimeStepOf(const CircuitParameters& p) { return rlc::ComputeTimeStep(p.N > 0 ? p : Defaults()); }
+double TimeStepOf(const CircuitParameters& p) { return rlc::ComputeTimeStep(p.N > 0 ? p : DefaultParameters()); }
 
 std::vector<std::uint64_t> StartBits(const ReferencePeriod& r)
 {
@@ -692,7 +691,7 @@ TEST(MemoryGuard, ARunStopsBeforeTheFirstPeriod)
 TEST(MemoryGuard, ATransientRunCountsOnePeakPerPeriod)
 {
     const MemoryProbeGuard free(std::uint64_t{64} << 20);
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.NP = 10'000'000; // 76.3 MiB of peaks
     SampleBuffers b;
     bool called = false;

@@ -28,15 +28,14 @@ using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::PointFault;
 using rlc::SweepPoint;
+using rlc::testing_support::DefaultParameters;
 using rlc::testing_support::ExpectFault;
 using rlc::testing_support::MemoryProbeGuard;
-
-CircuitParameters Defaults() { return rlc::ReadCircuitParameters(rlc::DefaultTexts()); }
 
 // The defaults with another R, N and NP: the few samples keep the stepping cheap where only the exact curve matters.
 CircuitParameters Circuit(double R, std::int32_t N, std::int32_t NP)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.R = R;
     p.N = N;
     p.NP = NP;
@@ -131,9 +130,9 @@ TEST_P(SweepPointMatchesComputeCommand, BitForBitOrWithTheSameFault)
 
 INSTANTIATE_TEST_SUITE_P(
     Frequencies, SweepPointMatchesComputeCommand,
-    testing::Values(PointCase{"DefaultsAtTheirOwnFrequency", Defaults(), 159.0, std::nullopt},
-                    PointCase{"DefaultsAtTheThirdSubResonance", Defaults(), 53.0, std::nullopt},
-                    PointCase{"DefaultsTenTimesAboveResonance", Defaults(), 1591.5, std::nullopt},
+    testing::Values(PointCase{"DefaultsAtTheirOwnFrequency", DefaultParameters(), 159.0, std::nullopt},
+                    PointCase{"DefaultsAtTheThirdSubResonance", DefaultParameters(), 53.0, std::nullopt},
+                    PointCase{"DefaultsTenTimesAboveResonance", DefaultParameters(), 1591.5, std::nullopt},
                     PointCase{"FewSamplesAreUnstable", Circuit(25.0, 20, 10), 159.0, FaultKind::Unstable},
                     PointCase{"StepTooLongIsUnstable", Circuit(2.0, 100, 1), 20.0, FaultKind::Unstable},
                     PointCase{"NoSamplesDividesByZero", Circuit(25.0, 0, 1), 159.0, FaultKind::DivisionByZero},
@@ -188,7 +187,7 @@ TEST(RunResonanceSweep, RefusesFrequenciesNotPositiveFiniteAndRising)
     for (const std::vector<double>& frequencies :
          {std::vector<double>{100.0, 0.0}, std::vector<double>{-1.0}, std::vector<double>{200.0, 100.0},
           std::vector<double>{100.0, std::numeric_limits<double>::infinity()}})
-        ExpectFault([&] { rlc::RunResonanceSweep(Defaults(), frequencies, 2); }, FaultKind::InvalidArgument,
+        ExpectFault([&] { rlc::RunResonanceSweep(DefaultParameters(), frequencies, 2); }, FaultKind::InvalidArgument,
                     "Argomento non valido nelle frequenze della curva di risonanza");
 }
 
@@ -242,7 +241,7 @@ TEST_P(SweepWorkers, CancelMidSweepRaisesCancelledAndAsksNoMore)
 {
     const std::vector<double> frequencies = rlc::LogSpacedFrequencies(50.0, 500.0, 200);
     int calls = 0;
-    EXPECT_THROW(rlc::RunResonanceSweep(Defaults(), frequencies, GetParam(),
+    EXPECT_THROW(rlc::RunResonanceSweep(DefaultParameters(), frequencies, GetParam(),
                                         [&](double, std::int64_t) {
                                             ++calls;
                                             return false;

@@ -18,10 +18,9 @@ using rlc::CircuitParameters;
 using rlc::FaultKind;
 using rlc::SampleBuffers;
 using rlc::StepStability;
+using rlc::testing_support::DefaultParameters;
 using rlc::testing_support::ExpectFault;
 using rlc::testing_support::MemoryProbeGuard;
-
-CircuitParameters Defaults() { return rlc::ReadCircuitParameters(rlc::DefaultTexts()); }
 
 struct StabilityCase {
     const char* name;
@@ -34,9 +33,11 @@ struct StabilityCase {
 
 void PrintTo(const StabilityCase& c, std::ostream* os) { *os << c.name; }
 
-CircuitParameters ParametersOf(const StabilityCase& c)
+// The defaults with the case's R, C, L, f and N.
+template <class Case>
+CircuitParameters ParametersOf(const Case& c)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.R = c.R;
     p.C = c.C;
     p.L = c.L;
@@ -106,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StepStability, NoMapWithoutLOrC)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.C = 0.0;
     EXPECT_EQ(rlc::AnalyzeStepStability(p, 1e-6), std::nullopt);
-    p = Defaults();
+    p = DefaultParameters();
     p.L = 0.0;
     EXPECT_EQ(rlc::AnalyzeStepStability(p, 1e-6), std::nullopt);
 }
@@ -128,12 +129,7 @@ class UnstableRun : public testing::TestWithParam<MessageCase> {};
 TEST_P(UnstableRun, IsRefusedBeforeItsFirstStep)
 {
     const MessageCase& c = GetParam();
-    CircuitParameters p = Defaults();
-    p.R = c.R;
-    p.C = c.C;
-    p.L = c.L;
-    p.f = c.f;
-    p.N = c.N;
+    const CircuitParameters p = ParametersOf(c);
     SampleBuffers b;
     ExpectFault([&] { rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b); }, FaultKind::Unstable, c.message);
     EXPECT_EQ(b.size(), static_cast<std::size_t>(p.N) + 2);
@@ -187,7 +183,7 @@ double UncheckedSteadyState(const CircuitParameters& p, double dt, SampleBuffers
 TEST(UnstableRun, AStableStepChangesNothingBitForBit)
 {
     for (double C : {1e-5, 1e308}) {
-        CircuitParameters p = Defaults();
+        CircuitParameters p = DefaultParameters();
         p.C = C;
         p.N = C == 1e-5 ? 26 : 20;
         const double dt = rlc::ComputeTimeStep(p);
@@ -201,7 +197,7 @@ TEST(UnstableRun, AStableStepChangesNothingBitForBit)
 
 TEST(UnstableRun, EarlierFaultsAndRunsWithoutStepsKeepTheirOwn)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.N = 3;
     SampleBuffers b;
     const double dt = rlc::ComputeTimeStep(p);
@@ -214,7 +210,7 @@ TEST(UnstableRun, EarlierFaultsAndRunsWithoutStepsKeepTheirOwn)
     p.C = 0.0;
     ExpectFault([&] { rlc::RunSteadyState(p, dt, b); }, FaultKind::InvalidOperation,
                 "Operazione non valida nel periodo 1, campione 1, nel calcolo di vC[2]");
-    p = Defaults();
+    p = DefaultParameters();
     p.N = 20;
     for (std::int32_t N : {1, 2}) {
         p.N = N;
@@ -229,7 +225,7 @@ TEST(UnstableRun, EarlierFaultsAndRunsWithoutStepsKeepTheirOwn)
 
 TEST(UnstableRun, TheTransientStillRuns)
 {
-    CircuitParameters p = Defaults();
+    CircuitParameters p = DefaultParameters();
     p.N = 20;
     SampleBuffers b;
     EXPECT_TRUE(rlc::RunTransient(p, rlc::ComputeTimeStep(p), b, {}).has_value());

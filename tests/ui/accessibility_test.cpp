@@ -115,10 +115,7 @@ private:
     template <class T = QWidget>
     T* Control(const char* name)
     {
-        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return rlc::testing_support::Control<T>(*m_form, name);
     }
 
     rlc::PlotWindow* Plot() { return rlc::PlotWindow::Instance(); }

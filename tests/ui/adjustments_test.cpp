@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
 
 namespace {
@@ -64,15 +65,6 @@ class AdjustmentsTest : public QObject {
     Q_OBJECT
 
 private:
-    template <class T = QWidget>
-    static T* Control(QWidget& parent, const char* name)
-    {
-        T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-
     static QString Text(QWidget& parent, const char* name)
     {
         if (auto* edit = parent.findChild<QLineEdit*>(QString::fromLatin1(name)))

@@ -15,21 +15,13 @@
 #include <clocale>
 #include <QTest>
 
+using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    template <class T = QWidget>
-    T* Control(rlc::MainWindow& form, const char* name)
-    {
-        T* widget = form.findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-
     QString LabelText(rlc::MainWindow& form, const char* name) { return Control<QLabel>(form, name)->text(); }
 
 private slots:

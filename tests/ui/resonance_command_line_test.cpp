@@ -1,51 +1,27 @@
 // rlc_circuit --risonanza run as a user runs it, with no display.
 
 #include "circuit_parameters.h"
+#include "csv_checks.h"
+#include "program_run.h"
 #include "resonance_sweep.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <charconv>
 #include <optional>
-#include <string>
+
+using rlc::testing_support::Number;
+using rlc::testing_support::ProgramRun;
+using rlc::testing_support::RunProgram;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-Run RunProgram(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(RLC_CIRCUIT), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+const QString kProgram = QStringLiteral(RLC_CIRCUIT);
 
 const QString kDefaultFigures = QStringLiteral("fris = 1.5915E+02 Hz\nf1 = 1.3898E+02 Hz\nf2 = 1.7893E+02 Hz\n"
                                                "Q misurato = 3.98E+00\n");
-
-std::optional<double> Read(const QString& field)
-{
-    if (field.isEmpty())
-        return std::nullopt;
-    const std::string text = field.toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? std::optional(value) : std::nullopt;
-}
 
 } // namespace
 
@@ -75,9 +51,9 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, out);
-        const Run run = RunProgram(arguments);
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, out);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out.toUtf8());
         QCOMPARE(run.exitCode, 0);
     }
 
@@ -123,12 +99,13 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, why);
-        const Run run = RunProgram(arguments);
+        const ProgramRun run = RunProgram(kProgram, arguments);
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.out, QString());
-        QVERIFY2(run.err.startsWith(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n')), qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T]")),
-                 qPrintable(run.err));
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith((QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n')).toUtf8()),
+                 run.err.constData());
+        QVERIFY2(run.err.contains("rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T]"),
+                 run.err.constData());
     }
 
     void faultsExitOne_data()
@@ -147,18 +124,18 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, err);
-        const Run run = RunProgram(arguments);
+        const ProgramRun run = RunProgram(kProgram, arguments);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, err);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, err.toUtf8());
     }
 
     void csvHoldsTheSweep()
     {
-        const Run run = RunProgram({"--risonanza", "--da", "1", "--punti", "30", "--csv", "-", "N=500"});
-        QCOMPARE(run.err, QString());
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--da", "1", "--punti", "30", "--csv", "-", "N=500"});
+        QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
-        QStringList lines = run.out.split(QLatin1Char('\n'));
+        QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());
         for (int k = 0; k < 4; ++k)
             lines.removeFirst(); // the four figures
@@ -173,10 +150,10 @@ private slots:
             const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
             const QString& line = lines[k];
             const QStringList numbers = line.section(QLatin1Char(','), 0, 3).split(QLatin1Char(','));
-            QCOMPARE(Read(numbers[0]), std::optional(point.f));
-            QCOMPARE(Read(numbers[1]), point.simulated);
-            QCOMPARE(Read(numbers[2]), point.exact);
-            QCOMPARE(Read(numbers[3]), std::optional(point.firstHarmonic));
+            QCOMPARE(Number(numbers[0].toStdString()), std::optional(point.f));
+            QCOMPARE(Number(numbers[1].toStdString()), point.simulated);
+            QCOMPARE(Number(numbers[2].toStdString()), point.exact);
+            QCOMPARE(Number(numbers[3].toStdString()), std::optional(point.firstHarmonic));
             const QString fault = line.section(QLatin1Char(','), 4);
             if (point.simulatedFault)
                 QCOMPARE(fault, QLatin1Char('"') + QString::fromStdString(point.simulatedFault->message) +
@@ -192,9 +169,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("curva.png")), svg = dir.filePath(QStringLiteral("curva.svg"));
-        const Run run = RunProgram({"--risonanza", "--png", png, "--svg", svg});
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, kDefaultFigures);
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--png", png, "--svg", svg});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, kDefaultFigures.toUtf8());
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QImage(png).isNull());
         QFile file(svg);
@@ -205,22 +182,22 @@ private slots:
     void pdfOffscreen()
     {
         // Alone, with no PNG or SVG beside it: the page needs the same offscreen painting.
-        const Run run = RunProgram({"--risonanza", "--pdf", "-"});
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--pdf", "-"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.err, QString());
-        QVERIFY(run.out.startsWith(kDefaultFigures));
-        const qsizetype start = run.out.indexOf(QStringLiteral("%PDF-"));
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(run.out.startsWith(kDefaultFigures.toUtf8()));
+        const qsizetype start = run.out.indexOf("%PDF-");
         QVERIFY(start == kDefaultFigures.size());
         // The page's objects name their kind in plain words: a raster image would be one of them.
-        QVERIFY(!run.out.contains(QStringLiteral("/Subtype /Image")));
-        QVERIFY(run.out.contains(QStringLiteral("/Title")));
+        QVERIFY(!run.out.contains("/Subtype /Image"));
+        QVERIFY(run.out.contains("/Title"));
     }
 
     void helpNamesTheOptions()
     {
-        const Run run = RunProgram({QStringLiteral("--help")});
+        const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
         for (const char* part : {"--risonanza", "--da <F1>", "-a <F2>", "--punti <K>", "--thread <T>"})
-            QVERIFY2(run.out.contains(QString::fromUtf8(part)), part);
+            QVERIFY2(run.out.contains(part), part);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "circuit_parameters.h"
 #include "commands.h"
+#include "csv_checks.h"
 #include "main_window.h"
 #include "number_text.h"
 #include "plot_export.h"
@@ -26,13 +27,13 @@
 #include <QTimer>
 
 #include <cmath>
-#include <charconv>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Number;
 
 namespace {
 
@@ -59,18 +60,6 @@ QStringList CsvFields(const QString& line)
     return fields;
 }
 
-std::optional<double> Read(const QString& field)
-{
-    if (field.isEmpty())
-        return std::nullopt;
-    const std::string text = field.toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The sweep the window computes at `texts` by default.
 rlc::ResonanceSweep DefaultSweep(const rlc::ParameterTexts& texts, double from = 0.0)
 {
@@ -88,15 +77,6 @@ class ResonanceWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    template <class T = QWidget>
-    static T* Control(QWidget& parent, const char* name)
-    {
-        T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-
     static QLineEdit* Field(rlc::MainWindow& form, const char* name) { return Control<QLineEdit>(form, name); }
 
     // Opens the resonance window at the main window's fields, as Ctrl+R does.
@@ -263,10 +243,10 @@ private slots:
             const QStringList row = CsvFields(lines[k]);
             const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
             QCOMPARE(row.size(), 5);
-            QCOMPARE(Read(row[0]), std::optional(point.f));
-            QCOMPARE(Read(row[1]), point.simulated);
-            QCOMPARE(Read(row[2]), point.exact);
-            QCOMPARE(Read(row[3]), std::optional(point.firstHarmonic));
+            QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
+            QCOMPARE(Number(row[1].toStdString()), point.simulated);
+            QCOMPARE(Number(row[2].toStdString()), point.exact);
+            QCOMPARE(Number(row[3].toStdString()), std::optional(point.firstHarmonic));
             QCOMPARE(row[4].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
             faulted += point.simulatedFault ? 1 : 0;
         }
@@ -282,7 +262,7 @@ private slots:
             const bool computed = rlc::ComputeValues(compute, texts, nullptr);
             QCOMPARE(computed, !row[1].isEmpty());
             if (computed)
-                QCOMPARE(std::optional(compute.iseriePicco), Read(row[1]));
+                QCOMPARE(std::optional(compute.iseriePicco), Number(row[1].toStdString()));
             else
                 QCOMPARE(faults.messages(), QStringList{row[4]});
         }

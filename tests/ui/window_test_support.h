@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
 
 namespace rlc::testing_support {
 
@@ -27,6 +30,16 @@ private:
     FaultReporter m_previous;
     QStringList m_messages;
 };
+
+/// Returns the control of type T named `name` inside `parent`; ends the test run where there is none.
+template <class T = QWidget>
+T* Control(QWidget& parent, const char* name)
+{
+    T* widget = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
 
 /// Lets deleteLater() and WA_DeleteOnClose take effect.
 inline void ProcessDeferredDeletes()

@@ -89,9 +89,9 @@ void Number(const std::string& hex)
 }
 
 // A resonance curve at the default texts: its points' simulated and exact peaks.
-void Sweep(const std::string& spec)
+void Sweep(const std::string& range)
 {
-    std::stringstream in(spec);
+    std::stringstream in(range);
     double from = 0.0, to = 0.0;
     std::int32_t count = 0;
     in >> from >> to >> count;
