@@ -231,12 +231,13 @@ PlotGeometry PlotArea::viewGeometry() const
     return geometry;
 }
 
-void PlotArea::PaintView(QPainter& painter) const
+void PlotArea::PaintView(QPainter& painter, bool axisNumbers) const
 {
     if (overlayShown() && !m_decoration.replacesImage)
         PaintOverlay(painter);
     if (!m_decoration.empty())
-        PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font());
+        PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font(),
+                        axisNumbers);
 }
 
 void PlotArea::PaintCursor(QPainter& painter) const

@@ -89,8 +89,9 @@ public:
     PlotGeometry viewGeometry() const;
 
     /// Paints everything the area paints over its retained drawing (the exact overlay, the view, the keyboard cursor
-    /// left out), in the drawing's logical pixels: for a view that replaces the drawing, the whole of it.
-    void PaintView(QPainter& painter) const;
+    /// left out), in the drawing's logical pixels: for a view that replaces the drawing, the whole of it; without
+    /// `axisNumbers`, the numbers beside the ticks left out too, for a figure that numbers its axes outside the drawing.
+    void PaintView(QPainter& painter, bool axisNumbers = true) const;
 
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
