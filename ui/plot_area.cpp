@@ -113,6 +113,7 @@ void PlotArea::Paint(const Draw& draw)
         PreparePainter(painter, palette().color(QPalette::ButtonText));
         draw(painter);
     }
+    m_shownStale = true;
     update();
 }
 
@@ -129,6 +130,7 @@ void PlotArea::Clear()
     m_strokes = {};
     m_strokePoints = {};
     m_strokesLost = false;
+    m_shownStale = true;
     update();
 }
 
@@ -203,6 +205,7 @@ bool PlotArea::PaintStrokes(QPainter& painter) const
 void PlotArea::SetOverlay(std::vector<QPolygonF> polylines)
 {
     m_overlay = std::move(polylines);
+    m_shownStale = true;
     update();
 }
 
@@ -221,6 +224,7 @@ void PlotArea::SetView(const PlotView& view, PlotDecoration decoration)
 {
     m_view = view;
     m_decoration = std::move(decoration);
+    m_shownStale = true;
     update();
 }
 
@@ -238,6 +242,15 @@ void PlotArea::PaintView(QPainter& painter, bool axisNumbers) const
     if (!m_decoration.empty())
         PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font(),
                         axisNumbers);
+}
+
+QImage PlotArea::ShownImage(bool axisNumbers) const
+{
+    QImage shown = m_image.copy();
+    QPainter painter(&shown);
+    painter.setClipRect(QRectF(QPointF(0, 0), m_geometry.size));
+    PaintView(painter, axisNumbers);
+    return shown;
 }
 
 void PlotArea::PaintCursor(QPainter& painter) const
@@ -263,14 +276,15 @@ void PlotArea::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    if (!m_decoration.replacesImage)
-        painter.drawImage(contentsRect().topLeft(), m_image);
     if (overlayShown() || !m_decoration.empty()) {
-        painter.save();
-        painter.setClipRect(contentsRect());
-        painter.translate(contentsRect().topLeft());
-        PaintView(painter);
-        painter.restore();
+        // A view of many lines takes long to paint: it is painted once a change, and copied by every repaint.
+        if (m_shownStale || m_shown.size() != m_image.size()) {
+            m_shown = ShownImage();
+            m_shownStale = false;
+        }
+        painter.drawImage(contentsRect().topLeft(), m_shown);
+    } else {
+        painter.drawImage(contentsRect().topLeft(), m_image);
     }
     if (m_cursorShown)
         PaintCursor(painter);

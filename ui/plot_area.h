@@ -93,6 +93,9 @@ public:
     /// `axisNumbers`, the numbers beside the ticks left out too, for a figure that numbers its axes outside the drawing.
     void PaintView(QPainter& painter, bool axisNumbers = true) const;
 
+    /// Returns the retained drawing with PaintView painted over it, clipped to it, as the area shows it inside the border.
+    QImage ShownImage(bool axisNumbers = true) const;
+
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
     bool PaintStrokes(QPainter& painter) const;
@@ -150,6 +153,8 @@ private:
     std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
     PlotView m_view;
     PlotDecoration m_decoration;
+    mutable QImage m_shown;           // ShownImage(), painted again only after a change, for the overlay or the view
+    mutable bool m_shownStale = true;
     std::optional<QPointF> m_press;   // where a left button went down, until it is released
     QPointF m_dragAt;                 // where the drag moved the view last
     bool m_dragging = false;

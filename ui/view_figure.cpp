@@ -6,6 +6,8 @@
 #include "view_drawing.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 
 namespace rlc {
 
@@ -77,7 +79,13 @@ FigureExtras ViewFigureExtras(const PlotArea& area, const DrawnGraph& drawn)
         extras.commonPeak = drawn.CommonPeak();
     if (!decoration.empty()) {
         // The figure numbers its axes beside the drawing: the view's own numbers would say it twice.
-        extras.paintOver = [&area](QPainter& painter, const QRectF&) { area.PaintView(painter, false); };
+        // Into an image, the pixels the window shows, line for line; into vectors, the same lines as vectors.
+        extras.paintOver = [&area](QPainter& painter, const QRectF&) {
+            if (painter.device() && painter.device()->devType() == QInternal::Image)
+                painter.drawImage(QPointF(0, 0), area.ShownImage(false));
+            else
+                area.PaintView(painter, false);
+        };
         extras.replacesDrawing = decoration.replacesImage;
     }
     AddTraceLines(extras.legendLines, decoration, view);

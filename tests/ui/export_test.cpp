@@ -1147,7 +1147,9 @@ private slots:
         rlc::PlotArea& area = *Plot()->plotArea();
         const QImage figure = QImage::fromData(SavedFigure(QStringLiteral("figura.png")), "PNG")
                                   .convertToFormat(QImage::Format_RGB32);
-        const QImage drawing = figure.copy(rlc::FigurePlotRect(area));
+        const qreal ratio = area.image().devicePixelRatio();
+        const QRect plot = rlc::FigurePlotRect(area);
+        const QImage drawing = figure.copy(QRect(plot.topLeft() * ratio, plot.size() * ratio));
         // The window's own painting over the retained drawing, with its numbers as the screen shows it, without them
         // as the figure, which numbers its axes beside the drawing.
         const auto painted = [&](bool axisNumbers) {
@@ -1156,9 +1158,12 @@ private slots:
             painter.setClipRect(image.rect()); // as the window clips it to the inside of the border
             area.PaintView(painter, axisNumbers);
             painter.end();
+            image.setDevicePixelRatio(1.0); // device pixels, as the PNG holds them
             return image;
         };
-        QCOMPARE(area.grab(area.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32), painted(true));
+        QImage grabbed = area.grab(area.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+        grabbed.setDevicePixelRatio(1.0);
+        QCOMPARE(grabbed, painted(true));
         QCOMPARE(drawing, painted(false));
         // And the colour of each trace shown is there.
         for (const rlc::SampleColumn c : {rlc::SampleColumn::vC, rlc::SampleColumn::vL, rlc::SampleColumn::e}) {
