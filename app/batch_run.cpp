@@ -10,12 +10,15 @@
 #include "figure.h"
 #include "number_text.h"
 #include "graph_drawing.h"
+#include "graph_samples.h"
 #include "period_log.h"
 #include "plot_area.h"
 #include "plot_export.h"
 #include "resonance_batch.h"
 #include "simulation_state.h"
 #include "standard_streams.h"
+#include "view_drawing.h"
+#include "view_figure.h"
 #include "whole_file.h"
 
 #include <QCoreApplication>
@@ -85,9 +88,16 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     const bool transient = *commandLine.graph == CommandLine::Graph::Transient;
     // The common scale draws the periods again from their starts, which the drawing then keeps.
     const bool commonScale = transient && commandLine.commonScale;
+    PlotView view;
+    view.traces[static_cast<std::size_t>(SampleColumn::vC)] = commandLine.traces.vC;
+    view.traces[static_cast<std::size_t>(SampleColumn::vL)] = commandLine.traces.vL;
+    view.traces[static_cast<std::size_t>(SampleColumn::e)] = commandLine.traces.e;
+    // With extra traces, the figure is the window's with those traces on, one scale included.
+    const bool windowView = view.AnyTrace();
+    view.commonScale = windowView && commonScale;
     PlotArea area(Twips(kPlotAreaTwips));
     GraphDrawing drawing(area, nullptr, format == FigureFormat::Png ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure,
-                         commonScale);
+                         commonScale || windowView);
     if (transient)
         PlotWithTransient(drawing, state, commandLine.texts, nullptr);
     else if (computed)
@@ -96,8 +106,6 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
         PlotSteadyState(drawing, state, commandLine.texts, nullptr);
     if (failed || InterruptRequested())
         return;
-    // The choice of traces (commandLine.traces) reaches the figure through `extras` once a painter of vC, vL and e
-    // is there; iserie is the drawing itself.
     FigureExtras extras;
     PlotArea common(Twips(kPlotAreaTwips));
     PlotArea* shown = &area;
@@ -105,6 +113,15 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     if (!drawn.slotPeaks.empty()) {
         if (const QString unstable = UnstableStepNote(drawn.description); !unstable.isEmpty())
             PrintError(unstable + QLatin1Char('\n'));
+        if (windowView) {
+            if (commandLine.exact)
+                area.SetOverlay(ExactPolylines(drawn, area.plotGeometry()));
+            GraphSamples samples(drawn);
+            area.SetView(view, BuildDecoration(drawn, samples, view, area.plotGeometry(), commandLine.exact));
+            const FigureExtras viewExtras = ViewFigureExtras(area, drawn);
+            SaveFigureFile(area, drawn, nullptr, path, format, &viewExtras);
+            return;
+        }
         if (commonScale) {
             try {
                 extras.commonPeak = DrawOnCommonScale(drawn, common);

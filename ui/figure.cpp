@@ -123,7 +123,7 @@ void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& 
     painter.save();
     painter.setClipRect(layout.plot);
     painter.translate(QPointF(layout.plot.topLeft()) + shift);
-    if (area.overlayShown())
+    if (area.overlayShown() && !(extras && extras->paintOver))
         area.PaintOverlay(painter);
     if (extras && extras->paintOver) {
         painter.save();
@@ -144,7 +144,7 @@ bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayo
     // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
     painter.translate(QPointF(layout.plot.topLeft()) + QPointF(0.5, 0.5));
     // Slots narrower than a pixel column go as one line reduced per column: the file stays small whatever NP.
-    const bool kept = area.PaintStrokes(painter, true);
+    const bool kept = (extras && extras->replacesDrawing) ? true : area.PaintStrokes(painter, true);
     painter.restore();
     if (!kept && orImage)
         painter.drawImage(QRectF(layout.plot), area.image());

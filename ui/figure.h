@@ -32,9 +32,12 @@ struct AxisMark {
 /// What a figure shows besides the drawing and its exact solution, as the window shows it: painted over the drawing,
 /// told in the legend and numbered on the axes.
 struct FigureExtras {
-    /// Paints over the drawing, after the exact solution, into a painter whose origin is the drawing's top left corner
-    /// in its logical pixels and which is clipped to `plot`, the drawing's rectangle there.
+    /// Paints over the drawing everything the window paints over it, the exact solution included (the figure paints
+    /// that itself without it), into a painter whose origin is the drawing's top left corner in its logical pixels and
+    /// which is clipped to `plot`, the drawing's rectangle there.
     std::function<void(QPainter& painter, const QRectF& plot)> paintOver;
+    /// Whether paintOver paints the whole drawing anew (a zoomed view, one scale), so its vectors leave the kept lines out.
+    bool replacesDrawing = false;
     /// Lines added at the end of the legend, such as what each extra trace stands for.
     QStringList legendLines;
     /// The current 40 units stand for in every period of a transient graph drawn on one scale.

@@ -121,6 +121,7 @@ void PlotArea::Paint(const Draw& draw)
     }
     // Anything but a red slot may paint over red pixels.
     std::fill(m_redRows.begin(), m_redRows.end(), RedRows{});
+    m_shownStale = true;
     update();
 }
 
@@ -138,6 +139,7 @@ void PlotArea::Clear()
     m_strokes = {};
     m_strokePoints = {};
     m_strokesLost = false;
+    m_shownStale = true;
     update();
 }
 
@@ -153,6 +155,7 @@ void PlotArea::DrawSlots(std::span<const QPolygonF> polylines)
         for (const QPolygonF& points : polylines)
             StrokeSlot(painter, points);
     }
+    m_shownStale = true;
     update();
     for (const QPolygonF& points : polylines)
         KeepStroke(points);
@@ -322,6 +325,7 @@ bool PlotArea::PaintStrokes(QPainter& painter, bool joinNarrowSlots) const
 void PlotArea::SetOverlay(std::vector<QPolygonF> polylines)
 {
     m_overlay = std::move(polylines);
+    m_shownStale = true;
     update();
 }
 
@@ -340,6 +344,7 @@ void PlotArea::SetView(const PlotView& view, PlotDecoration decoration)
 {
     m_view = view;
     m_decoration = std::move(decoration);
+    m_shownStale = true;
     update();
 }
 
@@ -350,12 +355,22 @@ PlotGeometry PlotArea::viewGeometry() const
     return geometry;
 }
 
-void PlotArea::PaintView(QPainter& painter) const
+void PlotArea::PaintView(QPainter& painter, bool axisNumbers) const
 {
     if (overlayShown() && !m_decoration.replacesImage)
         PaintOverlay(painter);
     if (!m_decoration.empty())
-        PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font());
+        PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font(),
+                        axisNumbers);
+}
+
+QImage PlotArea::ShownImage(bool axisNumbers) const
+{
+    QImage shown = m_image.copy();
+    QPainter painter(&shown);
+    painter.setClipRect(QRectF(QPointF(0, 0), m_geometry.size));
+    PaintView(painter, axisNumbers);
+    return shown;
 }
 
 void PlotArea::PaintCursor(QPainter& painter) const
@@ -381,14 +396,15 @@ void PlotArea::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    if (!m_decoration.replacesImage)
-        painter.drawImage(contentsRect().topLeft(), m_image);
     if (overlayShown() || !m_decoration.empty()) {
-        painter.save();
-        painter.setClipRect(contentsRect());
-        painter.translate(contentsRect().topLeft());
-        PaintView(painter);
-        painter.restore();
+        // A view of many lines takes long to paint: it is painted once a change, and copied by every repaint.
+        if (m_shownStale || m_shown.size() != m_image.size()) {
+            m_shown = ShownImage();
+            m_shownStale = false;
+        }
+        painter.drawImage(contentsRect().topLeft(), m_shown);
+    } else {
+        painter.drawImage(contentsRect().topLeft(), m_image);
     }
     if (m_cursorShown)
         PaintCursor(painter);

@@ -89,8 +89,12 @@ public:
     PlotGeometry viewGeometry() const;
 
     /// Paints everything the area paints over its retained drawing (the exact overlay, the view, the keyboard cursor
-    /// left out), in the drawing's logical pixels: for a view that replaces the drawing, the whole of it.
-    void PaintView(QPainter& painter) const;
+    /// left out), in the drawing's logical pixels: for a view that replaces the drawing, the whole of it; without
+    /// `axisNumbers`, the numbers beside the ticks left out too, for a figure that numbers its axes outside the drawing.
+    void PaintView(QPainter& painter, bool axisNumbers = true) const;
+
+    /// Returns the retained drawing with PaintView painted over it, clipped to it, as the area shows it inside the border.
+    QImage ShownImage(bool axisNumbers = true) const;
 
     /// Paints the background and every frame and slot drawn so far, in order, into `painter` in the drawing's logical
     /// pixels; false when the lines grew past what memory let the area keep, and only the background was painted.
@@ -162,6 +166,8 @@ private:
     std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
     PlotView m_view;
     PlotDecoration m_decoration;
+    mutable QImage m_shown;           // ShownImage(), painted again only after a change, for the overlay or the view
+    mutable bool m_shownStale = true;
     std::optional<QPointF> m_press;   // where a left button went down, until it is released
     QPointF m_dragAt;                 // where the drag moved the view last
     bool m_dragging = false;

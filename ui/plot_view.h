@@ -49,6 +49,9 @@ inline constexpr QColor kExactColour(0, 112, 255);
 /// Returns the colour a quantity is drawn in: red for iserie, and colours far from red, the yellow ground and black.
 QColor TraceColour(SampleColumn column);
 
+/// Returns the name of the colour a quantity is drawn in, as "linea %1" takes it: "rossa", "verde", "viola", "grigia".
+QString TraceColourName(SampleColumn column);
+
 /// Returns the unit a quantity is written in: "A" or "V".
 QString TraceUnit(SampleColumn column);
 

@@ -11,6 +11,7 @@
 #include "plot_export.h"
 #include "scrolling_client.h"
 #include "view_drawing.h"
+#include "view_figure.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -65,6 +66,30 @@ QString PlotDescription(const QString& caption, std::int32_t NP, const QString& 
                           "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
                           "in basso la durata in quattro. ") +
            notes + keys;
+}
+
+// What the view adds to the drawing, in words: the extra traces with their colours, the cursors, the zoom, the scale.
+QString ViewNotes(const PlotView& view, const PlotDecoration& decoration)
+{
+    QStringList traces;
+    for (const SampleColumn c : kExtraTraces)
+        if (view.Shows(c))
+            traces << Tr::tr("%1 (linea %2)").arg(TraceName(c), TraceColourName(c));
+    QString notes;
+    if (!traces.isEmpty())
+        notes += Tr::tr("Sono disegnate anche le tracce %1, ognuna sul proprio picco sulle stesse 40 unità; la "
+                        "legenda in alto a destra dice quanto valgono. ")
+                     .arg(traces.join(QStringLiteral(", ")));
+    if (view.commonScale && decoration.replacesImage && view.window.whole())
+        notes += Tr::tr("Scala comune: tutti i periodi sono sul picco più alto. ");
+    if (!view.window.whole())
+        notes += Tr::tr("La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. ");
+    if (view.cursorA && view.cursorB)
+        notes += Tr::tr("I cursori A e B sono posti: il valore del grafico dà i loro tempi, i valori e le differenze. ");
+    else if (view.AnyCursor())
+        notes += Tr::tr("Il cursore %1 è posto: il valore del grafico dà il suo tempo e i valori. ")
+                     .arg(view.cursorA ? QStringLiteral("A") : QStringLiteral("B"));
+    return notes;
 }
 
 } // namespace
@@ -122,6 +147,7 @@ PlotWindow::PlotWindow()
     });
     connect(m_drawing, &GraphDrawing::graphShown, this, [this](const DrawnGraph& drawn) {
         m_samples->Reset();
+        m_lines.Reset();
         m_commonScale->setEnabled(drawn.description.kind == GraphKind::Transient);
         UpdateView();
     });
@@ -169,15 +195,26 @@ void PlotWindow::AddExportActions()
         connect(action, &QAction::triggered, this, [this, run] { RunOutsideAutoUpdate(*this, run); });
         return action;
     };
+    // Each figure shows the view as it is when its command runs.
+    const auto extras = [this] { return ViewFigureExtras(*m_picture1, m_drawing->drawn()); };
     const QList<QAction*> actions = {
         add("CopyFigure", tr("Copia immagine"), QKeySequence::Copy,
-            [this] { CopyFigure(*m_picture1, m_drawing->drawn()); }),
+            [this, extras] {
+                const FigureExtras shown = extras();
+                CopyFigure(*m_picture1, m_drawing->drawn(), &shown);
+            }),
         add("SaveFigure", tr("Salva immagine..."), QKeySequence::Save,
-            [this] { AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this); }),
+            [this, extras] {
+                const FigureExtras shown = extras();
+                AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this, &shown);
+            }),
         add("ExportSamples", tr("Esporta campioni..."), QKeySequence::UnknownKey,
             [this] { AskAndExportSamples(m_drawing->drawn(), this, m_exact->isChecked()); }),
         add("PrintFigure", tr("Stampa..."), QKeySequence::Print,
-            [this] { AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this); }),
+            [this, extras] {
+                const FigureExtras shown = extras();
+                AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this, &shown);
+            }),
     };
     m_exact = new QAction(tr("Soluzione esatta"), this);
     m_exact->setObjectName(QStringLiteral("ExactSolution"));
@@ -362,10 +399,11 @@ void PlotWindow::UpdateView()
     PlotDecoration decoration;
     if (m_view != PlotView{})
         decoration = BuildDecoration(m_drawing->drawn(), *m_samples, m_view, m_picture1->plotGeometry(),
-                                     m_exact->isChecked());
+                                     m_exact->isChecked(), &m_lines);
     const QString panel = decoration.panel.join(QLatin1Char('\n'));
     m_picture1->SetView(m_view, std::move(decoration));
     m_picture1->SetReadout(m_view.AnyCursor() && !panel.isEmpty() ? panel : m_pointReadout);
+    UpdateDescription();
 }
 
 void PlotWindow::UpdateExactOverlay()
@@ -386,7 +424,12 @@ void PlotWindow::UpdateDescription()
         notes += unstable + QLatin1Char(' ');
     if (m_exact->isChecked() && !graph.caption.isEmpty())
         notes += tr("Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala. ");
-    m_picture1->setAccessibleDescription(PlotDescription(graph.caption, graph.parameters.NP, notes));
+    if (!graph.caption.isEmpty())
+        notes += ViewNotes(m_view, m_picture1->decoration());
+    // Told again only when it changes, as the view is painted anew at every slot of a command.
+    if (const QString description = PlotDescription(graph.caption, graph.parameters.NP, notes);
+        description != m_picture1->accessibleDescription())
+        m_picture1->setAccessibleDescription(description);
 }
 
 PlotWindow* PlotWindow::Load()

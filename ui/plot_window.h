@@ -4,6 +4,7 @@
 #include "graph_samples.h"
 #include "plot_view.h"
 #include "simulation_state.h"
+#include "view_drawing.h"
 
 #include <QPoint>
 #include <QPolygonF>
@@ -95,6 +96,7 @@ private:
     QList<QAction*> m_viewActions;      // as the context menu lists them after "Soluzione esatta"
     PlotView m_view;
     std::unique_ptr<GraphSamples> m_samples;
+    ViewLinesCache m_lines;             // the view's lines, drawn again only when the graph, its slots or the view change
     QString m_pointReadout;             // the pointer's or keyboard cursor's read-out, the value without cursors
     QTimer m_viewUpdate;                // slots drawn by a command are painted into the view at its next pause
 };

@@ -204,6 +204,17 @@ QColor TraceColour(SampleColumn column)
     return kRed;
 }
 
+QString TraceColourName(SampleColumn column)
+{
+    switch (column) {
+    case SampleColumn::iserie: return Tr::tr("rossa");
+    case SampleColumn::vC: return Tr::tr("verde");
+    case SampleColumn::vL: return Tr::tr("viola");
+    case SampleColumn::e: return Tr::tr("grigia");
+    }
+    return Tr::tr("rossa");
+}
+
 QString TraceUnit(SampleColumn column) { return column == SampleColumn::iserie ? QStringLiteral("A") : QStringLiteral("V"); }
 
 QString TraceName(SampleColumn column)
@@ -253,7 +264,7 @@ QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
 }
 
 PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, const PlotView& view,
-                               const PlotGeometry& geometry, bool exactShown)
+                               const PlotGeometry& geometry, bool exactShown, ViewLinesCache* cache)
 {
     PlotDecoration decoration;
     if (drawn.slotPeaks.empty())
@@ -274,14 +285,28 @@ PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, c
         AddFrame(decoration, shown);
         if (view.numberedAxes || !view.window.whole())
             AddAxisNumbers(decoration, drawn, shown, iPeak);
-        if (decoration.replacesImage || view.AnyTrace())
-            AddTraces(decoration, drawn, samples, view, shown, peaks);
-        if (decoration.replacesImage && exactShown) {
-            DrawnGraph scaled{.description = drawn.description, .slotPeaks = drawn.slotPeaks, .keepsSamples = false,
-                              .periods = {}, .period = {}};
-            if (common)
-                std::fill(scaled.slotPeaks.begin(), scaled.slotPeaks.end(), iPeak);
-            decoration.traces.push_back({.colour = kExactColour, .dashed = true, .polylines = ExactPolylines(scaled, shown)});
+        const ViewLinesCache::Key key{.traces = view.traces, .window = view.window, .commonScale = common,
+                                      .exactShown = exactShown && decoration.replacesImage,
+                                      .slotCount = drawn.slotPeaks.size(), .size = geometry.size};
+        if (cache && cache->m_key == key) {
+            decoration.traces = cache->m_traces;
+        } else {
+            if (cache)
+                cache->Reset(); // lines half made by a fault are never kept
+            if (decoration.replacesImage || view.AnyTrace())
+                AddTraces(decoration, drawn, samples, view, shown, peaks);
+            if (key.exactShown) {
+                DrawnGraph scaled{.description = drawn.description, .slotPeaks = drawn.slotPeaks,
+                                  .keepsSamples = false, .periods = {}, .period = {}};
+                if (common)
+                    std::fill(scaled.slotPeaks.begin(), scaled.slotPeaks.end(), iPeak);
+                decoration.traces.push_back(
+                    {.colour = kExactColour, .dashed = true, .polylines = ExactPolylines(scaled, shown)});
+            }
+            if (cache) {
+                cache->m_key = key;
+                cache->m_traces = decoration.traces;
+            }
         }
         AddLegend(decoration, drawn, view, latest, peaks);
     } catch (const Fault&) {
@@ -353,7 +378,7 @@ void PaintLabels(QPainter& painter, const std::vector<AxisLabel>& labels, QSizeF
 } // namespace
 
 void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF size, const QColor& buttonText,
-                     const QFont& font)
+                     const QFont& font, bool axisNumbers)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -392,7 +417,8 @@ void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF
         const QString name = c == 0 ? QStringLiteral("A") : QStringLiteral("B");
         painter.drawText(QPointF(x + kLabelGap, size.height() - kZoomedTick - 2 * kLabelGap - metrics.height()), name);
     }
-    PaintLabels(painter, decoration.labels, size);
+    if (axisNumbers)
+        PaintLabels(painter, decoration.labels, size);
     std::vector<LegendLine> panel;
     for (const QString& line : decoration.panel)
         panel.push_back({std::nullopt, line});

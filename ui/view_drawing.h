@@ -10,7 +10,11 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
+#include <QSizeF>
 #include <QStringList>
+
+#include <array>
+#include <cstddef>
 
 #include <optional>
 #include <vector>
@@ -59,6 +63,30 @@ struct PlotDecoration {
     }
 };
 
+/// The lines of the last view drawn, kept so that a decoration of the same graph, slots, window, traces, scale and
+/// exact solution (a cursor placed, the axes numbered, a repaint) runs no period again; Reset() for a new graph.
+class ViewLinesCache {
+public:
+    /// Forgets the lines kept.
+    void Reset() { m_key.reset(); m_traces = {}; }
+
+private:
+    struct Key {
+        std::array<bool, kSampleColumns.size()> traces{};
+        ViewWindow window{};
+        bool commonScale = false;
+        bool exactShown = false;
+        std::size_t slotCount = 0;
+        QSizeF size;
+        bool operator==(const Key&) const = default;
+    };
+    std::optional<Key> m_key;
+    std::vector<TraceLines> m_traces; // their polylines shared, as QPolygonF shares its points
+
+    friend PlotDecoration BuildDecoration(const DrawnGraph&, GraphSamples&, const PlotView&, const PlotGeometry&, bool,
+                                          ViewLinesCache*);
+};
+
 /// Significant digits of every number the window's overlays write.
 inline constexpr int kOverlayDigits = 4;
 
@@ -69,12 +97,14 @@ QString ValuesLine(const QuantityValues& values, const PlotView& view);
 QStringList CursorPanel(GraphSamples& samples, const PlotView& view);
 
 /// Makes what the window paints for `view` over a drawing of `geometry` (its whole view) that shows `drawn` last;
-/// `exactShown` adds the exact solution to a view drawn whole. Samples that cannot be had again give no lines.
+/// `exactShown` adds the exact solution to a view drawn whole. Samples that cannot be had again give no lines. With
+/// `cache`, lines of the same view are taken from it, and kept there otherwise.
 PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, const PlotView& view,
-                               const PlotGeometry& geometry, bool exactShown);
+                               const PlotGeometry& geometry, bool exactShown, ViewLinesCache* cache = nullptr);
 
-/// Paints `decoration` into `painter`, in the area's logical pixels inside the border, over a drawing of `size`.
+/// Paints `decoration` into `painter`, in the area's logical pixels inside the border, over a drawing of `size`;
+/// without `axisNumbers`, its numbers beside the ticks are left out.
 void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF size, const QColor& buttonText,
-                     const QFont& font);
+                     const QFont& font, bool axisNumbers = true);
 
 } // namespace rlc

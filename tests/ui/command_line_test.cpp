@@ -22,6 +22,7 @@
 using rlc::testing_support::Fields;
 using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
+using rlc::testing_support::StrokePolylines;
 using rlc::testing_support::ReadPdf;
 using rlc::testing_support::PdfHoldsImage;
 
@@ -637,6 +638,56 @@ private slots:
         QCOMPARE(slotLines, arguments.contains(QStringLiteral("transitorio")) ? 4 : 1);
     }
 
+    void tracesIntoTheFigure_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("colours");
+        QTest::addColumn<QStringList>("legend");
+        QTest::newRow("steady state, vC")
+            << QStringList{"--grafico", "regime", "--tracce", "vC"} << QStringList{"#008200"}
+            << QStringList{"iserie: 40 unità = 261 mA (linea rossa).", "vC: 40 unità = 31.17 V (linea verde)."};
+        QTest::newRow("iserie alone, as without the option")
+            << QStringList{"--grafico", "regime", "--tracce", "iserie"} << QStringList{} << QStringList{};
+        QTest::newRow("vL without iserie named: the red trace is still drawn")
+            << QStringList{"--grafico", "regime", "--tracce", "vL"} << QStringList{"#9600d2"}
+            << QStringList{"vL: 40 unità = 31.55 V (linea viola)."};
+        QTest::newRow("transient, every trace, each period on its own peak")
+            << QStringList{"--grafico", "transitorio", "--tracce", "iserie,vC,vL,e"}
+            << QStringList{"#008200", "#9600d2", "#5a5a5a"}
+            << QStringList{"e(t): 40 unità = 10 V nell'ultimo periodo (linea grigia).",
+                           "ogni periodo è scalato sul proprio picco"};
+        QTest::newRow("transient on one scale, e")
+            << QStringList{"--grafico", "transitorio", "--scala-comune", "--tracce", "e"} << QStringList{"#5a5a5a"}
+            << QStringList{"iserie: 40 unità = 260.9 mA (linea rossa).", "e(t): 40 unità = 10 V (linea grigia).",
+                           "scala comune, tutti i periodi sono sulla stessa scala"};
+    }
+
+    void tracesIntoTheFigure()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, colours);
+        QFETCH(QStringList, legend);
+        const Run run = RunProgram(arguments + QStringList{"--svg", "-"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        bool parsed = false;
+        QList<int> red = RedPolylines(run.out, &parsed);
+        QVERIFY(parsed);
+        red.removeIf([](int points) { return points <= 2; }); // the zero axis and the legend's sample
+        QVERIFY(!red.isEmpty());
+        for (const QString& colour : colours) {
+            const QList<int> lines = StrokePolylines(run.out, colour, &parsed);
+            QVERIFY2(std::any_of(lines.begin(), lines.end(), [](int points) { return points > 2; }), qPrintable(colour));
+        }
+        for (const char* colour : {"#008200", "#9600d2", "#5a5a5a"})
+            if (!colours.contains(QLatin1String(colour)))
+                QVERIFY2(StrokePolylines(run.out, QLatin1String(colour), &parsed).isEmpty(), colour);
+        const QString text = QString::fromUtf8(run.out);
+        for (const QString& line : legend)
+            QVERIFY2(text.contains(line), qPrintable(line));
+        QCOMPARE(text.contains(QStringLiteral("unità = ")), !colours.isEmpty());
+    }
+
     void graphIntoAPdf_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -654,6 +705,9 @@ private slots:
             << QStringList{"--grafico", "transitorio", "--scala-comune", "--esatto", "--tracce", "iserie", "--pdf"}
             << "figura.pdf"
             << axes + QStringList{"260.9 mA", "-260.9 mA", "scala comune", "Tratteggio blu"};
+        QTest::newRow("transient with vC: its line in the legend")
+            << QStringList{"--grafico", "transitorio", "--tracce", "vC", "--pdf"} << "figura.pdf"
+            << axes + QStringList{"+picco", "vC: 40 unità = 31.16 V nell'ultimo periodo (linea verde)."};
     }
 
     void graphIntoAPdf()

@@ -10,6 +10,8 @@
 #include "plot_export.h"
 #include "resonance_window.h"
 #include "trace.h"
+#include "view_drawing.h"
+#include "view_figure.h"
 #include "whole_file.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
@@ -54,6 +56,7 @@ using rlc::testing_support::Fields;
 using rlc::testing_support::Number;
 using rlc::testing_support::SampleRowDifference;
 using rlc::testing_support::RedPolylines;
+using rlc::testing_support::StrokePolylines;
 using rlc::testing_support::ProcessDeferredDeletes;
 
 namespace {
@@ -159,6 +162,27 @@ private:
 
     QString InDir(const QString& name) const { return m_temporary->filePath(name); }
     QString Dir() const { return m_temporary->path(); }
+
+    // The figure "Salva immagine..." writes from the plot window as it shows now, under `name`.
+    QByteArray SavedFigure(const QString& name)
+    {
+        const QString fileName = InDir(name);
+        rlc::SetSaveNameChooser([fileName](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            return fileName;
+        });
+        Plot()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Sets the view's traces, named by their actions, its scale and, with `zoom`, zooms the time in that many times.
+    void ShowView(const QStringList& actions, int zoom = 0)
+    {
+        for (const QString& name : actions)
+            Plot()->findChild<QAction*>(name)->setChecked(true);
+        for (int n = 0; n < zoom; ++n)
+            Plot()->findChild<QAction*>(QStringLiteral("ZoomIn"))->trigger();
+    }
 
 private slots:
     void init()
@@ -1111,6 +1135,190 @@ private slots:
             QVERIFY2(std::abs(top - expectedRow) <= 1.5 * ratio,
                      qPrintable(QStringLiteral("period %1: row %2, expected %3").arg(k).arg(top).arg(expectedRow)));
         }
+    }
+
+    void figureShowsTheTracesOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("legend");
+        QTest::newRow("vC in green") << "TraceVC" << "#008200" << "vC: 40 unità = 31.17 V (linea verde).";
+        QTest::newRow("vL in violet") << "TraceVL" << "#9600d2" << "vL: 40 unità = 31.55 V (linea viola).";
+        QTest::newRow("e(t) in grey") << "TraceE" << "#5a5a5a" << "e(t): 40 unità = 10 V (linea grigia).";
+    }
+
+    void figureShowsTheTracesOfTheWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, colour);
+        QFETCH(QString, legend);
+        DrawGraph(m_state, Graph::SteadyState);
+        bool parsed = false;
+        const QByteArray plain = SavedFigure(QStringLiteral("plain.svg"));
+        QVERIFY(StrokePolylines(plain, colour, &parsed).isEmpty());
+        QVERIFY(parsed);
+        ShowView({action});
+        const QByteArray svg = SavedFigure(QStringLiteral("traces.svg"));
+        // Vectors in the trace's colour, with the line of the legend that says what 40 units stand for.
+        const QList<int> polylines = StrokePolylines(svg, colour, &parsed);
+        QVERIFY(parsed);
+        QVERIFY(!polylines.isEmpty());
+        QVERIFY(*std::max_element(polylines.begin(), polylines.end()) > 100);
+        QVERIFY2(svg.contains(legend.toUtf8()), qPrintable(legend));
+        QVERIFY(svg.contains("iserie: 40 unità = 261 mA (linea rossa)."));
+        // The red trace stays the retained drawing's, drawn once (the legend's red sample is a line of two points).
+        const auto traceLines = [&](const QByteArray& file) {
+            const QList<int> red = RedPolylines(file, &parsed);
+            return std::count_if(red.begin(), red.end(), [](int points) { return points > 2; });
+        };
+        QCOMPARE(traceLines(svg), traceLines(plain));
+    }
+
+    void pdfLegendTellsTheTraces()
+    {
+        DrawGraph(m_state, Graph::Transient);
+        ShowView({QStringLiteral("TraceVC"), QStringLiteral("TraceE"), QStringLiteral("CommonScale")});
+        const rlc::FigureExtras extras = rlc::ViewFigureExtras(*Plot()->plotArea(), Drawn());
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QString reason;
+        QVERIFY(rlc::WriteFigurePdf(*Plot()->plotArea(), Drawn(), pdf, reason, &extras));
+        const auto contents = rlc::testing_support::ReadPdf(pdf.data());
+        QVERIFY2(contents.read, "pdftotext and pdfimages (poppler-utils) must be installed");
+        const QString text = contents.text.simplified();
+        for (const QString& part : {QStringLiteral("iserie: 40 unità = 260.9 mA (linea rossa)."),
+                                   QStringLiteral("vC: 40 unità = 31.16 V (linea verde)."),
+                                   QStringLiteral("e(t): 40 unità = 10 V (linea grigia)."),
+                                   QStringLiteral("scala comune, tutti i periodi sono sulla stessa scala"),
+                                   QStringLiteral("260.9 mA"), QStringLiteral("-260.9 mA")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        QCOMPARE(contents.images, QStringList());
+    }
+
+    void pngHoldsThePixelsTheWindowPaints_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("cursors");
+        const QStringList all{"TraceVC", "TraceVL", "TraceE"};
+        QTest::newRow("steady state, vC") << Graph::SteadyState << QStringList{"TraceVC"} << 0 << false;
+        QTest::newRow("steady state, three traces and the cursors") << Graph::SteadyState << all << 0 << true;
+        QTest::newRow("steady state, vC over the exact solution")
+            << Graph::SteadyState << QStringList{"TraceVC", "ExactSolution"} << 0 << false;
+        QTest::newRow("transient, three traces") << Graph::Transient << all << 0 << false;
+        QTest::newRow("transient on one scale, vL") << Graph::Transient << QStringList{"TraceVL", "CommonScale"} << 0
+                                                    << true;
+        QTest::newRow("transient zoomed, three traces") << Graph::Transient << all << 2 << true;
+        QTest::newRow("steady state zoomed, numbered") << Graph::SteadyState << QStringList{"NumberedAxes"} << 1
+                                                       << false;
+    }
+
+    void pngHoldsThePixelsTheWindowPaints()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QStringList, actions);
+        QFETCH(int, zoom);
+        QFETCH(bool, cursors);
+        DrawGraph(m_state, graph);
+        ShowView(actions, zoom);
+        if (cursors) {
+            rlc::PlotView view = Plot()->view();
+            view.cursorA = view.window.left + (view.window.right - view.window.left) / 4;
+            view.cursorB = view.window.left + (view.window.right - view.window.left) / 2;
+            Plot()->SetView(view);
+        }
+        rlc::PlotArea& area = *Plot()->plotArea();
+        const QImage figure = QImage::fromData(SavedFigure(QStringLiteral("figura.png")), "PNG")
+                                  .convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = area.image().devicePixelRatio();
+        const QRect plot = rlc::FigurePlotRect(area);
+        const QImage drawing = figure.copy(QRect(plot.topLeft() * ratio, plot.size() * ratio));
+        // The window's own painting over the retained drawing, with its numbers as the screen shows it, without them
+        // as the figure, which numbers its axes beside the drawing.
+        const auto painted = [&](bool axisNumbers) {
+            QImage image = area.image().convertToFormat(QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.setClipRect(image.rect()); // as the window clips it to the inside of the border
+            area.PaintView(painter, axisNumbers);
+            painter.end();
+            image.setDevicePixelRatio(1.0); // device pixels, as the PNG holds them
+            return image;
+        };
+        QImage grabbed = area.grab(area.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+        grabbed.setDevicePixelRatio(1.0);
+        QCOMPARE(grabbed, painted(true));
+        QCOMPARE(drawing, painted(false));
+        // And the colour of each trace shown is there.
+        for (const rlc::SampleColumn c : {rlc::SampleColumn::vC, rlc::SampleColumn::vL, rlc::SampleColumn::e}) {
+            if (!Plot()->view().Shows(c))
+                continue;
+            const QRgb colour = rlc::TraceColour(c).rgb();
+            int count = 0;
+            for (int y = 0; y < drawing.height(); ++y)
+                for (int x = 0; x < drawing.width(); ++x)
+                    count += drawing.pixel(x, y) == colour;
+            QVERIFY2(count > 50, qPrintable(rlc::TraceName(c)));
+        }
+    }
+
+    void zoomedFigureNumbersTheZoomedView_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("span");
+        QTest::newRow("steady state") << Graph::SteadyState
+                                      << "Vista ingrandita: il tempo da 23.58 ms a 39.31 ms, 15.72 ms della larghezza intera.";
+        QTest::newRow("transient") << Graph::Transient
+                                   << "Vista ingrandita: il tempo da 23.58 ms a 39.31 ms, 15.72 ms della larghezza intera.";
+    }
+
+    void zoomedFigureNumbersTheZoomedView()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QString, span);
+        DrawGraph(m_state, graph);
+        ShowView({}, 2);
+        const QByteArray svg = SavedFigure(QStringLiteral("zoomed.svg"));
+        const QString text = QString::fromUtf8(svg);
+        const std::vector<rlc::AxisLabel>& labels = Plot()->plotArea()->decoration().labels;
+        QVERIFY(labels.size() > 4);
+        // Every number of the zoomed view beside the figure's axes, once: the drawing's own copy is left out.
+        for (const rlc::AxisLabel& label : labels)
+            QVERIFY2(text.count(QStringLiteral(">%1</text>").arg(label.text)) == 1, qPrintable(label.text));
+        for (const char* whole : {"62.9 ms", "15.7 ms", "+picco", "261 mA"})
+            QVERIFY2(!text.contains(QStringLiteral(">%1</text>").arg(QLatin1String(whole))), whole);
+        QVERIFY2(text.contains(span), qPrintable(text.mid(text.indexOf(QStringLiteral("Vista")), 120)));
+        // The zoomed view is drawn whole: its red lines are the view's, none of the retained drawing is left in the file.
+        bool parsed = false;
+        QList<int> red = RedPolylines(svg, &parsed);
+        QVERIFY(parsed);
+        red.removeIf([](int points) { return points <= 2; });
+        QList<int> shown;
+        for (const QPolygonF& points : Plot()->plotArea()->decoration().traces.front().polylines)
+            if (points.size() > 2)
+                shown.append(int(points.size()));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(red, shown);
+    }
+
+    void cursorsInTheLegend()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        ShowView({QStringLiteral("TraceVC")});
+        const rlc::PlotScale scale = Drawn().description.scale();
+        rlc::PlotView view = Plot()->view();
+        view.cursorA = scale.SampleX(1, 250);
+        view.cursorB = scale.SampleX(1, 500);
+        Plot()->SetView(view);
+        const QByteArray svg = SavedFigure(QStringLiteral("cursors.svg"));
+        const QString text = QString::fromUtf8(svg);
+        // Samples 250 and 500 of the settled period at the defaults.
+        for (const QString& line :
+             {QStringLiteral("Cursore A: t = 1.572 ms; iserie = 260.6 mA; vC = 4.921 V."),
+              QStringLiteral("Cursore B: t = 3.145 ms; iserie = 17.21 mA; vC = 31.12 V."),
+              QStringLiteral("Fra i cursori, da A a B: Δt = 1.572 ms; 1/Δt = 636 Hz; Δiserie = -243.4 mA; "
+                             "ΔvC = 26.2 V.")})
+            QVERIFY2(text.contains(line), qPrintable(text.mid(text.indexOf(QStringLiteral("Cursore")), 400)));
     }
 
     void defaultWindowUnchanged()

@@ -23,8 +23,9 @@ inline std::vector<std::string> Fields(const QStringList& row)
     return fields;
 }
 
-/// Returns the number of points of each polyline an SVG file draws in the trace's red; `parsed` tells it read whole.
-inline QList<int> RedPolylines(const QByteArray& svg, bool* parsed)
+/// Returns the number of points of each polyline an SVG file draws in `stroke` ("#ff0000"); `parsed` tells it read
+/// whole.
+inline QList<int> StrokePolylines(const QByteArray& svg, const QString& colour, bool* parsed)
 {
     QList<int> polylines;
     QXmlStreamReader xml(svg);
@@ -34,12 +35,18 @@ inline QList<int> RedPolylines(const QByteArray& svg, bool* parsed)
             continue;
         if (xml.name() == QLatin1String("g") && xml.attributes().hasAttribute(QStringLiteral("stroke")))
             stroke = xml.attributes().value(QStringLiteral("stroke")).toString();
-        if (xml.name() == QLatin1String("polyline") && stroke == QLatin1String("#ff0000"))
+        if (xml.name() == QLatin1String("polyline") && stroke == colour)
             polylines.append(int(
                 xml.attributes().value(QStringLiteral("points")).split(QLatin1Char(' '), Qt::SkipEmptyParts).size()));
     }
     *parsed = !svg.isEmpty() && !xml.hasError();
     return polylines;
+}
+
+/// Returns the number of points of each polyline an SVG file draws in the trace's red; `parsed` tells it read whole.
+inline QList<int> RedPolylines(const QByteArray& svg, bool* parsed)
+{
+    return StrokePolylines(svg, QStringLiteral("#ff0000"), parsed);
 }
 
 /// What poppler's tools read from a PDF: its text (pdftotext) and its raster images (pdfimages -list, one line each).

@@ -759,6 +759,81 @@ private slots:
         QVERIFY2(white > 900, qPrintable(QString::number(white)));  // on a white halo
     }
 
+    void descriptionTellsTheTracesAndCursors_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("cursors");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QStringList>("untold");
+        const QString traces = QStringLiteral("Sono disegnate anche le tracce");
+        const QString both = QStringLiteral("I cursori A e B sono posti");
+        const QString one = QStringLiteral("Il cursore A è posto");
+        const QString zoomed = QStringLiteral("La vista è ingrandita");
+        QTest::newRow("the retained drawing alone") << QStringList{} << 0 << QStringList{}
+                                                    << QStringList{traces, both, one, zoomed};
+        QTest::newRow("vC and e(t)") << QStringList{"TraceVC", "TraceE"} << 0
+                                     << QStringList{"le tracce vC (linea verde), e(t) (linea grigia), ognuna sul proprio picco"}
+                                     << QStringList{"vL", both, one, zoomed};
+        QTest::newRow("cursor A") << QStringList{} << 1 << QStringList{one} << QStringList{traces, both};
+        QTest::newRow("both cursors, zoomed") << QStringList{"ZoomIn", "TraceVL"} << 2
+                                              << QStringList{both, zoomed, "vL (linea viola)"} << QStringList{one};
+    }
+
+    void descriptionTellsTheTracesAndCursors()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(int, cursors);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, untold);
+        Graph(false, rlc::DefaultTexts());
+        const QString before = Plot()->plotArea()->accessibleDescription();
+        for (const QString& name : actions) {
+            QAction* action = ViewAction(name.toLatin1().constData());
+            if (action->isCheckable())
+                action->setChecked(true);
+            else
+                action->trigger();
+        }
+        if (cursors > 0)
+            Click(QPointF(100, 100));
+        if (cursors > 1)
+            Click(QPointF(300, 100), Qt::ShiftModifier);
+        const QString description = Plot()->plotArea()->accessibleDescription();
+        for (const QString& part : told)
+            QVERIFY2(description.contains(part), qPrintable(description));
+        for (const QString& part : untold)
+            QVERIFY2(!description.contains(part), qPrintable(description));
+        // Everything off again: the description is the one of the drawing alone.
+        ToggleEverything();
+        QCOMPARE(Plot()->plotArea()->accessibleDescription(), before);
+    }
+
+    void viewLinesAreDrawnAgainOnlyWhenTheViewChanges()
+    {
+        Graph(true, rlc::DefaultTexts());
+        ViewAction("TraceVC")->setChecked(true);
+        ViewAction("ZoomIn")->trigger();
+        const auto first = [&] { return Decoration().traces.at(1).polylines.front().constData(); };
+        const QPointF* lines = first();
+        // A cursor, numbered axes or a repaint leave the lines as they are: the same points, never run again.
+        Click(QPointF(100, 100));
+        ViewAction("NumberedAxes")->setChecked(true);
+        Plot()->plotArea()->repaint();
+        QCOMPARE(first(), lines);
+        // A pan, a trace or a new graph draw them anew.
+        ViewAction("ZoomIn")->trigger();
+        QVERIFY(first() != lines);
+        lines = first();
+        ViewAction("TraceVL")->setChecked(true);
+        QVERIFY(first() != lines);
+        lines = first();
+        // The same view of a new graph: a new graph starts on the whole view, zoomed in again as before.
+        Graph(true, rlc::DefaultTexts());
+        ViewAction("ZoomIn")->trigger();
+        ViewAction("ZoomIn")->trigger();
+        QVERIFY(first() != lines);
+    }
+
     void exactSolutionIsOffAndLeavesTheDrawing()
     {
         rlc::PlotSteadyState(m_state, Texts(), nullptr);
@@ -780,6 +855,21 @@ private slots:
         exact->setChecked(false);
         QCOMPARE(Image(), retained);
         QCOMPARE(Shown(), shown);
+    }
+
+    void slotsDrawnUnderTheOverlayReachTheScreen()
+    {
+        rlc::PlotSteadyState(m_state, Texts(), nullptr);
+        ExactAction()->setChecked(true);
+        QVERIFY(Shown() != Image()); // the overlay's view of the drawing has been painted once
+        // A slot drawn after that, as a transient graph draws them between repaints, reaches the screen at once.
+        rlc::PlotArea* area = Plot()->plotArea();
+        const int row = Row(95.0);
+        area->DrawSlot(QPolygonF({QPointF(Column(20.0), row), QPointF(Column(30.0), row)}));
+        const QImage shown = Shown();
+        for (const double x : {21.0, 25.0, 29.0})
+            QVERIFY2(shown.pixel(Column(x), row) == kRed, qPrintable(QStringLiteral("x = %1").arg(x)));
+        ExactAction()->setChecked(false);
     }
 
     void exactOverlayFollowsTheExactCurrent_data()
