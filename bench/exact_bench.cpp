@@ -1,4 +1,5 @@
-// The closed-form steady-state peak against one steady-state run of the stepper at the default values.
+// The closed-form steady-state peak against one steady-state run of the stepper at the default values; a transient
+// period's current sampled N times from the closed form against the same stepped by the exact map, as the overlay is.
 
 #include "circuit_parameters.h"
 #include "exact_solution.h"
@@ -54,13 +55,43 @@ void Cases(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RunSteadyStateDefaults)->Apply(Cases);
 BENCHMARK(BM_ExactSteadyStatePeak)->Apply(Cases);
 
+// A period of the run from rest at the defaults with N samples (the argument): each from the closed form.
+void BM_ExactTransientSampled(benchmark::State& state)
+{
+    rlc::CircuitParameters p = DefaultCircuit();
+    p.N = static_cast<std::int32_t>(state.range(0));
+    const rlc::ExactSolution exact(p);
+    std::vector<double> iserie(static_cast<std::size_t>(p.N) + 1);
+    for (auto _ : state) {
+        exact.SampleTransient(3, rlc::ComputeTimeStep(p), iserie);
+        benchmark::DoNotOptimize(iserie.data());
+    }
+}
+
+// The same period stepped by the exact map over dt.
+void BM_ExactTransientStepped(benchmark::State& state)
+{
+    rlc::CircuitParameters p = DefaultCircuit();
+    p.N = static_cast<std::int32_t>(state.range(0));
+    const rlc::ExactSolution exact(p);
+    std::vector<double> iserie(static_cast<std::size_t>(p.N) + 1);
+    for (auto _ : state) {
+        exact.StepTransientCurrent(3, rlc::ComputeTimeStep(p), iserie);
+        benchmark::DoNotOptimize(iserie.data());
+    }
+}
+
+BENCHMARK(BM_ExactTransientSampled)->Arg(1000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactTransientStepped)->Arg(1000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     rlc::bench::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_ExactSteadyStatePeak", "BM_RunSteadyStateDefaults"}});
+        std::vector<std::pair<std::string, std::string>>{{"BM_ExactSteadyStatePeak", "BM_RunSteadyStateDefaults"},
+                                                         {"BM_ExactTransientStepped", "BM_ExactTransientSampled"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -262,17 +263,42 @@ double ExactSolution::SteadyStatePeak() const
     return std::abs(Current(HalfPeak(m_model, SteadyDeviation(m_model))));
 }
 
+namespace {
+
+// The deviation from its half's equilibrium at tau half periods into a half, the half's number and whether it is high.
+struct HalfDeviation {
+    Scaled d;
+    double half = 0.0;
+    bool high = true;
+};
+
+// The steady state's deviation at tau half periods from the start of a period; the low half mirrors the high one about
+// (0, 1/2), so a low half's state is the deviation's opposite.
+HalfDeviation SteadyDeviationAt(const HalfPeriodModel& m, double tau)
+{
+    const double halves = std::floor(tau);
+    return {Free(m, tau - halves)(SteadyDeviation(m)), halves, std::fmod(halves, 2.0) == 0.0};
+}
+
+// The run's deviation at tau half periods from a period's start: from (0, 1) up to the half period, then from (0, 0).
+HalfDeviation TransientDeviationAt(const HalfPeriodModel& m, Scaled start, double tau)
+{
+    const Scaled high{start.x, start.y - 1.0};
+    if (tau <= 1.0)
+        return {Free(m, tau)(high), 0.0, true};
+    const Scaled mid = Free(m, 1.0)(high);
+    return {Free(m, tau - 1.0)({mid.x, mid.y + 1.0}), 1.0, false};
+}
+
+} // namespace
+
 CircuitValues ExactSolution::SteadyStateAt(double t) const
 {
     RequireSteadyState();
-    const double tau = 2.0 * m_parameters.f * t;
-    const double halves = std::floor(tau);
-    const double within = tau - halves;
-    const Scaled d = Free(m_model, within)(SteadyDeviation(m_model));
-    // The low half mirrors the high one about (0, 1/2).
-    if (std::fmod(halves, 2.0) == 0.0)
-        return Values(d.x, 1.0 + d.y, true);
-    return Values(-d.x, -d.y, false);
+    const HalfDeviation h = SteadyDeviationAt(m_model, 2.0 * m_parameters.f * t);
+    if (h.high)
+        return Values(h.d.x, 1.0 + h.d.y, true);
+    return Values(-h.d.x, -h.d.y, false);
 }
 
 template <class ValuesAt>
@@ -366,14 +392,8 @@ CircuitValues ExactSolution::TransientAt(std::int64_t k, double t) const
 
 CircuitValues ExactSolution::TransientFrom(Scaled start, double tau) const
 {
-    const Scaled high{start.x, start.y - 1.0};
-    if (tau <= 1.0) {
-        const Scaled d = Free(m_model, tau)(high);
-        return Values(d.x, d.y + 1.0, true);
-    }
-    const Scaled mid = Free(m_model, 1.0)(high);
-    const Scaled d = Free(m_model, tau - 1.0)({mid.x, mid.y + 1.0});
-    return Values(d.x, d.y, false);
+    const HalfDeviation h = TransientDeviationAt(m_model, start, tau);
+    return h.high ? Values(h.d.x, h.d.y + 1.0, true) : Values(h.d.x, h.d.y, false);
 }
 
 void ExactSolution::SampleTransient(std::int64_t k, double dt, std::span<double> iserie, std::span<double> vC,
@@ -381,6 +401,64 @@ void ExactSolution::SampleTransient(std::int64_t k, double dt, std::span<double>
 {
     const Scaled start = StartOfPeriod(k);
     Fill([&](double t) { return TransientFrom(start, 2.0 * m_parameters.f * t); }, dt, iserie, vC, vL);
+}
+
+template <class DeviationAt>
+void ExactSolution::StepCurrent(const DeviationAt& at, double dt, std::span<double> iserie) const
+{
+    // Within a half the deviation from its equilibrium evolves by the free map alone, the same over every step.
+    const Evolution step = Free(m_model, 2.0 * m_parameters.f * dt);
+    const double unit = m_currentUnit.ToDouble();
+    const bool plainUnit = std::isnormal(unit);
+    HalfDeviation h;
+    h.half = -1.0;
+    std::size_t stepped = 0;
+    for (std::size_t m = 0; m < iserie.size(); ++m) {
+        const double tau = 2.0 * m_parameters.f * (static_cast<double>(m) * dt);
+        if (at.Half(tau) != h.half || stepped == kAnchorEvery) {
+            h = at(tau);
+            stepped = 0;
+        } else {
+            h.d = step(h.d);
+            ++stepped;
+        }
+        const double x = h.high || !at.mirrored ? h.d.x : -h.d.x;
+        // The product rounds as the wide one does wherever it is a normal number; elsewhere the wide one names the fault.
+        const double i = plainUnit ? x * unit : 0.0;
+        iserie[m] = plainUnit && std::isfinite(i) && (i == 0.0 || std::abs(i) >= std::numeric_limits<double>::min())
+                        ? i
+                        : Current(x);
+    }
+}
+
+namespace {
+
+struct SteadyStepping {
+    const HalfPeriodModel& model;
+    bool mirrored = true;
+    static double Half(double tau) { return std::floor(tau); }
+    HalfDeviation operator()(double tau) const { return SteadyDeviationAt(model, tau); }
+};
+
+struct TransientStepping {
+    const HalfPeriodModel& model;
+    Scaled start;
+    bool mirrored = false;
+    static double Half(double tau) { return tau <= 1.0 ? 0.0 : 1.0; }
+    HalfDeviation operator()(double tau) const { return TransientDeviationAt(model, start, tau); }
+};
+
+} // namespace
+
+void ExactSolution::StepSteadyStateCurrent(double dt, std::span<double> iserie) const
+{
+    RequireSteadyState();
+    StepCurrent(SteadyStepping{.model = m_model, .mirrored = true}, dt, iserie);
+}
+
+void ExactSolution::StepTransientCurrent(std::int64_t k, double dt, std::span<double> iserie) const
+{
+    StepCurrent(TransientStepping{.model = m_model, .start = StartOfPeriod(k), .mirrored = false}, dt, iserie);
 }
 
 double ExactSteadyStatePeak(const CircuitParameters& parameters)

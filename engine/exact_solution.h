@@ -3,6 +3,7 @@
 #include "circuit_parameters.h"
 #include "wide_number.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -77,7 +78,19 @@ public:
     void SampleTransient(std::int64_t k, double dt, std::span<double> iserie, std::span<double> vC = {},
                          std::span<double> vL = {}) const;
 
+    /// Writes SampleSteadyState's iserie, stepped from sample to sample by the exact map over dt and taken again from
+    /// the closed form at each half period and every kAnchorEvery samples: within 1e-12 of its peak, for drawing.
+    void StepSteadyStateCurrent(double dt, std::span<double> iserie) const;
+
+    /// Writes SampleTransient's iserie for period k, stepped as StepSteadyStateCurrent steps it.
+    void StepTransientCurrent(std::int64_t k, double dt, std::span<double> iserie) const;
+
+    /// Samples stepped at most before the stepping is taken again from the closed form.
+    static constexpr std::size_t kAnchorEvery = 1024;
+
 private:
+    template <class DeviationAt>
+    void StepCurrent(const DeviationAt& at, double dt, std::span<double> iserie) const;
     void RequireSteadyState() const;
     detail::ScaledState StartOfPeriod(std::int64_t k) const;
     CircuitValues TransientFrom(detail::ScaledState start, double tau) const;

@@ -14,13 +14,13 @@ void SampleExactCurrent(const ExactSolution& exact, const GraphDescription& grap
 {
     const double dt = graph.dt;
     if (graph.kind == GraphKind::SteadyState) {
-        exact.SampleSteadyState(dt, iserie);
+        exact.StepSteadyStateCurrent(dt, iserie);
         return;
     }
     // Past N·dt a transient slot's samples belong to the next period, which starts again at E.
     const auto N = static_cast<std::size_t>(std::max(graph.parameters.N, 0));
     const std::size_t within = std::min(iserie.size(), N + 1);
-    exact.SampleTransient(k, dt, iserie.first(within));
+    exact.StepTransientCurrent(k, dt, iserie.first(within));
     for (std::size_t m = within; m < iserie.size(); ++m)
         iserie[m] = exact.TransientAt(std::int64_t{k} + 1, static_cast<double>(m - N) * dt).iserie;
 }

@@ -13,8 +13,8 @@
 namespace rlc {
 
 /// Writes the circuit's exact current m·dt after the start of the graph's period k into element m of `iserie`: the
-/// steady state for a steady-state graph, the run from rest for a transient one. Sample j of a slot is drawn at
-/// element j's time; a CSV row at t = (j − 1)·dt stands at element j − 1's.
+/// steady state for a steady-state graph, the run from rest for a transient one, stepped within 1e-12 of the closed
+/// form's peak. Sample j of a slot is drawn at element j's time; a CSV row at t = (j − 1)·dt stands at element j − 1's.
 void SampleExactCurrent(const ExactSolution& exact, const GraphDescription& graph, std::int32_t k,
                         std::span<double> iserie);
 

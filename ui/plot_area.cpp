@@ -291,10 +291,9 @@ bool PlotArea::PaintStrokes(QPainter& painter, bool joinNarrowSlots) const
     PreparePainter(painter, palette().color(QPalette::ButtonText));
     const QPen pen = painter.pen();
     const qreal ratio = m_geometry.devicePixelRatio;
-    const auto column = [ratio](QPointF point) { return std::floor(point.x() * ratio); };
     const auto narrow = [&](const Stroke& stroke) {
-        return joinNarrowSlots && !stroke.frame && stroke.end - stroke.begin >= 2 &&
-               column(m_strokePoints[stroke.end - 1]) - column(m_strokePoints[stroke.begin]) <= 1.0;
+        return joinNarrowSlots && !stroke.frame &&
+               NarrowPolyline(m_strokePoints.constData() + stroke.begin, stroke.end - stroke.begin, ratio);
     };
     ColumnReduction joined(ratio);
     std::size_t pending = 0; // narrow slots in `joined` not painted yet

@@ -360,6 +360,36 @@ QPolygonF ColumnReduction::Take()
     return std::exchange(m_points, {});
 }
 
+bool NarrowPolyline(const QPointF* points, qsizetype count, qreal devicePixelRatio)
+{
+    const auto column = [devicePixelRatio](QPointF point) { return std::floor(point.x() * devicePixelRatio); };
+    return count >= 2 && column(points[count - 1]) - column(points[0]) <= 1.0;
+}
+
+std::vector<QPolygonF> JoinNarrowPolylines(const std::vector<QPolygonF>& polylines, qreal devicePixelRatio)
+{
+    std::vector<QPolygonF> joined;
+    ColumnReduction run(devicePixelRatio);
+    bool pending = false; // narrow polylines in `run` not taken yet
+    const auto takeRun = [&] {
+        if (pending)
+            joined.push_back(run.Take());
+        pending = false;
+    };
+    for (const QPolygonF& points : polylines) {
+        if (!NarrowPolyline(points.constData(), points.size(), devicePixelRatio)) {
+            takeRun();
+            joined.push_back(points);
+            continue;
+        }
+        for (const QPointF& point : points)
+            run.Add(point);
+        pending = true;
+    }
+    takeRun();
+    return joined;
+}
+
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry)
 {
     if (scale.N < 1 || scale.NP < 1)

@@ -59,6 +59,13 @@ private:
     QPointF m_first, m_low, m_high, m_last;
 };
 
+/// Tells whether `count` points (at least two) end at most one device pixel column right of where they start, so that
+/// a run of such polylines drawn as one ColumnReduction of their points moves no pixel by more than one.
+bool NarrowPolyline(const QPointF* points, qsizetype count, qreal devicePixelRatio);
+
+/// Returns `polylines` with each run of narrow ones (NarrowPolyline) joined into one polyline reduced per column.
+std::vector<QPolygonF> JoinNarrowPolylines(const std::vector<QPolygonF>& polylines, qreal devicePixelRatio);
+
 /// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
 std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry);
 

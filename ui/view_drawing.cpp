@@ -383,6 +383,7 @@ void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(font);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     if (decoration.replacesImage) {
         painter.fillRect(QRectF(QPointF(0, 0), size), kBackground);
         painter.setPen(QPen(buttonText, 0));
@@ -403,7 +404,11 @@ void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF
         if (trace.dashed)
             pen.setDashPattern({4.0, 4.0});
         painter.setPen(pen);
-        for (const QPolygonF& points : trace.polylines)
+        // A slot narrower than a pixel column draws a few pixels: joined per column, each is drawn within one of them.
+        // A dashed line's dashes start again at each polyline, so its slots are drawn each on its own.
+        const std::vector<QPolygonF> joined = trace.dashed ? std::vector<QPolygonF>{}
+                                                           : JoinNarrowPolylines(trace.polylines, ratio);
+        for (const QPolygonF& points : trace.dashed ? trace.polylines : joined)
             painter.drawPolyline(points);
     }
     const QFontMetricsF metrics(font);

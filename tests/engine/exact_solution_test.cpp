@@ -202,6 +202,64 @@ INSTANTIATE_TEST_SUITE_P(
                     OracleCase{"MicroCircuit", 5.0, 4700.0, 2.2e-9, 1e-2, 2.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct SteppedCase {
+    OracleCase circuit;
+    std::int32_t N;
+};
+
+void PrintTo(const SteppedCase& c, std::ostream* os) { *os << c.circuit.name << ", N = " << c.N; }
+
+class SteppedCurrent : public testing::TestWithParam<SteppedCase> {};
+
+// The largest difference between stepped and closed-form samples, over the largest closed-form one.
+double WorstRelative(const std::vector<double>& stepped, const std::vector<double>& closed)
+{
+    double peak = 0.0, worst = 0.0;
+    for (std::size_t m = 0; m < closed.size(); ++m) {
+        peak = std::max(peak, std::abs(closed[m]));
+        worst = std::max(worst, std::abs(stepped[m] - closed[m]));
+    }
+    return worst / peak;
+}
+
+TEST_P(SteppedCurrent, AgreesWithTheClosedFormAtEverySample)
+{
+    CircuitParameters p = ParametersOf(GetParam().circuit);
+    p.N = GetParam().N;
+    const double dt = rlc::ComputeTimeStep(p);
+    const ExactSolution exact(p);
+    // N + 2 samples: the steady state past the period's end, the run from rest over its one period.
+    const auto count = static_cast<std::size_t>(p.N) + 2;
+    std::vector<double> closed(count), stepped(count, std::nan(""));
+    exact.SampleSteadyState(dt, closed);
+    exact.StepSteadyStateCurrent(dt, stepped);
+    EXPECT_LT(WorstRelative(stepped, closed), 1e-12);
+    for (const std::int64_t k : {1, 2, 40}) {
+        closed.assign(count - 1, 0.0);
+        stepped.assign(count - 1, std::nan(""));
+        exact.SampleTransient(k, dt, closed);
+        exact.StepTransientCurrent(k, dt, stepped);
+        EXPECT_LT(WorstRelative(stepped, closed), 1e-12) << "period " << k;
+        EXPECT_EQ(stepped.front(), closed.front()) << "period " << k; // each half starts on the closed form
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DampingAndN, SteppedCurrent,
+    testing::ValuesIn([] {
+        std::vector<SteppedCase> cases;
+        for (const OracleCase& c : {OracleCase{"Defaults", 10.0, 25.0, 1e-5, 0.1, 159.0 * 2e-3 * std::numbers::pi},
+                                    OracleCase{"HighQ", 10.0, 0.05, 1e-5, 0.1, 1.0},
+                                    OracleCase{"UnderdampedFarBelowResonance", 10.0, 25.0, 1e-5, 0.1, 0.01},
+                                    OracleCase{"CriticallyDamped", 10.0, 200.0, 1e-5, 0.1, 1.0},
+                                    OracleCase{"Overdamped", 10.0, 1000.0, 1e-5, 0.1, 1.0},
+                                    OracleCase{"HeavilyOverdamped", 10.0, 1e4, 1e-5, 0.1, 1.0}})
+            for (const std::int32_t N : {3, 1000, 1'000'000})
+                cases.push_back({c, N});
+        return cases;
+    }()),
+    [](const auto& row) { return std::string(row.param.circuit.name) + "N" + std::to_string(row.param.N); });
+
 TEST(ExactSolution, DefaultsGiveTheCircuitsPeakNotTheSimulations)
 {
     CircuitParameters p = DefaultParameters();

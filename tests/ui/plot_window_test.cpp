@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "controls.h"
 #include "exact_overlay.h"
 #include "exact_solution.h"
 #include "figure.h"
@@ -18,6 +19,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -81,6 +83,39 @@ std::pair<int, int> RedRowSpan(const QImage& image, int fromColumn, int toColumn
                 bottom = std::max(bottom, y);
             }
     return {top, bottom};
+}
+
+// The pixels of `image` in `colour` with none of that colour within one pixel in `other`.
+int Unmatched(const QImage& image, const QImage& other, QRgb colour)
+{
+    int unmatched = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            unmatched += image.pixel(x, y) == colour && !ColourNear(other, QPoint(x, y), 1, colour);
+    return unmatched;
+}
+
+// One trace painted as PaintDecoration paints it, or with each of its polylines drawn on its own.
+QImage PaintedTrace(const rlc::TraceLines& trace, QSizeF size, bool eachOnItsOwn)
+{
+    rlc::PlotDecoration lines;
+    lines.replacesImage = true;
+    if (!eachOnItsOwn)
+        lines.traces = {trace};
+    QImage image(size.toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    rlc::PaintDecoration(painter, lines, size, Qt::black, rlc::ControlFont());
+    if (eachOnItsOwn) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(trace.colour, 1.0);
+        pen.setCosmetic(true);
+        if (trace.dashed)
+            pen.setDashPattern({4.0, 4.0});
+        painter.setPen(pen);
+        for (const QPolygonF& points : trace.polylines)
+            painter.drawPolyline(points);
+    }
+    return image;
 }
 
 } // namespace
@@ -806,6 +841,56 @@ private slots:
         // Everything off again: the description is the one of the drawing alone.
         ToggleEverything();
         QCOMPARE(Plot()->plotArea()->accessibleDescription(), before);
+    }
+
+    void viewPaintsItsSlotsWithinAPixelOfEachDrawnAlone_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<QString>("NP");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<bool>("common");
+        QTest::addColumn<bool>("identical");
+        // Slots wider than a pixel column are drawn as they are; narrower ones joined per column.
+        QTest::newRow("steady state, 10 slots, zoomed") << false << "10" << true << false << true;
+        QTest::newRow("steady state, 1e5 slots, zoomed") << false << "1e5" << true << false << true;
+        QTest::newRow("transient, 10 slots, common scale") << true << "10" << false << true << true;
+        QTest::newRow("transient, 10 slots, zoomed") << true << "10" << true << false << true;
+        QTest::newRow("transient, 1000 slots, common scale") << true << "1000" << false << true << false;
+        QTest::newRow("transient, 1000 slots, zoomed") << true << "1000" << true << false << true;
+        QTest::newRow("transient, 1e5 slots, common scale") << true << "1e5" << false << true << false;
+        QTest::newRow("transient, 1e5 slots, zoomed, common scale") << true << "1e5" << true << true << false;
+    }
+
+    void viewPaintsItsSlotsWithinAPixelOfEachDrawnAlone()
+    {
+        QFETCH(bool, transient);
+        QFETCH(QString, NP);
+        QFETCH(bool, zoomed);
+        QFETCH(bool, common);
+        QFETCH(bool, identical);
+        Graph(transient, Texts({{&rlc::ParameterTexts::NP, qPrintable(NP)}}));
+        for (const char* name : {"TraceVC", "TraceVL", "TraceE"})
+            ViewAction(name)->setChecked(true);
+        if (common)
+            ViewAction("CommonScale")->setChecked(true);
+        if (zoomed)
+            ViewAction("ZoomIn")->trigger();
+        QVERIFY(Decoration().replacesImage);
+        QCOMPARE(Decoration().traces.size(), std::size_t{4});
+        const QSizeF size = Plot()->plotArea()->plotGeometry().size;
+        // Each trace on its own, so that the traces drawn over it hide none of its pixels.
+        for (const rlc::TraceLines& trace : Decoration().traces) {
+            const QImage painted = PaintedTrace(trace, size, false);
+            const QImage alone = PaintedTrace(trace, size, true);
+            if (identical) {
+                QCOMPARE(painted, alone);
+                continue;
+            }
+            const QRgb colour = trace.colour.rgb();
+            QVERIFY(CountPixels(painted, colour) > 1000);
+            QCOMPARE(Unmatched(painted, alone, colour), 0);
+            QCOMPARE(Unmatched(alone, painted, colour), 0);
+        }
     }
 
     void viewLinesAreDrawnAgainOnlyWhenTheViewChanges()
