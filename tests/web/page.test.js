@@ -47,6 +47,12 @@ async function setFields(page, texts) {
   }, texts, FIELD_IDS);
 }
 
+// A command's button clicked, and its run in the worker waited for.
+async function runCommand(page, selector) {
+  await page.click(selector);
+  await page.evaluate(() => window.rlcPage.settled());
+}
+
 before(async () => {
   browser = await puppeteer.launch({
     executablePath: "/usr/bin/chromium",
@@ -155,7 +161,7 @@ test("numbers are written as the native engine writes them: shortest digits and 
 
 test("a fault shows the desktop's message in the page, focuses the field it names and leaves the results", async () => {
   const page = await openPage();
-  await page.click("#Command1");
+  await runCommand(page, "#Command1");
   const before = await page.$eval("#Label12", (e) => e.textContent);
   const cases = [
     [{ R: "abc" }, "Text2"], [{ f: "0" }, "Text7"], [{ N: "20" }, "Text4"], [{ C: "0,1" }, "Text3"], [{ NP: "1e10" }, "Text8"]
@@ -164,7 +170,7 @@ test("a fault shows the desktop's message in the page, focuses the field it name
     const texts = { ...DEFAULTS, ...change };
     const [native] = probe([circuitLine(texts)]);
     await setFields(page, texts);
-    await page.click("#Command1");
+    await runCommand(page, "#Command1");
     const shown = await page.evaluate(() => ({
       hidden: document.getElementById("fault").hidden,
       text: document.getElementById("fault-text").textContent,
@@ -180,9 +186,9 @@ test("a fault shows the desktop's message in the page, focuses the field it name
   }
   await setFields(page, DEFAULTS);
   // A graph that faults draws its frame and leaves the caption as it was.
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   await setFields(page, { ...DEFAULTS, N: "20" });
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda a regime");
   assert.equal(await page.$eval("#fault", (e) => e.hidden), false);
   assert.deepEqual(page.errors, []);
@@ -211,7 +217,7 @@ test("the steady-state plot at the defaults has the desktop's red pixels, every 
   const png = path.join(SHOTS, "desktop-regime.png");
   execFileSync(process.env.RLC_CIRCUIT, ["--grafico", "regime", "--png", png], { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
   const page = await openPage();
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   const result = await page.evaluate(async (dataUrl) => {
     const image = new Image();
     image.src = dataUrl;
@@ -251,7 +257,7 @@ test("the steady-state plot at the defaults has the desktop's red pixels, every 
 
 test("the read-out under the pointer says what the desktop's says", async () => {
   const page = await openPage();
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
   const box = await (await page.$("#plot-canvas")).boundingBox();
   // Pixel (0, 292) is the left end of the zero axis; (976, 0) the top right corner; (488, 584) the bottom middle.
@@ -278,15 +284,15 @@ test("the samples' CSV has the desktop's bytes, for the steady state and for the
     const desktop = execFileSync(process.env.RLC_CIRCUIT, args,
       { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: ["ignore", "pipe", "ignore"] }).toString("utf8");
     await setFields(page, texts);
-    await page.click("#Command2");
-    const csv = await page.evaluate(() => window.rlcPage.samplesCsv().csv);
+    await runCommand(page, "#Command2");
+    const csv = await page.evaluate(() => window.rlcPage.samplesCsv().then((r) => r.csv));
     assert.equal(csv, desktop);
   }
   const texts = { ...DEFAULTS, N: "300", NP: "4" };
   const [native] = probe(["transient-csv " + ORDER.map((k) => texts[k]).join("\t")]);
   await setFields(page, texts);
-  await page.click("#Command3");
-  assert.equal(await page.evaluate(() => window.rlcPage.samplesCsv().csv), native);
+  await runCommand(page, "#Command3");
+  assert.equal(await page.evaluate(() => window.rlcPage.samplesCsv().then((r) => r.csv)), native);
   assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda con transitorio iniziale");
   await page.close();
 });
@@ -353,8 +359,8 @@ test("the sliders write their fields and the automatic update recomputes after a
 
 test("the page passes the accessibility audit with no serious finding", async () => {
   const page = await openPage();
-  await page.click("#Command1");
-  await page.click("#Command2");
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
   await page.evaluate(() => window.rlcPage.runSweep(2));
   await page.addScriptTag({ content: fs.readFileSync(require.resolve("axe-core"), "utf8") });
   const results = await page.evaluate(() => window.axe.run(document));
@@ -365,8 +371,8 @@ test("the page passes the accessibility audit with no serious finding", async ()
 
 test("at 1366 × 768 the page shows everything without scrolling sideways", async () => {
   const page = await openPage();
-  await page.click("#Command1");
-  await page.click("#Command2");
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
   await page.evaluate(() => window.rlcPage.runSweep(2));
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
   assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} pixels wide in a window of ${widths[1]}`);
