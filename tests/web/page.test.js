@@ -382,3 +382,105 @@ test("at 1366 × 768 the page shows everything without scrolling sideways", asyn
   }
   await page.close();
 });
+
+// What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
+async function pageState(page, withCsv = true) {
+  return page.evaluate(async (withCsv) => {
+    const image = window.rlcPage.drawing.image.data;
+    let hash = 0;
+    for (let k = 0; k < image.length; ++k) hash = (hash * 31 + image[k]) >>> 0;
+    const drawn = window.rlcPage.drawn();
+    const csv = withCsv ? await window.rlcPage.samplesCsv() : { ok: false, message: "" };
+    return {
+      results: ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent),
+      caption: document.getElementById("Form2-Label1").textContent,
+      pixels: hash,
+      peaks: drawn ? drawn.slotPeaks.slice() : null,
+      csv: csv.ok ? csv.csv : csv.message
+    };
+  }, withCsv);
+}
+
+test("a long command shows its progress after 0.3 s, leaves the page answering, and Annulla stops it changing nothing", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
+  const before = await pageState(page);
+  for (const command of ["Command1", "Command2", "Command3"]) {
+    await setFields(page, { ...DEFAULTS, N: "2e6", NP: "10" });
+    // The box waits: a command that ends sooner shows none.
+    assert.equal(await page.evaluate((id) => {
+      document.getElementById(id).click();
+      return document.getElementById("run-progress").hidden;
+    }, command), true);
+    await page.waitForFunction(() => !document.getElementById("run-progress").hidden, { timeout: 10000 });
+    assert.match(await page.$eval("#run-progress-text", (e) => e.textContent), /^Simulazione in corso\.\.\. \d+ %$/);
+    assert.equal(await page.evaluate(() => window.rlcPage.running()), true);
+    // The page's own thread is free: a round trip through it is quick while the worker computes.
+    const trips = [];
+    for (let k = 0; k < 5; ++k) {
+      const t0 = Date.now();
+      await page.evaluate(() => 1 + 1);
+      trips.push(Date.now() - t0);
+    }
+    trips.sort((a, b) => a - b);
+    assert.ok(trips[2] < 200, `round trips of ${trips.join(", ")} ms while ${command} runs`);
+    if (command === "Command3") {
+      // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
+      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+    }
+    const stopped = await page.evaluate(async () => {
+      document.getElementById("run-cancel").click();
+      await Promise.resolve();
+      await Promise.resolve();
+      return { running: window.rlcPage.running(), hidden: document.getElementById("run-progress").hidden };
+    });
+    assert.deepEqual(stopped, { running: false, hidden: true });
+    await setFields(page, DEFAULTS);
+    if (command !== "Command3") assert.deepEqual(await pageState(page), before, command);
+  }
+  // The periods of two million samples drawn before Annulla make a CSV too long to read back here.
+  const after = await pageState(page, false);
+  assert.deepEqual(after.results, before.results);
+  assert.equal(after.caption, "Forme d'onda con transitorio iniziale");
+  assert.ok(after.peaks.length > 0 && after.peaks.length < 10);
+  // A command after Annulla runs in a fresh worker and gives the same results.
+  await setFields(page, { ...DEFAULTS, R: "50" });
+  await runCommand(page, "#Command1");
+  const [native] = probe([circuitLine({ ...DEFAULTS, R: "50" })]);
+  assert.deepEqual((await pageState(page, false)).results, native.texts);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a transient graph draws its periods as they are computed, and one cancelled keeps them and their CSV", async () => {
+  const page = await openPage();
+  await setFields(page, { ...DEFAULTS, N: "200000", NP: "60" });
+  await page.click("#Command3");
+  await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.rlcPage.running()), true, "a slot shown before the graph has finished");
+  await page.evaluate(() => window.rlcPage.settled());
+  assert.equal(await page.evaluate(() => window.rlcPage.drawn().slotPeaks.length), 60);
+  // Stopped right after its first slot has reached the page: the CSV is that of the periods drawn.
+  await setFields(page, { ...DEFAULTS, N: "20000", NP: "100000" });
+  const drawnAtStop = await page.evaluate(() => new Promise((resolve) => {
+    document.getElementById("Command3").click();
+    const poll = () => {
+      const drawn = window.rlcPage.drawn();
+      if (drawn && drawn.description.parameters.NP === 100000 && drawn.slotPeaks.length > 0) {
+        document.getElementById("run-cancel").click();
+        resolve(drawn.slotPeaks.length);
+      } else {
+        setTimeout(poll, 0);
+      }
+    };
+    poll();
+  }));
+  const after = await pageState(page);
+  assert.equal(after.peaks.length, drawnAtStop);
+  assert.equal(after.caption, "Forme d'onda con transitorio iniziale");
+  const [native] = probe(["transient-csv " + ORDER.map((k) => ({ ...DEFAULTS, N: "20000", NP: String(drawnAtStop) })[k]).join("\t")]);
+  assert.equal(after.csv, native);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
