@@ -14,7 +14,7 @@ emcmake cmake -S web -B "$engine" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$engine"
 rm -rf "$out"
 mkdir -p "$out/assets"
-cp web/index.html web/style.css web/plot.js web/resonance.js web/page.js "$out/"
+cp web/index.html web/style.css web/plot.js web/resonance.js web/commands.js web/page.js "$out/"
 cp assets/circuit.svg assets/formula_fris.svg assets/formula_ipicco.svg assets/formula_qris.svg assets/icon.svg "$out/assets/"
 # The engine's script as a text too: a worker started from a Blob runs it where a page from disk may fetch nothing.
 node -e '

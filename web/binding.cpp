@@ -75,15 +75,26 @@ val ParametersObject(const rlc::CircuitParameters& p, double dt)
     return r;
 }
 
+// The engine's progress told to `progress`(done, total) where it is a function; a run stops only by its worker ending.
+rlc::ProgressCallback ProgressOf(const val& progress)
+{
+    if (progress.isNull() || progress.isUndefined())
+        return {};
+    return [progress](double done, std::int64_t total) {
+        progress(done, static_cast<double>(total));
+        return true;
+    };
+}
+
 // "calcola valori ": the three results as the main window writes them, and their doubles.
-val Compute(const val& texts)
+val Compute(const val& texts, const val& progress)
 {
     try {
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(TextsOf(texts));
         const double dt = rlc::ComputeTimeStep(p);
         const rlc::ResonanceFigures figures = rlc::ComputeResonance(p);
         rlc::SampleBuffers buffers;
-        const double peak = rlc::RunSteadyState(p, dt, buffers);
+        const double peak = rlc::RunSteadyState(p, dt, buffers, ProgressOf(progress));
         val r = val::object();
         r.set("ok", true);
         r.set("Qris", rlc::FormatNumber(figures.Qris, rlc::NumberFormat::Scientific2));
@@ -101,13 +112,13 @@ val Compute(const val& texts)
 }
 
 // The steady-state graph: the parameters read, the peak and the period's samples of iserie, 0 to N + 1.
-val PlotSteadyState(const val& texts)
+val PlotSteadyState(const val& texts, const val& progress)
 {
     try {
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(TextsOf(texts));
         const double dt = rlc::ComputeTimeStep(p);
         rlc::SampleBuffers buffers;
-        const double peak = rlc::RunSteadyState(p, dt, buffers);
+        const double peak = rlc::RunSteadyState(p, dt, buffers, ProgressOf(progress));
         val r = val::object();
         r.set("ok", true);
         r.set("parameters", ParametersObject(p, dt));
@@ -120,8 +131,9 @@ val PlotSteadyState(const val& texts)
     }
 }
 
-// The transient graph: `onPeriod`(k, peak, iserie) after each period, which draws it; a fault names the periods drawn.
-val PlotTransient(const val& texts, const val& onPeriod)
+// The transient graph: `onPeriod`(k, peak, iserie) after each period, which draws it; a fault names the periods drawn;
+// a `lastPeriod` above zero stops the run there, as a run cancelled after drawing that many periods stopped.
+val PlotTransient(const val& texts, const val& onPeriod, const val& progress, std::int32_t lastPeriod)
 {
     std::int32_t drawn = 0;
     rlc::CircuitParameters p;
@@ -139,7 +151,9 @@ val PlotTransient(const val& texts, const val& onPeriod)
                      .as<bool>())
                 throw rlc::Cancelled();
             drawn = k;
-        });
+            if (k == lastPeriod)
+                throw rlc::Cancelled();
+        }, ProgressOf(progress));
         r.set("ok", true);
     } catch (const rlc::Fault& fault) {
         r = FaultObject(fault);
@@ -407,7 +421,8 @@ val DefaultTextsObject()
 EMSCRIPTEN_BINDINGS(rlc_engine)
 {
     emscripten::function("defaultTexts", &DefaultTextsObject);
-    emscripten::function("compute", &Compute);
+    emscripten::function("compute", +[](const val& texts) { return Compute(texts, val::null()); });
+    emscripten::function("computeWithProgress", &Compute);
     emscripten::function("plotSteadyState", &PlotSteadyState);
     emscripten::function("plotTransient", &PlotTransient);
     emscripten::function("samplesCsv", &SamplesCsv);

@@ -6,6 +6,7 @@
   var FIELDS = [["E", "Text1"], ["R", "Text2"], ["C", "Text3"], ["L", "Text6"], ["f", "Text7"], ["N", "Text4"], ["NP", "Text8"]];
   var CAPTIONS = { steady: "Forme d'onda a regime", transient: "Forme d'onda con transitorio iniziale" };
   var QUIET_MS = 150; // the automatic update waits this long after the last change
+  var PROGRESS_DELAY_MS = 300; // a command still running after this long shows its progress and Annulla
   var $ = function (id) { return document.getElementById(id); };
 
   (0, eval)(RLC_ENGINE_SOURCE); // defines RlcEngine, as the workers' copies do
@@ -17,6 +18,8 @@
   var curve = null;         // the resonance curve shown, with its analysis and parameters
   var sweepRun = null;
   var autoTimer = null;
+  var running = null;       // the command under way in its worker: { cancel }
+  var launched = null;      // the promise of the command under way, with what it does to the page when it ends
 
   function texts() {
     var t = {};
@@ -63,17 +66,93 @@
     }
   });
 
+  // A command in its worker: after a while its progress and Annulla, which ends it and leaves the page as it was.
+  var progressBox = { timer: null, share: 0, returnFocus: null, moveFocus: false };
+  function showProgressShare() {
+    $("run-progress-bar").value = progressBox.share;
+    $("run-progress-text").textContent = "Simulazione in corso... " + progressBox.share + " %";
+  }
+  function openProgressBox() {
+    progressBox.timer = null;
+    showProgressShare();
+    $("run-progress").hidden = false;
+    if (progressBox.moveFocus) {
+      progressBox.returnFocus = document.activeElement;
+      $("run-cancel").focus();
+    }
+  }
+  function closeProgressBox() {
+    clearTimeout(progressBox.timer);
+    progressBox.timer = null;
+    if ($("run-progress").hidden) return;
+    var hadFocus = document.activeElement === $("run-cancel");
+    $("run-progress").hidden = true;
+    if (hadFocus && progressBox.returnFocus) progressBox.returnFocus.focus();
+    progressBox.returnFocus = null;
+  }
+  function perform(kind, quiet, onPeriods) {
+    if (running) running.cancel();
+    var run = RlcCommands.Run(kind, texts(), drawing.geometry, {
+      onProgress: function (done, total) {
+        progressBox.share = total > 0 ? Math.min(100, Math.floor(100 * done / total)) : 0;
+        if (!$("run-progress").hidden) showProgressShare();
+      },
+      onPeriods: onPeriods
+    });
+    running = run;
+    clearTimeout(progressBox.timer);
+    progressBox.share = 0;
+    progressBox.moveFocus = !quiet;
+    if ($("run-progress").hidden) progressBox.timer = setTimeout(openProgressBox, PROGRESS_DELAY_MS);
+    var finish = function () {
+      if (running !== run) return;
+      running = null;
+      closeProgressBox();
+    };
+    return run.promise.then(function (r) {
+      finish();
+      return r;
+    }, function (error) {
+      finish();
+      if (error && error.cancelled) return null;
+      showFault(error && error.message ? error.message : String(error), quiet);
+      return null;
+    });
+  }
+  function cancelCommand() {
+    if (running) running.cancel();
+  }
+  $("run-cancel").addEventListener("click", cancelCommand);
+  document.addEventListener("keydown", function (e) {
+    if (e.key === "Escape" && !$("run-progress").hidden) {
+      cancelCommand();
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  }, true);
+  // Starts a command's work on the page; the next waits for it to end, and what the tests wait for is its promise.
+  function launch(work) {
+    var mine = work().then(function (r) {
+      if (launched === mine) launched = null;
+      return r;
+    });
+    launched = mine;
+    return mine;
+  }
+
   // "calcola valori ": the results change only when the command finishes.
   function computeValues(quiet) {
-    var r = engine.compute(texts());
-    if (!r.ok) {
-      showFault(r.message, quiet);
+    return perform("compute", quiet).then(function (r) {
+      if (!r) return null;
+      if (!r.ok) {
+        showFault(r.message, quiet);
+        return r;
+      }
+      [["Label5", r.Qris], ["Label9", r.fris], ["Label12", r.iseriePicco]].forEach(function (p) {
+        if ($(p[0]).textContent !== p[1]) $(p[0]).textContent = p[1];
+      });
       return r;
-    }
-    [["Label5", r.Qris], ["Label9", r.fris], ["Label12", r.iseriePicco]].forEach(function (p) {
-      if ($(p[0]).textContent !== p[1]) $(p[0]).textContent = p[1];
     });
-    return r;
   }
 
   // The plot window: shown by a graph command, blank again once closed.
@@ -125,59 +204,57 @@
     describePlot();
   }
 
-  function plotSteadyState(quiet) {
+  // The plot window shown and its frame drawn, once a graph has something to show: a cancelled one changes nothing.
+  function startGraph(quiet) {
     loadPlotWindow();
     if (quiet) drawing.clear();
     drawing.drawFrame();
     redrawCursor();
-    var r = engine.plotSteadyState(texts());
-    if (!r.ok) {
-      showFault(r.message, quiet);
-      return r;
-    }
-    var p = r.parameters;
-    var state = { caption: CAPTIONS.steady, parameters: p, transient: false, started: false };
-    try {
-      var lines = RlcPlot.steadyStatePolylines(r.iserie, new RlcPlot.Scale(p.N, p.NP, p.f), r.peak, drawing.geometry);
-      if (lines.length > 0) {
-        startSlots(state);
-        lines.forEach(function (points) { drawing.drawSlot(points); });
-        drawn.slotPeaks.push(r.peak);
-      }
-    } catch (error) {
-      if (!error.fault) throw error;
-      showFault(error.message, quiet);
-    }
-    $("Form2-Label1").textContent = state.caption;
-    redrawCursor();
-    return r;
   }
 
-  function plotWithTransient(quiet) {
-    loadPlotWindow();
-    if (quiet) drawing.clear();
-    drawing.drawFrame();
-    redrawCursor();
-    var state = null, drawFault = null;
-    var r = engine.plotTransient(texts(), function (k, peak, iserie, p) {
-      if (!state) state = { caption: CAPTIONS.transient, parameters: p, transient: true, started: false };
-      try {
-        var points = RlcPlot.slotPolyline(iserie, new RlcPlot.Scale(p.N, p.NP, p.f), k, peak, drawing.geometry, true);
-        startSlots(state);
-        drawing.drawSlot(points);
-        drawn.slotPeaks.push(peak);
-        return true;
-      } catch (error) {
-        if (!error.fault) throw error;
-        drawFault = error.message;
-        return false;
+  function plotSteadyState(quiet) {
+    return perform("steady", quiet).then(function (r) {
+      if (!r) return null;
+      startGraph(quiet);
+      if (!r.ok) {
+        showFault(r.message, quiet);
+        return r;
       }
+      var state = { caption: CAPTIONS.steady, parameters: r.parameters, transient: false, started: false };
+      if (r.drawFault) {
+        showFault(r.drawFault, quiet);
+      } else if (r.lines.length > 0) {
+        startSlots(state);
+        drawing.drawSlots(r.lines);
+        drawn.slotPeaks.push(r.peak);
+      }
+      $("Form2-Label1").textContent = state.caption;
+      redrawCursor();
+      return r;
     });
-    if (drawFault) showFault(drawFault, quiet);
-    else if (!r.ok) showFault(r.message, quiet);
-    else $("Form2-Label1").textContent = CAPTIONS.transient;
-    redrawCursor();
-    return r;
+  }
+
+  // Each period is drawn as the worker computes it; a cancelled or faulted run keeps the periods drawn.
+  function plotWithTransient(quiet) {
+    var state = null;
+    return perform("transient", quiet, function (periods, p) {
+      if (!state) {
+        startGraph(quiet);
+        state = { caption: CAPTIONS.transient, parameters: p, transient: true, started: false };
+        startSlots(state);
+      }
+      drawing.drawSlots(periods.map(function (period) { return period.points; }));
+      periods.forEach(function (period) { drawn.slotPeaks.push(period.peak); });
+      redrawCursor();
+    }).then(function (r) {
+      if (!r) return null;
+      if (!state) startGraph(quiet);
+      if (r.drawFault) showFault(r.drawFault, quiet);
+      else if (!r.ok) showFault(r.message, quiet);
+      else $("Form2-Label1").textContent = CAPTIONS.transient;
+      redrawCursor();
+      return r;
+    });
   }
 
   // The read-out: the pointer's or the keyboard cursor's pixel, converted by the drawing it is over.
@@ -343,8 +420,9 @@
     return parts.join("\n");
   }
   function samplesCsv() {
-    if (!drawn || drawn.slotPeaks.length === 0) return { ok: false, message: "Nessun campione da esportare: il grafico non ha ancora disegnato nessun periodo." };
-    return engine.samplesCsv();
+    if (!drawn || drawn.slotPeaks.length === 0)
+      return Promise.resolve({ ok: false, message: "Nessun campione da esportare: il grafico non ha ancora disegnato nessun periodo." });
+    return RlcCommands.SamplesCsv();
   }
   function download(name, blob) {
     var a = document.createElement("a");
@@ -361,9 +439,10 @@
     download("corrente.svg", new Blob([figureSvg()], { type: "image/svg+xml" }));
   });
   $("export-csv").addEventListener("click", function () {
-    var r = samplesCsv();
-    if (!r.ok) return showFault(r.message);
-    download("campioni.csv", new Blob([r.csv], { type: "text/csv" }));
+    samplesCsv().then(function (r) {
+      if (!r.ok) return showFault(r.message);
+      download("campioni.csv", new Blob([r.csv], { type: "text/csv" }));
+    });
   });
 
   // The address: the seven fields as #E=10&R=25..., kept up to date; &calcola computes on load.
@@ -452,12 +531,14 @@
     clearTimeout(autoTimer);
     autoTimer = setTimeout(function () {
       var quiet = true;
-      $("auto-status").textContent = "";
-      var r = computeValues(quiet);
-      if (r.ok && !$("Form2").hidden && lastGraph) {
-        if (lastGraph === "steady") plotSteadyState(quiet); else plotWithTransient(quiet);
-      }
       autoTimer = null;
+      $("auto-status").textContent = "";
+      launch(function () {
+        return computeValues(quiet).then(function (r) {
+          if (!r || !r.ok || $("Form2").hidden || !lastGraph) return r;
+          return lastGraph === "steady" ? plotSteadyState(quiet) : plotWithTransient(quiet);
+        });
+      });
     }, QUIET_MS);
   }
   FIELDS.forEach(function (f) {
@@ -557,14 +638,18 @@
 
   // The three commands.
   var commands = {
-    compute: function () { computeValues(false); },
-    steady: function () { lastGraph = "steady"; plotSteadyState(false); },
-    transient: function () { lastGraph = "transient"; plotWithTransient(false); }
+    compute: function () { return computeValues(false); },
+    steady: function () { lastGraph = "steady"; return plotSteadyState(false); },
+    transient: function () { lastGraph = "transient"; return plotWithTransient(false); }
   };
+  // A command clicked while another runs is left alone, as behind the desktop's progress dialog.
   Array.prototype.forEach.call(document.querySelectorAll("button[data-command]"), function (b) {
-    b.addEventListener("click", function () { commands[b.dataset.command](); });
+    b.addEventListener("click", function () {
+      if (!running) launch(commands[b.dataset.command]);
+    });
   });
 
+  RlcCommands.Prepare();
   var ready = RlcEngine().then(function (m) {
     engine = m;
     var wanted = readAddress();
@@ -572,8 +657,7 @@
     sliders.forEach(centre);
     describePlot();
     $("Text4").focus();
-    if (wanted.compute) computeValues(false);
-    return m;
+    return wanted.compute ? launch(function () { return computeValues(false); }).then(function () { return m; }) : m;
   });
 
   // What the tests and the benchmark reach the page through.
@@ -588,6 +672,8 @@
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,
     samplesCsv: samplesCsv,
+    settled: function () { return launched ? launched.then(function () { return true; }) : Promise.resolve(true); },
+    running: function () { return running !== null; },
     runSweep: runSweep,
     curve: function () { return curve; },
     curveCsv: function () { return curve ? RlcResonance.Csv(curve, shortest) : ""; },

@@ -1,8 +1,8 @@
 // The plot area: plot units onto pixels, the frame, the slots' polylines (one run of samples per pixel column where
 // there are more samples than columns), one-pixel unantialiased lines into a retained image, and the read-out.
-"use strict";
-
-var RlcPlot = (function () {
+// A factory, so that the command worker builds its own copy from the same source.
+function RlcPlotModule() {
+  "use strict";
   var FULL = 100;           // plot units across and up
   var ZERO_AXIS = 50;       // the height of zero current
   var PEAK_HEIGHT = 40;     // units from the axis to the peak a slot is scaled by
@@ -274,9 +274,14 @@ var RlcPlot = (function () {
     this.strokes.push({ frame: lines });
     this.show();
   };
-  Drawing.prototype.drawSlot = function (points) {
-    this.polyline(points, RED);
-    this.strokes.push({ points: points });
+  Drawing.prototype.drawSlot = function (points) { this.drawSlots([points]); };
+  // Several slots drawn, then shown once.
+  Drawing.prototype.drawSlots = function (lines) {
+    var self = this;
+    lines.forEach(function (points) {
+      self.polyline(points, RED);
+      self.strokes.push({ points: points });
+    });
     this.show();
   };
 
@@ -342,4 +347,5 @@ var RlcPlot = (function () {
     userToPixel: userToPixel, pixelToUser: pixelToUser, Scale: Scale, currentToY: currentToY, yToCurrent: yToCurrent,
     slotPolyline: slotPolyline, spokenReadout: spokenReadout, steadyStatePolylines: steadyStatePolylines, Drawing: Drawing, DrawnGraph: DrawnGraph
   };
-})();
+}
+var RlcPlot = RlcPlotModule();

@@ -47,6 +47,12 @@ async function setFields(page, texts) {
   }, texts, FIELD_IDS);
 }
 
+// A command's button clicked, and its run in the worker waited for.
+async function runCommand(page, selector) {
+  await page.click(selector);
+  await page.evaluate(() => window.rlcPage.settled());
+}
+
 before(async () => {
   browser = await puppeteer.launch({
     executablePath: "/usr/bin/chromium",
@@ -155,7 +161,7 @@ test("numbers are written as the native engine writes them: shortest digits and 
 
 test("a fault shows the desktop's message in the page, focuses the field it names and leaves the results", async () => {
   const page = await openPage();
-  await page.click("#Command1");
+  await runCommand(page, "#Command1");
   const before = await page.$eval("#Label12", (e) => e.textContent);
   const cases = [
     [{ R: "abc" }, "Text2"], [{ f: "0" }, "Text7"], [{ N: "20" }, "Text4"], [{ C: "0,1" }, "Text3"], [{ NP: "1e10" }, "Text8"]
@@ -164,7 +170,7 @@ test("a fault shows the desktop's message in the page, focuses the field it name
     const texts = { ...DEFAULTS, ...change };
     const [native] = probe([circuitLine(texts)]);
     await setFields(page, texts);
-    await page.click("#Command1");
+    await runCommand(page, "#Command1");
     const shown = await page.evaluate(() => ({
       hidden: document.getElementById("fault").hidden,
       text: document.getElementById("fault-text").textContent,
@@ -180,9 +186,9 @@ test("a fault shows the desktop's message in the page, focuses the field it name
   }
   await setFields(page, DEFAULTS);
   // A graph that faults draws its frame and leaves the caption as it was.
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   await setFields(page, { ...DEFAULTS, N: "20" });
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda a regime");
   assert.equal(await page.$eval("#fault", (e) => e.hidden), false);
   assert.deepEqual(page.errors, []);
@@ -211,7 +217,7 @@ test("the steady-state plot at the defaults has the desktop's red pixels, every 
   const png = path.join(SHOTS, "desktop-regime.png");
   execFileSync(process.env.RLC_CIRCUIT, ["--grafico", "regime", "--png", png], { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
   const page = await openPage();
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   const result = await page.evaluate(async (dataUrl) => {
     const image = new Image();
     image.src = dataUrl;
@@ -251,7 +257,7 @@ test("the steady-state plot at the defaults has the desktop's red pixels, every 
 
 test("the read-out under the pointer says what the desktop's says", async () => {
   const page = await openPage();
-  await page.click("#Command2");
+  await runCommand(page, "#Command2");
   await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
   const box = await (await page.$("#plot-canvas")).boundingBox();
   // Pixel (0, 292) is the left end of the zero axis; (976, 0) the top right corner; (488, 584) the bottom middle.
@@ -278,15 +284,15 @@ test("the samples' CSV has the desktop's bytes, for the steady state and for the
     const desktop = execFileSync(process.env.RLC_CIRCUIT, args,
       { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: ["ignore", "pipe", "ignore"] }).toString("utf8");
     await setFields(page, texts);
-    await page.click("#Command2");
-    const csv = await page.evaluate(() => window.rlcPage.samplesCsv().csv);
+    await runCommand(page, "#Command2");
+    const csv = await page.evaluate(() => window.rlcPage.samplesCsv().then((r) => r.csv));
     assert.equal(csv, desktop);
   }
   const texts = { ...DEFAULTS, N: "300", NP: "4" };
   const [native] = probe(["transient-csv " + ORDER.map((k) => texts[k]).join("\t")]);
   await setFields(page, texts);
-  await page.click("#Command3");
-  assert.equal(await page.evaluate(() => window.rlcPage.samplesCsv().csv), native);
+  await runCommand(page, "#Command3");
+  assert.equal(await page.evaluate(() => window.rlcPage.samplesCsv().then((r) => r.csv)), native);
   assert.equal(await page.$eval("#Form2-Label1", (e) => e.textContent), "Forme d'onda con transitorio iniziale");
   await page.close();
 });
@@ -353,8 +359,8 @@ test("the sliders write their fields and the automatic update recomputes after a
 
 test("the page passes the accessibility audit with no serious finding", async () => {
   const page = await openPage();
-  await page.click("#Command1");
-  await page.click("#Command2");
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
   await page.evaluate(() => window.rlcPage.runSweep(2));
   await page.addScriptTag({ content: fs.readFileSync(require.resolve("axe-core"), "utf8") });
   const results = await page.evaluate(() => window.axe.run(document));
@@ -365,8 +371,8 @@ test("the page passes the accessibility audit with no serious finding", async ()
 
 test("at 1366 × 768 the page shows everything without scrolling sideways", async () => {
   const page = await openPage();
-  await page.click("#Command1");
-  await page.click("#Command2");
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
   await page.evaluate(() => window.rlcPage.runSweep(2));
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
   assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} pixels wide in a window of ${widths[1]}`);
@@ -374,5 +380,107 @@ test("at 1366 × 768 the page shows everything without scrolling sideways", asyn
     await page.screenshot({ path: path.join(SHOTS, "page-1366x768.png") });
     await page.screenshot({ path: path.join(SHOTS, "page-full.png"), fullPage: true });
   }
+  await page.close();
+});
+
+// What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
+async function pageState(page, withCsv = true) {
+  return page.evaluate(async (withCsv) => {
+    const image = window.rlcPage.drawing.image.data;
+    let hash = 0;
+    for (let k = 0; k < image.length; ++k) hash = (hash * 31 + image[k]) >>> 0;
+    const drawn = window.rlcPage.drawn();
+    const csv = withCsv ? await window.rlcPage.samplesCsv() : { ok: false, message: "" };
+    return {
+      results: ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent),
+      caption: document.getElementById("Form2-Label1").textContent,
+      pixels: hash,
+      peaks: drawn ? drawn.slotPeaks.slice() : null,
+      csv: csv.ok ? csv.csv : csv.message
+    };
+  }, withCsv);
+}
+
+test("a long command shows its progress after 0.3 s, leaves the page answering, and Annulla stops it changing nothing", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command1");
+  await runCommand(page, "#Command2");
+  const before = await pageState(page);
+  for (const command of ["Command1", "Command2", "Command3"]) {
+    await setFields(page, { ...DEFAULTS, N: "2e6", NP: "10" });
+    // The box waits: a command that ends sooner shows none.
+    assert.equal(await page.evaluate((id) => {
+      document.getElementById(id).click();
+      return document.getElementById("run-progress").hidden;
+    }, command), true);
+    await page.waitForFunction(() => !document.getElementById("run-progress").hidden, { timeout: 10000 });
+    assert.match(await page.$eval("#run-progress-text", (e) => e.textContent), /^Simulazione in corso\.\.\. \d+ %$/);
+    assert.equal(await page.evaluate(() => window.rlcPage.running()), true);
+    // The page's own thread is free: a round trip through it is quick while the worker computes.
+    const trips = [];
+    for (let k = 0; k < 5; ++k) {
+      const t0 = Date.now();
+      await page.evaluate(() => 1 + 1);
+      trips.push(Date.now() - t0);
+    }
+    trips.sort((a, b) => a - b);
+    assert.ok(trips[2] < 200, `round trips of ${trips.join(", ")} ms while ${command} runs`);
+    if (command === "Command3") {
+      // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
+      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+    }
+    const stopped = await page.evaluate(async () => {
+      document.getElementById("run-cancel").click();
+      await Promise.resolve();
+      await Promise.resolve();
+      return { running: window.rlcPage.running(), hidden: document.getElementById("run-progress").hidden };
+    });
+    assert.deepEqual(stopped, { running: false, hidden: true });
+    await setFields(page, DEFAULTS);
+    if (command !== "Command3") assert.deepEqual(await pageState(page), before, command);
+  }
+  // The periods of two million samples drawn before Annulla make a CSV too long to read back here.
+  const after = await pageState(page, false);
+  assert.deepEqual(after.results, before.results);
+  assert.equal(after.caption, "Forme d'onda con transitorio iniziale");
+  assert.ok(after.peaks.length > 0 && after.peaks.length < 10);
+  // A command after Annulla runs in a fresh worker and gives the same results.
+  await setFields(page, { ...DEFAULTS, R: "50" });
+  await runCommand(page, "#Command1");
+  const [native] = probe([circuitLine({ ...DEFAULTS, R: "50" })]);
+  assert.deepEqual((await pageState(page, false)).results, native.texts);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a transient graph draws its periods as they are computed, and one cancelled keeps them and their CSV", async () => {
+  const page = await openPage();
+  await setFields(page, { ...DEFAULTS, N: "200000", NP: "60" });
+  await page.click("#Command3");
+  await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.rlcPage.running()), true, "a slot shown before the graph has finished");
+  await page.evaluate(() => window.rlcPage.settled());
+  assert.equal(await page.evaluate(() => window.rlcPage.drawn().slotPeaks.length), 60);
+  // Stopped right after its first slot has reached the page: the CSV is that of the periods drawn.
+  await setFields(page, { ...DEFAULTS, N: "20000", NP: "100000" });
+  const drawnAtStop = await page.evaluate(() => new Promise((resolve) => {
+    document.getElementById("Command3").click();
+    const poll = () => {
+      const drawn = window.rlcPage.drawn();
+      if (drawn && drawn.description.parameters.NP === 100000 && drawn.slotPeaks.length > 0) {
+        document.getElementById("run-cancel").click();
+        resolve(drawn.slotPeaks.length);
+      } else {
+        setTimeout(poll, 0);
+      }
+    };
+    poll();
+  }));
+  const after = await pageState(page);
+  assert.equal(after.peaks.length, drawnAtStop);
+  assert.equal(after.caption, "Forme d'onda con transitorio iniziale");
+  const [native] = probe(["transient-csv " + ORDER.map((k) => ({ ...DEFAULTS, N: "20000", NP: String(drawnAtStop) })[k]).join("\t")]);
+  assert.equal(after.csv, native);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
