@@ -407,7 +407,8 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
   await runCommand(page, "#Command2");
   const before = await pageState(page);
   for (const command of ["Command1", "Command2", "Command3"]) {
-    await setFields(page, { ...DEFAULTS, N: "2e6", NP: "10" });
+    // Long enough for each: the transient graph runs NP periods, not 100 × NP.
+    await setFields(page, { ...DEFAULTS, N: "2e6", NP: command === "Command3" ? "1000" : "10" });
     // The box waits: a command that ends sooner shows none.
     assert.equal(await page.evaluate((id) => {
       document.getElementById(id).click();
@@ -416,15 +417,10 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
     await page.waitForFunction(() => !document.getElementById("run-progress").hidden, { timeout: 10000 });
     assert.match(await page.$eval("#run-progress-text", (e) => e.textContent), /^Simulazione in corso\.\.\. \d+ %$/);
     assert.equal(await page.evaluate(() => window.rlcPage.running()), true);
-    // The page's own thread is free: a round trip through it is quick while the worker computes.
-    const trips = [];
-    for (let k = 0; k < 5; ++k) {
-      const t0 = Date.now();
-      await page.evaluate(() => 1 + 1);
-      trips.push(Date.now() - t0);
-    }
-    trips.sort((a, b) => a - b);
-    assert.ok(trips[2] < 200, `round trips of ${trips.join(", ")} ms while ${command} runs`);
+    // The page's own thread is free while the worker computes: a timer set now runs before the command ends.
+    const freeWhileRunning = await page.evaluate(
+      () => new Promise((resolve) => setTimeout(() => resolve(window.rlcPage.running()), 0)));
+    assert.equal(freeWhileRunning, true, `the page's timers wait for ${command}`);
     if (command === "Command3") {
       // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
       await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
@@ -443,7 +439,7 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
   const after = await pageState(page, false);
   assert.deepEqual(after.results, before.results);
   assert.equal(after.caption, "Forme d'onda con transitorio iniziale");
-  assert.ok(after.peaks.length > 0 && after.peaks.length < 10);
+  assert.ok(after.peaks.length > 0 && after.peaks.length < 1000);
   // A command after Annulla runs in a fresh worker and gives the same results.
   await setFields(page, { ...DEFAULTS, R: "50" });
   await runCommand(page, "#Command1");
