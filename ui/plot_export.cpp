@@ -223,17 +223,28 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
     return SaveFigureFile(area, graph, parent, QFile::encodeName(fileName), format, extras);
 }
 
+bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure)
+{
+    // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
+            ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
+            return false;
+        }
+    }
+    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+               if (device.write(png) == png.size())
+                   return true;
+               reason = device.errorString();
+               return false;
+           }) == WriteOutcome::Written;
+}
+
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
                     FigureFormat format, const FigureExtras* extras)
 {
-    const auto writeBytes = [&](const QByteArray& bytes) {
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   if (device.write(bytes) == bytes.size())
-                       return true;
-                   reason = device.errorString();
-                   return false;
-               }) == WriteOutcome::Written;
-    };
     if (format == FigureFormat::Svg)
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                    return WriteFigureSvg(area, graph, device, reason, extras);
@@ -242,17 +253,7 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
         return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                    return WriteFigurePdf(area, graph, device, reason, extras);
                }) == WriteOutcome::Written;
-    // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
-    QByteArray png;
-    {
-        const QImage figure = FigureImage(area, graph, extras);
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
-            ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
-            return false;
-        }
-    }
-    return writeBytes(png);
+    return WritePngFile(parent, path, FigureImage(area, graph, extras));
 }
 
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)

@@ -12,6 +12,7 @@
 
 class QIODevice;
 class QPrinter;
+class QImage;
 class QWidget;
 
 namespace rlc {
@@ -52,6 +53,10 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 /// Saves the figure in `format`, whatever the name; false, after one message over `parent`, when it could not.
 bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
                 FigureFormat format, const FigureExtras* extras = nullptr);
+
+/// Writes `figure` as a PNG file at the byte path `path`, encoded whole before the file is touched; false, after one
+/// message, when it could not.
+bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure);
 
 /// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,

@@ -211,22 +211,7 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
     case FigureFormat::Png:
         break;
     }
-    // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
-    QByteArray png;
-    {
-        const QImage figure = ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0);
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
-            ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
-            return false;
-        }
-    }
-    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               if (device.write(png) == png.size())
-                   return true;
-               reason = device.errorString();
-               return false;
-           }) == WriteOutcome::Written;
+    return WritePngFile(parent, path, ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0));
 }
 
 bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
