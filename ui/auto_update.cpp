@@ -8,6 +8,7 @@
 #include "plot_area.h"
 #include "plot_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -255,6 +256,20 @@ void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command
             return;
         }
     guarded();
+}
+
+QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, QKeySequence::StandardKey key,
+                          std::function<void()> command)
+{
+    auto* action = new QAction(text, &window);
+    action->setObjectName(QString::fromLatin1(name));
+    if (key != QKeySequence::UnknownKey)
+        action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &window,
+                     [&window, command = std::move(command)] { RunOutsideAutoUpdate(window, command); });
+    return action;
 }
 
 } // namespace rlc

@@ -4,6 +4,7 @@
 #include "drawn_graph.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,9 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QAction;
+class QWidget;
 
 namespace rlc {
 
@@ -111,5 +115,10 @@ private:
 /// Runs `command`, one of the plot window's or the resonance window's own, beside the automatic update of the main
 /// window (see RunBeside), or at once where no main window is open; nothing runs once `context` is gone.
 void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command);
+
+/// Adds to `window` an action named `name`, with the standard shortcut `key` (none for UnknownKey) while the window is
+/// active, that runs `command` outside the automatic update (see RunOutsideAutoUpdate); returns the action.
+QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, QKeySequence::StandardKey key,
+                          std::function<void()> command);
 
 } // namespace rlc

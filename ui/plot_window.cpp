@@ -184,17 +184,9 @@ PlotWindow::PlotWindow()
 
 void PlotWindow::AddExportActions()
 {
-    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key, auto run) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        if (key != QKeySequence::UnknownKey)
-            action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        // Never inside an automatic update, which would go on drawing into the figure being written.
-        connect(action, &QAction::triggered, this, [this, run] { RunOutsideAutoUpdate(*this, run); });
-        return action;
-    };
+    // Never inside an automatic update, which would go on drawing into the figure being written.
+    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
+                            std::function<void()> run) { return AddWindowCommand(*this, name, text, key, std::move(run)); };
     // Each figure shows the view as it is when its command runs.
     const auto extras = [this] { return ViewFigureExtras(*m_picture1, m_drawing->drawn()); };
     const QList<QAction*> actions = {

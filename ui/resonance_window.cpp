@@ -262,20 +262,13 @@ void ResonanceWindow::RecomputeAsked()
 
 void ResonanceWindow::AddActions()
 {
-    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key, auto run) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        if (key != QKeySequence::UnknownKey)
-            action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, run] {
-            RunOutsideAutoUpdate(*this, [this, run] {
-                if (m_plot->chart())
-                    run(*m_plot->chart());
-            });
+    // A command of the chart shown, once there is one.
+    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
+                            std::function<void(const ResonanceChart&)> run) {
+        return AddWindowCommand(*this, name, text, key, [this, run = std::move(run)] {
+            if (m_plot->chart())
+                run(*m_plot->chart());
         });
-        return action;
     };
     const QList<QAction*> exports = {
         add("CopyFigure", Tr::tr("Copia immagine"), QKeySequence::Copy,
