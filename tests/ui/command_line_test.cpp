@@ -3,6 +3,7 @@
 #include "simulation_state.h"
 #include "csv_checks.h"
 #include "export_test_support.h"
+#include "program_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,41 +29,14 @@ using rlc::testing_support::PdfHoldsImage;
 
 namespace {
 
-// What one run of the program gave back; `signal` is the signal that ended it, or 0.
-struct Run {
-    int exitCode = -1;
-    int signal = 0;
-    QByteArray out, err;
-};
-
-// The environment of a user's run: no display to reach and no platform asked for.
-QProcessEnvironment Headless()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
-
-Run Finish(QProcess& process)
-{
-    if (!process.waitForFinished(120000))
-        return {};
-    Run run{.exitCode = -1, .signal = 0, .out = process.readAllStandardOutput(), .err = process.readAllStandardError()};
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    else
-        run.signal = process.exitCode(); // Qt gives the signal's number for a run that a signal ended
-    return run;
-}
+using Run = rlc::testing_support::ProgramRun;
+using rlc::testing_support::Finish;
+using rlc::testing_support::Headless;
 
 // Runs the program with `arguments`.
 Run RunProgram(const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(Headless());
-    process.start(QStringLiteral(RLC_CIRCUIT), arguments);
-    return Finish(process);
+    return rlc::testing_support::RunProgram(QStringLiteral(RLC_CIRCUIT), arguments);
 }
 
 // Runs `script` in the shell, with $0 the program and "$@" the arguments, in `folder`.
