@@ -33,12 +33,6 @@ namespace {
 
 constexpr int kFailed = 1;
 
-// "-" names standard output, which the writer reaches through the shell's own descriptor.
-QByteArray TargetPath(const QByteArray& fileName)
-{
-    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
-}
-
 // The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
 void PrintResults(const SimulationState& state, bool onStandardError)
 {

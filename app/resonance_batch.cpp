@@ -51,12 +51,6 @@ void PrintFigures(const ResonanceCurve& curve)
                            EdgeText(a.f2, false), q));
 }
 
-// "-" names standard output, which the writer reaches through the shell's own descriptor.
-QByteArray TargetPath(const QByteArray& fileName)
-{
-    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
-}
-
 } // namespace
 
 int RunResonanceBatch(const CommandLine& commandLine)

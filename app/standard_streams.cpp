@@ -68,4 +68,9 @@ int CloseStandardOutput(int status)
     return 1;
 }
 
+QByteArray TargetPath(const QByteArray& fileName)
+{
+    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
+}
+
 } // namespace rlc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace rlc {
@@ -7,6 +8,9 @@ namespace rlc {
 /// Makes sure descriptors 0, 1 and 2 are open, so that no file the program opens takes one's place; one that was
 /// closed is held by /dev/null opened the other way round, so that using it still fails as on a closed descriptor.
 void HoldStandardDescriptors();
+
+/// Returns the path a file argument writes to: "-" names standard output, reached through the program's own descriptor.
+QByteArray TargetPath(const QByteArray& fileName);
 
 /// Writes `text` on standard output, remembering the first failure for CloseStandardOutput.
 void PrintOut(const QString& text);
