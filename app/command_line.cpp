@@ -1,10 +1,10 @@
 #include "command_line.h"
 
-#include "fault.h"
-#include "memory_guard.h"
-#include "number_text.h"
-#include "resonance_sweep.h"
-#include "resonance_window.h"
+#include "core/fault.h"
+#include "core/memory_guard.h"
+#include "core/number_text.h"
+#include "analysis/resonance_sweep.h"
+#include "resonance/resonance_window.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

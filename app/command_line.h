@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit_parameters.h"
+#include "core/circuit_parameters.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "batch_run.h"
 #include "command_line.h"
-#include "controls.h"
-#include "main_window.h"
-#include "simulation_state.h"
+#include "widgets/controls.h"
+#include "windows/main_window.h"
+#include "simulation/simulation_state.h"
 #include "standard_streams.h"
-#include "whole_file.h"
+#include "files/whole_file.h"
 
 #include <QCoreApplication>
 #include <QApplication>

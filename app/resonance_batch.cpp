@@ -1,14 +1,14 @@
 #include "resonance_batch.h"
 
 #include "command_line.h"
-#include "commands.h"
-#include "controls.h"
-#include "fault.h"
-#include "number_text.h"
-#include "resonance_figure.h"
-#include "resonance_plot.h"
-#include "resonance_sweep.h"
-#include "resonance_window.h"
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "resonance/resonance_figure.h"
+#include "resonance/resonance_plot.h"
+#include "analysis/resonance_sweep.h"
+#include "resonance/resonance_window.h"
 #include "standard_streams.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "standard_streams.h"
 
-#include "whole_file.h"
+#include "files/whole_file.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 // From a changed field to the updated results and graph, as the automatic update does it on the user-interface
 // thread at the defaults, against the one steady-state run of the engine it needs at least.
 
-#include "auto_update.h"
-#include "circuit_parameters.h"
-#include "main_window.h"
-#include "period_stepper.h"
-#include "plot_window.h"
+#include "adjust/auto_update.h"
+#include "core/circuit_parameters.h"
+#include "windows/main_window.h"
+#include "simulation/period_stepper.h"
+#include "windows/plot_window.h"
 #include "ratio_reporter.h"
-#include "simulation_state.h"
+#include "simulation/simulation_state.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,15 +2,15 @@
 // of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes; the exact
 // solution drawn over a slot against simulating it.
 
-#include "circuit_parameters.h"
-#include "controls.h"
-#include "exact_overlay.h"
-#include "graph_drawing.h"
-#include "period_stepper.h"
-#include "plot_area.h"
+#include "core/circuit_parameters.h"
+#include "widgets/controls.h"
+#include "plot/exact_overlay.h"
+#include "plot/graph_drawing.h"
+#include "simulation/period_stepper.h"
+#include "plot/plot_area.h"
 #include "ratio_reporter.h"
 #include "red_strokes.h"
-#include "trace.h"
+#include "plot/trace.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The closed-form steady-state peak against one steady-state run of the stepper at the default values; a transient
 // period's current sampled N times from the closed form against the same stepped by the exact map, as the overlay is.
 
-#include "circuit_parameters.h"
-#include "exact_solution.h"
-#include "period_stepper.h"
+#include "core/circuit_parameters.h"
+#include "simulation/exact_solution.h"
+#include "simulation/period_stepper.h"
 
 #include "ratio_reporter.h"
 

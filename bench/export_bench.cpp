@@ -1,8 +1,8 @@
 // A transient graph's samples for export: logged and replayed against every period's samples kept, NP = 1e4, N = 1000.
 
-#include "circuit_parameters.h"
-#include "period_log.h"
-#include "period_stepper.h"
+#include "core/circuit_parameters.h"
+#include "simulation/period_log.h"
+#include "simulation/period_stepper.h"
 
 #include "ratio_reporter.h"
 

@@ -1,14 +1,14 @@
 // The transient graph at NP = 1e5, N = 1000 drawn into a plot area offscreen, against its stepping alone; then the
 // peak resident memory of the program drawing it from the command line, against the buffers, the drawing and 64 MiB.
 
-#include "circuit_parameters.h"
-#include "commands.h"
-#include "controls.h"
-#include "graph_drawing.h"
-#include "period_stepper.h"
-#include "plot_area.h"
+#include "core/circuit_parameters.h"
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "plot/graph_drawing.h"
+#include "simulation/period_stepper.h"
+#include "plot/plot_area.h"
 #include "ratio_reporter.h"
-#include "simulation_state.h"
+#include "simulation/simulation_state.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The stepper against an unchecked loop of the same statements with the state in local variables.
 
 #include "buffer_checks.h"
-#include "circuit_parameters.h"
-#include "period_stepper.h"
+#include "core/circuit_parameters.h"
+#include "simulation/period_stepper.h"
 
 #include "ratio_reporter.h"
 

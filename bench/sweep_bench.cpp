@@ -1,9 +1,9 @@
 // The resonance sweep on every core against the same points on one worker, side by side in one loop against one point
 // at a time, and one point against one RunSteadyState.
 
-#include "circuit_parameters.h"
-#include "period_stepper.h"
-#include "resonance_sweep.h"
+#include "core/circuit_parameters.h"
+#include "simulation/period_stepper.h"
+#include "analysis/resonance_sweep.h"
 
 #include "ratio_reporter.h"
 

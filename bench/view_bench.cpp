@@ -3,15 +3,15 @@
 // cursor placed: the lines kept), painted, and repainted unchanged (its pixels kept); beside one slot drawn plainly,
 // as a command draws it.
 
-#include "commands.h"
-#include "controls.h"
-#include "graph_drawing.h"
-#include "graph_samples.h"
-#include "plot_area.h"
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "plot/graph_drawing.h"
+#include "plot/graph_samples.h"
+#include "plot/plot_area.h"
 #include "ratio_reporter.h"
-#include "simulation_state.h"
-#include "trace.h"
-#include "view_drawing.h"
+#include "simulation/simulation_state.h"
+#include "plot/trace.h"
+#include "plot/view_drawing.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,10 +5,10 @@
 // (bytes 5-6), peak, f, x and y as doubles and floats (bytes 7-30), width and height from 16-bit words (bytes
 // 31-34), the device pixel ratio from byte 35; the rest are the samples as doubles, repeated to fill N + 2.
 
-#include "fault.h"
-#include "drawn_graph.h"
+#include "core/fault.h"
+#include "plot/drawn_graph.h"
 #include "fuzz_checks.h"
-#include "trace.h"
+#include "plot/trace.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fault.h"
+#include "core/fault.h"
 
 #include <string_view>
 

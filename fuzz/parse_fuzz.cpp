@@ -1,10 +1,10 @@
 // Arbitrary bytes as the text of one field and as the seven fields of the main window.
 
 #include "buffer_checks.h"
-#include "circuit_parameters.h"
-#include "fault.h"
+#include "core/circuit_parameters.h"
+#include "core/fault.h"
 #include "fuzz_checks.h"
-#include "number_text.h"
+#include "core/number_text.h"
 
 #include <array>
 #include <cmath>

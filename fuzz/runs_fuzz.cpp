@@ -12,11 +12,11 @@
 //   53     the same for the transient run
 
 #include "buffer_checks.h"
-#include "circuit_parameters.h"
-#include "fault.h"
+#include "core/circuit_parameters.h"
+#include "core/fault.h"
 #include "fuzz_checks.h"
 #include "memory_probe_guard.h"
-#include "period_stepper.h"
+#include "simulation/period_stepper.h"
 
 #include <algorithm>
 #include <array>

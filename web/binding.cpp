@@ -1,15 +1,15 @@
 // The engine's functions as the page calls them, through embind: the commands, the texts of their results and faults,
 // the samples of the graph drawn last and their CSV, the resonance curve's points and their analysis.
 
-#include "checked_math.h"
-#include "circuit_parameters.h"
-#include "exact_solution.h"
-#include "fault.h"
-#include "number_text.h"
-#include "period_log.h"
-#include "period_stepper.h"
-#include "resonance_sweep.h"
-#include "sample_buffers.h"
+#include "core/checked_math.h"
+#include "core/circuit_parameters.h"
+#include "simulation/exact_solution.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "simulation/period_log.h"
+#include "simulation/period_stepper.h"
+#include "analysis/resonance_sweep.h"
+#include "core/sample_buffers.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>

@@ -1,6 +1,6 @@
 #include "buffer_checks.h"
 
-#include "checked_math.h"
+#include "core/checked_math.h"
 
 #include <algorithm>
 #include <bit>

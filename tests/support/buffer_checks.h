@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sample_buffers.h"
+#include "core/sample_buffers.h"
 
 #include <cstdint>
 #include <span>

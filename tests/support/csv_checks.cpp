@@ -1,7 +1,7 @@
 #include "csv_checks.h"
 
 #include "buffer_checks.h"
-#include "checked_math.h"
+#include "core/checked_math.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "memory_guard.h"
+#include "core/memory_guard.h"
 
 #include <cstdint>
 #include <optional>

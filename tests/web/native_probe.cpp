@@ -1,15 +1,15 @@
 // What the native engine gives for the circuits, doubles and sweeps the page's tests read on standard input, one
 // JSON object a line, doubles as the hexadecimal of their bits, so that the page's results can be compared bit for bit.
 
-#include "checked_math.h"
-#include "circuit_parameters.h"
-#include "exact_solution.h"
-#include "fault.h"
-#include "number_text.h"
-#include "period_log.h"
-#include "period_stepper.h"
-#include "resonance_sweep.h"
-#include "sample_buffers.h"
+#include "core/checked_math.h"
+#include "core/circuit_parameters.h"
+#include "simulation/exact_solution.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "simulation/period_log.h"
+#include "simulation/period_stepper.h"
+#include "analysis/resonance_sweep.h"
+#include "core/sample_buffers.h"
 
 #include <bit>
 #include <cinttypes>

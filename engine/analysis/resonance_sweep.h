@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "core/fault.h"
+#include "simulation/period_stepper.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rlc {
+
+/// What stopped one computation of a sweep point: the fault's kind and its whole message.
+struct PointFault {
+    FaultKind kind = FaultKind::Overflow;
+    std::string message;
+
+    bool operator==(const PointFault&) const = default;
+};
+
+/// One frequency of a resonance curve with its three peak currents.
+struct SweepPoint {
+    double f = 0.0;                           // Hz
+    std::optional<double> simulated;          // A: what a compute command at f prints; empty where it faults
+    std::optional<PointFault> simulatedFault; // why `simulated` is empty
+    std::optional<double> exact;              // A: the circuit's steady-state peak; empty where it has none
+    std::optional<PointFault> exactFault;     // why `exact` is empty
+    double firstHarmonic = 0.0;               // A: |2E/(πR)| / √(1 + Qris² (f/fris − fris/f)²)
+
+    bool operator==(const SweepPoint&) const = default;
+};
+
+/// A resonance curve: the parameters it was computed for (f is the main window's), their figures, the points by rising f.
+struct ResonanceSweep {
+    CircuitParameters parameters;
+    ResonanceFigures resonance;
+    std::vector<SweepPoint> points;
+};
+
+/// Returns the workers a sweep uses by default: one per hardware thread, at least one.
+unsigned DefaultWorkerCount() noexcept;
+
+/// Returns `count` frequencies from `from` to `to` evenly spaced in log f, both bounds exactly, raising a Fault for bounds not 0 < from < to or count < 2.
+std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count);
+
+/// Computes each point as a compute command at its f would (ComputeTimeStep, then RunSteadyState with E, R, C, L, N and NP),
+/// on `workers` threads with the same bits for any count; progress is told the points done, always on the calling thread.
+/// Raises before any point starts the Fault of ComputeResonance (which no f changes, so every compute command would raise it),
+/// an InvalidArgument Fault for frequencies not positive, finite and rising, and an OutOfMemory Fault when every worker's
+/// buffers and the points together would not fit; a point's own Fault is kept in it and the sweep goes on; a cancel raises
+/// Cancelled within a tenth of a second and returns nothing.
+ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
+                                 unsigned workers = DefaultWorkerCount(), const ProgressCallback& progress = {});
+
+/// An edge of the exact curve's half-power band.
+struct BandEdge {
+    std::optional<double> f;  // Hz; empty where it is not within the sweep's range
+    bool beyondRange = false; // the curve stays above the level up to the end of the range on this side
+};
+
+/// A sub-resonance: a local maximum of the exact curve near fris / harmonic, where that odd harmonic of the square wave meets fris.
+struct SubResonance {
+    std::int32_t harmonic = 0; // 3, 5, 7, ...
+    double f = 0.0;            // Hz
+    double exact = 0.0;        // A
+};
+
+/// Consecutive points whose peak faulted with one kind of fault.
+struct FaultedRange {
+    std::size_t first = 0, last = 0; // indices of its first and last points
+    double fFrom = 0.0, fTo = 0.0;   // Hz: the frequencies of those points
+    FaultKind kind = FaultKind::Overflow;
+    std::string message;             // the first point's
+    bool fromStart = false;          // it begins at the first point of the sweep
+    bool toEnd = false;              // it ends at the last point of the sweep
+};
+
+/// What the window and the command line tell of a resonance curve.
+struct ResonanceAnalysis {
+    std::optional<double> fPeak;     // Hz: the exact curve's maximum near fris; empty where the range holds none
+    std::optional<double> exactPeak; // A: the exact peak there
+    BandEdge f1, f2;                 // where the exact peak falls to exactPeak / √2, below and above fPeak
+    std::optional<double> measuredQ; // fris / (f2 − f1), where both edges are within the range
+    std::vector<SubResonance> subResonances;  // by rising harmonic
+    std::vector<FaultedRange> simulatedFaults; // by rising f
+    std::vector<FaultedRange> exactFaults;     // by rising f
+};
+
+/// Finds the exact curve's maximum near fris, its half-power band by bisection on the exact peak, the measured Q, the
+/// sub-resonances and the faulted ranges of a sweep.
+ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep);
+
+namespace detail {
+
+/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or more) or not, for measuring it.
+ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide);
+
+} // namespace detail
+
+} // namespace rlc

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "simulation/period_stepper.h"
+#include "core/sample_buffers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace rlc {
+
+class ExactSolution;
+
+/// Receives the text of a CSV file piece by piece, in order.
+using TextSink = std::function<void(std::string_view piece)>;
+
+/// What a transient run keeps of each period it drew: its peak and the few values it starts from, never its samples.
+class PeriodLog {
+public:
+    /// Makes an empty log that can take no period.
+    PeriodLog() = default;
+
+    /// Makes an empty log for periods of N samples, each to start where the one before ended and the first from rest.
+    explicit PeriodLog(std::int32_t N);
+
+    /// Returns the bytes a log of `periods` periods of N samples holds.
+    static std::uint64_t BytesFor(std::int32_t N, std::int64_t periods) noexcept;
+
+    /// Makes room for `periods` periods at once, raising OutOfMemory through CheckMemory when they do not fit.
+    void Reserve(std::int64_t periods);
+
+    /// Records the next period: its peak and, from `buffers` as it left them, the state the period after it starts from.
+    void Append(double peak, const SampleBuffers& buffers);
+
+    /// Returns the samples per period the log was made for.
+    std::int32_t N() const noexcept { return m_N; }
+
+    /// Returns the number of periods recorded.
+    std::int32_t periods() const noexcept { return static_cast<std::int32_t>(m_peaks.size()); }
+
+    /// Returns the peak current of each period recorded, period 1 first.
+    std::span<const double> peaks() const noexcept { return m_peaks; }
+
+    /// Writes into `buffers`, of N + 2 elements, the state period k (1 to periods() + 1) starts from.
+    void RestoreStart(std::int32_t k, SampleBuffers& buffers) const;
+
+    /// Returns the bytes the log holds now.
+    std::size_t bytes() const noexcept;
+
+private:
+    std::int32_t m_N = 0;
+    std::span<const detail::Element> m_reads; // what a period reads at its start, one bit pattern each in m_starts
+    std::vector<double> m_peaks;
+    std::vector<std::uint64_t> m_starts; // the start of period 1, then the state after each period recorded
+};
+
+/// Called with each period replayed and the buffers as that period left them.
+using ReplayCallback = std::function<void(std::int32_t k, const SampleBuffers& buffers)>;
+
+/// Runs RunTransient into `log` too, which it starts anew and fills before each call of `onPeriodDone`.
+std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                         PeriodLog& log, const PeriodDoneCallback& onPeriodDone = {},
+                                         const ProgressCallback& progress = {});
+
+/// Runs periods `first` to `last` of a logged run again in `buffers` (reallocated to N + 2 zeros, as the run began),
+/// from the first one's start, and hands each to `onPeriod` with bit for bit the samples the run had.
+void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
+                   std::int32_t last, SampleBuffers& buffers, const ReplayCallback& onPeriod);
+
+/// ReplayPeriods in buffers of its own.
+void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
+                   std::int32_t last, const ReplayCallback& onPeriod);
+
+/// Writes the CSV of every period of a transient graph, replayed one after the other in `buffers`: the header, then
+/// `periodo` and one row per sample as WriteSteadyStateCsv writes them, with the exact current of period k from rest
+/// last where `exact` is given (empty cells for a period where it overflows); tells `progress` the periods written and
+/// raises Cancelled when it asks to stop.
+void WriteTransientCsv(const CircuitParameters& parameters, double dt, const PeriodLog& log, SampleBuffers& buffers,
+                       const TextSink& sink, const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
+
+/// Writes the CSV of the one period of a steady state: the header and one row per sample 1 to N of `buffers`,
+/// t = (j − 1)·dt, in the shortest digits that read back to the same double, with the exact steady-state current last
+/// where `exact` is given (which must have a steady state); tells `progress` the fraction written and raises Cancelled
+/// when it asks to stop.
+void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers, const TextSink& sink,
+                         const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
+
+} // namespace rlc

@@ -1,0 +1,375 @@
+#include "simulation/period_stepper.h"
+
+#include "core/checked_math.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "platform/portable.h"
+#include "simulation/step_stability.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace rlc {
+
+namespace {
+
+constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between progress calls
+constexpr std::int64_t kStepsPerPeriod = 4; // what the copies and the bookkeeping of a period cost, counted in steps
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+std::string IndexRange(std::size_t size)
+{
+    if (size == 0)
+        return "i vettori dei campioni sono vuoti";
+    return "gli indici vanno da 0 a " + std::to_string(size - 1);
+}
+
+enum class Statement { InductorVoltage, CapacitorVoltage, Current };
+
+// Runs whole periods over one set of buffers; unchecked where the bounds are known to hold, checked otherwise.
+class PeriodRunner {
+public:
+    PeriodRunner(const CircuitParameters& p, double dt, SampleBuffers& b, const ProgressCallback& progress,
+                 std::int64_t periodsTotal)
+        : m_parameters(p), m_dt(dt), m_buffers(b), m_progress(progress), m_periodsTotal(periodsTotal),
+          m_fast(p.N >= 1 && b.size() >= static_cast<std::size_t>(p.N) + 2), m_H1(RoundToLong(p.N / 2.0)),
+          m_H2(RoundToLong(p.N / 2.0 + 1.0))
+    {
+    }
+
+    void Run(std::int64_t period)
+    {
+        m_period = period;
+        const std::int32_t N = m_parameters.N;
+        Half(1, m_H1, m_parameters.E);
+        Copy(m_H1, m_H2);
+        Half(m_H2, N, 0.0);
+        Copy(N, 1);
+        // Periods of few or no steps still cost time, so they too bring the next poll nearer.
+        m_budget -= kStepsPerPeriod;
+        if (m_budget <= 0) {
+            Report(static_cast<double>(m_period));
+            m_budget = kStepsPerPoll;
+        }
+    }
+
+    // Tells the progress callback `done` periods out of the run's total, raising Cancelled when it asks to stop.
+    void Report(double done) const
+    {
+        if (m_progress && !m_progress(done, m_periodsTotal))
+            throw Cancelled();
+    }
+
+private:
+    void Half(std::int64_t from, std::int64_t to, double level)
+    {
+        for (std::int64_t start = from; start <= to;) {
+            const std::int64_t end = std::min(to, start + m_budget - 1);
+            // A fault leaves the state inf or NaN from then on, so the segment is redone checked to name it.
+            if (!(m_fast && FastSegment(start, end, level)))
+                CheckedSegment(start, end, level);
+            m_budget -= end - start + 1;
+            if (m_budget == 0) {
+                Poll(end);
+                m_budget = kStepsPerPoll;
+            }
+            start = end + 1;
+        }
+    }
+
+    bool FastSegment(std::int64_t start, std::int64_t end, double level)
+    {
+        double* const e = m_buffers.e().data();
+        double* const vL = m_buffers.vL().data();
+        double* const vC = m_buffers.vC().data();
+        double* const iserie = m_buffers.iserie().data();
+        const double R = m_parameters.R, C = m_parameters.C, L = m_parameters.L, dt = m_dt;
+        double i = iserie[start];
+        double vc = vC[start];
+        for (std::int64_t j = start; j <= end; ++j) {
+            e[j] = level;
+            const double vl = (level - vc) - R * i;
+            vL[j] = vl;
+            const double vcNext = (dt * i) / C + vc;
+            const double iNext = (dt * vl) / L + i;
+            vC[j + 1] = vcNext;
+            iserie[j + 1] = iNext;
+            vc = vcNext;
+            i = iNext;
+        }
+        return std::isfinite(i) && std::isfinite(vc);
+    }
+
+    std::string PeriodText() const
+    {
+        return m_period > 0 ? "nel periodo " + std::to_string(m_period) : std::string("nella simulazione di un periodo");
+    }
+
+    auto Where(Statement statement, std::int64_t j) const
+    {
+        return [this, statement, j] {
+            const std::string s = std::to_string(j), s1 = std::to_string(j + 1);
+            std::string text = PeriodText() + ", campione " + s + ", nel calcolo di ";
+            switch (statement) {
+            case Statement::InductorVoltage:
+                text += "vL[" + s + "] = (e[" + s + "] - vC[" + s + "]) - R × iserie[" + s + "].";
+                break;
+            case Statement::CapacitorVoltage:
+                text += "vC[" + s1 + "] = (dt × iserie[" + s + "]) / C + vC[" + s + "].";
+                break;
+            case Statement::Current:
+                text += "iserie[" + s1 + "] = (dt × vL[" + s + "]) / L + iserie[" + s + "].";
+                break;
+            }
+            if (statement == Statement::CapacitorVoltage && m_parameters.C == 0.0)
+                text += " Il campo C vale 0.";
+            else if (statement == Statement::Current && m_parameters.L == 0.0)
+                text += " Il campo L vale 0.";
+            else
+                text += " La simulazione diverge: i valori superano l'intervallo dei numeri double"
+                        " (dt troppo grande rispetto a R × C, oppure R negativa, o L e C negative).";
+            return text;
+        };
+    }
+
+    void CheckedSegment(std::int64_t start, std::int64_t end, double level)
+    {
+        using enum SampleColumn;
+        for (std::int64_t j = start; j <= end; ++j) {
+            At(e, j) = level;
+            const auto whereVL = Where(Statement::InductorVoltage, j);
+            const double vl = detail::Finite(detail::Finite(At(e, j) - At(vC, j), whereVL) -
+                                                 detail::Finite(m_parameters.R * At(iserie, j), whereVL),
+                                             whereVL);
+            At(vL, j) = vl;
+            if (j + 1 > kInt32Max)
+                throw Fault(FaultKind::Overflow, PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
+            const auto whereVC = Where(Statement::CapacitorVoltage, j);
+            const double vc = detail::Finite(
+                detail::Quotient(detail::Finite(m_dt * At(iserie, j), whereVC), m_parameters.C, whereVC) + At(vC, j),
+                whereVC);
+            At(vC, j + 1) = vc;
+            const auto whereI = Where(Statement::Current, j);
+            const double i = detail::Finite(
+                detail::Quotient(detail::Finite(m_dt * At(vL, j), whereI), m_parameters.L, whereI) + At(iserie, j),
+                whereI);
+            At(iserie, j + 1) = i;
+        }
+    }
+
+    void Copy(std::int64_t from, std::int64_t to)
+    {
+        for (const SampleColumn c : {SampleColumn::iserie, SampleColumn::vC, SampleColumn::vL}) {
+            const double x = At(c, from);
+            At(c, to) = x;
+        }
+    }
+
+    double& At(SampleColumn c, std::int64_t index) const
+    {
+        const std::span<double> buffer = m_buffers.column(c);
+        if (index < 0 || static_cast<std::uint64_t>(index) >= buffer.size())
+            throw Fault(FaultKind::SubscriptOutOfRange, PeriodText() + ": " + std::string(ColumnName(c)) + "[" +
+                                                            std::to_string(index) + "] non esiste, " +
+                                                            IndexRange(buffer.size()) +
+                                                            " (N = " + std::to_string(m_parameters.N) + ").");
+        return buffer[static_cast<std::size_t>(index)];
+    }
+
+    void Poll(std::int64_t sample)
+    {
+        Report(static_cast<double>(m_period - 1) + static_cast<double>(sample) / std::max(1, m_parameters.N));
+    }
+
+    const CircuitParameters& m_parameters;
+    double m_dt;
+    SampleBuffers& m_buffers;
+    const ProgressCallback& m_progress;
+    std::int64_t m_periodsTotal;
+    bool m_fast;
+    std::int32_t m_H1; // last sample of the half with the source high
+    std::int32_t m_H2; // first sample of the half with the source low
+    std::int64_t m_period = 0;
+    std::int64_t m_budget = kStepsPerPoll;
+};
+
+// The bit patterns of what a period reads before writing it: equal patterns give bitwise equal periods.
+class PeriodStart {
+public:
+    explicit PeriodStart(std::span<const detail::Element> reads) : m_reads(reads) {}
+
+    void Capture(const SampleBuffers& buffers) noexcept
+    {
+        for (std::size_t k = 0; k < m_reads.size(); ++k)
+            m_bits[k] = detail::BitCast<std::uint64_t>(buffers.column(m_reads[k].column)[Index(k)]);
+    }
+
+    void Restore(SampleBuffers& buffers) const noexcept
+    {
+        for (std::size_t k = 0; k < m_reads.size(); ++k)
+            buffers.column(m_reads[k].column)[Index(k)] = detail::BitCast<double>(m_bits[k]);
+    }
+
+    bool operator==(const PeriodStart& other) const noexcept
+    {
+        return std::equal(m_bits.begin(), m_bits.begin() + m_reads.size(), other.m_bits.begin());
+    }
+
+private:
+    std::size_t Index(std::size_t k) const noexcept { return static_cast<std::size_t>(m_reads[k].index); }
+
+    std::span<const detail::Element> m_reads;
+    std::array<std::uint64_t, 6> m_bits{};
+};
+
+// Brent's cycle finding over the period-start states of one run: O(1) memory, a comparison per period.
+class CycleFinder {
+public:
+    CycleFinder(std::span<const detail::Element> reads, const SampleBuffers& buffers) : m_saved(reads), m_current(reads)
+    {
+        m_saved.Capture(buffers);
+    }
+
+    // Takes the state after one more period; returns the length of the cycle it closes, or 0.
+    std::int64_t Next(const SampleBuffers& buffers) noexcept
+    {
+        m_current.Capture(buffers);
+        ++m_length;
+        if (m_current == m_saved)
+            return m_length;
+        if (m_length == m_power) {
+            m_saved = m_current;
+            m_power *= 2;
+            m_length = 0;
+        }
+        return 0;
+    }
+
+private:
+    PeriodStart m_saved, m_current;
+    std::int64_t m_power = 1;
+    std::int64_t m_length = 0;
+};
+
+} // namespace
+
+namespace detail {
+
+std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept
+{
+    // N >= 2: the first high step reads iserie[1] and vC[1]; every other read finds what a step or copy of the period wrote.
+    static constexpr Element kSampleOne[] = {{SampleColumn::iserie, 1}, {SampleColumn::vC, 1}};
+    // N = 1: no step; the half copy reads element 0, never written, and the period copy moves element 1 onto itself.
+    static constexpr Element kSamplesZeroAndOne[] = {{SampleColumn::iserie, 0}, {SampleColumn::vC, 0}, {SampleColumn::vL, 0},
+                                                     {SampleColumn::iserie, 1}, {SampleColumn::vC, 1}, {SampleColumn::vL, 1}};
+    // N = 0: no step; both copies take element 0 to element 1.
+    static constexpr Element kSampleZero[] = {{SampleColumn::iserie, 0}, {SampleColumn::vC, 0}, {SampleColumn::vL, 0}};
+    if (N >= 2)
+        return kSampleOne;
+    if (N == 1)
+        return kSamplesZeroAndOne;
+    if (N == 0)
+        return kSampleZero;
+    return std::nullopt; // the period copy of N = -1 reads outside the buffers
+}
+
+} // namespace detail
+
+void SimulatePeriod(const CircuitParameters& parameters, double dt, SampleBuffers& buffers, std::int64_t period)
+{
+    PeriodRunner(parameters, dt, buffers, ProgressCallback{}, 1).Run(period);
+}
+
+double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
+{
+    const std::span<const double> iserie = buffers.iserie();
+    const auto outOfRange = [&](std::int64_t j) {
+        return Fault(FaultKind::SubscriptOutOfRange, "nella ricerca di iserie di picco: iserie[" + std::to_string(j) +
+                                                         "] non esiste, " + IndexRange(iserie.size()) +
+                                                         " (N = " + std::to_string(N) + ").");
+    };
+    if (iserie.size() < 2)
+        throw outOfRange(1);
+    double peak = iserie[1];
+    const std::int64_t last = std::min<std::int64_t>(N, static_cast<std::int64_t>(iserie.size()) - 1);
+    for (std::int64_t j = 1; j <= last; ++j)
+        if (std::abs(iserie[static_cast<std::size_t>(j)]) >= peak)
+            peak = std::abs(iserie[static_cast<std::size_t>(j)]);
+    if (N > last)
+        throw outOfRange(last + 1);
+    return peak;
+}
+
+double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                      const ProgressCallback& progress)
+{
+    buffers.Reallocate(parameters.N);
+    const std::int64_t count = std::int64_t{100} * parameters.NP;
+    if (count > kInt32Max || count < std::numeric_limits<std::int32_t>::min())
+        throw Fault(FaultKind::Overflow, "nel calcolo del numero di periodi 100 × NP: supera l'intervallo degli interi"
+                                         " a 32 bit (NP = " + std::to_string(parameters.NP) + ").");
+    const std::int64_t total = std::max<std::int64_t>(count, 0);
+    // A step that grows would leave a peak that counts the periods run rather than measuring the circuit.
+    CheckStepStability(parameters, dt);
+    PeriodRunner runner(parameters, dt, buffers, progress, total);
+    std::int64_t k = 0;
+    if (const auto reads = detail::PeriodReads(parameters.N)) {
+        CycleFinder cycle(*reads, buffers);
+        while (k < total) {
+            runner.Run(++k);
+            if (const std::int64_t length = cycle.Next(buffers)) {
+                // Every `length` periods from here bring back the same state and so the same buffers.
+                k = total - (total - k) % length;
+                if (k < total)
+                    runner.Report(static_cast<double>(k));
+                while (k < total)
+                    runner.Run(++k);
+                runner.Report(static_cast<double>(total));
+            }
+        }
+    }
+    while (k < total)
+        runner.Run(++k);
+    return FindPeakCurrent(buffers, parameters.N);
+}
+
+std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                   const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress)
+{
+    buffers.Reallocate(parameters.N);
+    const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
+    // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
+    CheckMemory(4 * buffers.size() * sizeof(double) + static_cast<std::uint64_t>(periods) * sizeof(double),
+                "i vettori dei campioni e i picchi dei periodi",
+                " (N = " + std::to_string(parameters.N) + ", NP = " + std::to_string(parameters.NP) +
+                    "). Ridurre N o NP.");
+    std::optional<double> peak;
+    PeriodRunner runner(parameters, dt, buffers, progress, periods);
+    const auto reads = detail::PeriodReads(parameters.N);
+    PeriodStart start(reads.value_or(std::span<const detail::Element>{}));
+    PeriodStart lastDone = start; // the start of the last period that finished
+    for (std::int32_t k = 1; k <= parameters.NP; ++k) {
+        start.Capture(buffers);
+        try {
+            runner.Run(k);
+        } catch (const Fault&) {
+            // Period k - 1 ran from lastDone's state and wrote every element period k can have written.
+            if (k >= 2 && reads) {
+                lastDone.Restore(buffers);
+                PeriodRunner(parameters, dt, buffers, ProgressCallback{}, periods).Run(k - 1);
+            }
+            throw;
+        }
+        lastDone = start;
+        peak = FindPeakCurrent(buffers, parameters.N);
+        if (onPeriodDone)
+            onPeriodDone(k, *peak);
+    }
+    return peak;
+}
+
+} // namespace rlc

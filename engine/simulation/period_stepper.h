@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "core/memory_guard.h"
+#include "core/sample_buffers.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace rlc {
+
+/// Raised out of a run whose progress callback asked it to stop.
+class Cancelled : public std::exception {
+public:
+    /// Returns a short description, for logs of tests.
+    const char* what() const noexcept override { return "simulazione annullata"; }
+};
+
+/// Told the periods done (with a fraction for the one under way) and the periods in all; returns false to stop.
+using ProgressCallback = std::function<bool(double periodsDone, std::int64_t periodsTotal)>;
+
+/// Called after period k of a transient run with that period's peak current.
+using PeriodDoneCallback = std::function<void(std::int32_t k, double iseriePicco)>;
+
+/// Advances the buffers by one period of the square wave from the state at sample 1; `period` only labels faults.
+void SimulatePeriod(const CircuitParameters& parameters, double dt, SampleBuffers& buffers, std::int64_t period = 0);
+
+/// Returns the largest magnitude of the series current over samples 1 to N.
+double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N);
+
+/// Restarts from rest, simulates 100 × NP periods and returns the peak current of the last one, skipping whole cycles once the period-start state repeats.
+double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                      const ProgressCallback& progress = {});
+
+/// Restarts from rest and simulates NP periods, calling `onPeriodDone` after each; returns the last peak, if any period ran;
+/// a Fault in period k >= 2 leaves the buffers bit for bit as after period k - 1 before it propagates.
+std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                   const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress = {});
+
+namespace detail {
+
+/// One element of the sample buffers.
+struct Element {
+    SampleColumn column;
+    std::int32_t index;
+};
+
+/// Returns the elements a period of N samples reads before it writes them, or nothing where N leaves that unproven.
+std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept;
+
+} // namespace detail
+
+} // namespace rlc

@@ -1,0 +1,507 @@
+// The resonance window through the main window: how it opens, what it reads, draws, reads out and writes.
+
+#include "core/circuit_parameters.h"
+#include "commands/commands.h"
+#include "csv_checks.h"
+#include "windows/main_window.h"
+#include "core/number_text.h"
+#include "export/plot_export.h"
+#include "resonance/resonance_figure.h"
+#include "resonance/resonance_plot.h"
+#include "resonance/resonance_window.h"
+#include "simulation/simulation_state.h"
+#include "window_test_support.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+using rlc::testing_support::Control;
+using rlc::testing_support::FaultRecorder;
+using rlc::testing_support::Number;
+
+namespace {
+
+enum class Opening { CtrlROnField, CtrlROnButton, BackgroundMenu, LabelMenu, PictureMenu, MenuKeyOnButton, FieldMenu };
+
+// One CSV line split at the commas outside double quotes, with the quotes undone.
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype k = 0; k < line.size(); ++k) {
+        const QChar c = line[k];
+        if (c == QLatin1Char('"')) {
+            if (quoted && k + 1 < line.size() && line[k + 1] == QLatin1Char('"'))
+                fields.back() += c, ++k;
+            else
+                quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields << QString();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The sweep the window computes at `texts` by default.
+rlc::ResonanceSweep DefaultSweep(const rlc::ParameterTexts& texts, double from = 0.0)
+{
+    const rlc::CircuitParameters p = rlc::ReadCircuitParameters(texts);
+    const double fris = rlc::ComputeResonance(p).fris;
+    return rlc::RunResonanceSweep(
+        p, rlc::LogSpacedFrequencies(from > 0.0 ? from : fris / 10.0, fris * 10.0, rlc::kDefaultResonancePoints));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opening)
+
+class ResonanceWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QLineEdit* Field(rlc::MainWindow& form, const char* name) { return Control<QLineEdit>(form, name); }
+
+    // Opens the resonance window at the main window's fields, as Ctrl+R does.
+    static rlc::ResonanceWindow* Open(rlc::MainWindow& form)
+    {
+        form.findChild<QAction*>(QStringLiteral("ResonanceCurve"))->trigger();
+        return rlc::ResonanceWindow::Instance();
+    }
+
+    // Sends a context menu event and returns the popup's action texts; the entry for the curve, if any, in `entry`.
+    static QStringList MenuOf(QWidget& target, QContextMenuEvent::Reason reason, QAction** entry)
+    {
+        QStringList texts;
+        QString name;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            name = menu->objectName();
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) {
+                    texts << action->text();
+                    if (action->objectName() == QLatin1String("ResonanceCurve"))
+                        *entry = action;
+                }
+            menu->close();
+        });
+        const QPoint at(target.width() / 2, target.height() / 2);
+        QContextMenuEvent event(reason, at, target.mapToGlobal(at));
+        QApplication::sendEvent(&target, &event);
+        return texts.isEmpty() ? texts : QStringList{name} + texts;
+    }
+
+private slots:
+    void init() { QVERIFY(rlc::InstallItalianQtTranslations()); }
+
+    void cleanup()
+    {
+        if (rlc::ResonanceWindow* window = rlc::ResonanceWindow::Instance())
+            window->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        rlc::SetSaveNameChooser({});
+    }
+
+    void opensFromTheMainWindow_data()
+    {
+        QTest::addColumn<Opening>("opening");
+        QTest::newRow("Ctrl+R while a field has the focus") << Opening::CtrlROnField;
+        QTest::newRow("Ctrl+R while a button has the focus") << Opening::CtrlROnButton;
+        QTest::newRow("right click on the background") << Opening::BackgroundMenu;
+        QTest::newRow("right click on a label") << Opening::LabelMenu;
+        QTest::newRow("right click on a picture") << Opening::PictureMenu;
+        QTest::newRow("Menu key on a button") << Opening::MenuKeyOnButton;
+        QTest::newRow("a field's own edit menu, with the entry last") << Opening::FieldMenu;
+    }
+
+    void opensFromTheMainWindow()
+    {
+        QFETCH(Opening, opening);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QAction* entry = nullptr;
+        QStringList menu;
+        switch (opening) {
+        case Opening::CtrlROnField:
+        case Opening::CtrlROnButton: {
+            QWidget* focus = opening == Opening::CtrlROnField ? static_cast<QWidget*>(Field(form, "Text2"))
+                                                               : Control(form, "Command1");
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+            break;
+        }
+        case Opening::BackgroundMenu: menu = MenuOf(form, QContextMenuEvent::Mouse, &entry); break;
+        case Opening::LabelMenu: menu = MenuOf(*Control(form, "Label23"), QContextMenuEvent::Mouse, &entry); break;
+        case Opening::PictureMenu: menu = MenuOf(*Control(form, "Picture1"), QContextMenuEvent::Mouse, &entry); break;
+        case Opening::MenuKeyOnButton:
+            menu = MenuOf(*Control(form, "Command2"), QContextMenuEvent::Keyboard, &entry);
+            break;
+        case Opening::FieldMenu: menu = MenuOf(*Field(form, "Text7"), QContextMenuEvent::Mouse, &entry); break;
+        }
+        if (opening == Opening::FieldMenu) {
+            QVERIFY2(menu.size() > 3 && menu.front() == QLatin1String("FieldMenu"), qPrintable(menu.join('|')));
+            QVERIFY2(menu.join('|').contains(QStringLiteral("|&Copia\t")), qPrintable(menu.join('|')));
+            QCOMPARE(menu.mid(menu.size() - 3),
+                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+        } else if (opening != Opening::CtrlROnField && opening != Opening::CtrlROnButton) {
+            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+        }
+        if (entry)
+            entry->trigger();
+        rlc::ResonanceWindow* window = rlc::ResonanceWindow::Instance();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Curva di risonanza"));
+        QCOMPARE(window->texts(), rlc::DefaultTexts());
+        QCOMPARE(window->plot()->chart()->curve().sweep.points.size(), std::size_t{200});
+    }
+
+    void fieldFaultIsReportedAsByTheComputeCommand_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("E not a number") << "Text1" << "abc";
+        QTest::newRow("R zero: Qris divides by zero") << "Text2" << "0";
+        QTest::newRow("f zero: dt divides by zero") << "Text7" << "0";
+        QTest::newRow("N a bare M") << "Text4" << "1M";
+        QTest::newRow("L times C negative") << "Text6" << "-0.1";
+    }
+
+    void fieldFaultIsReportedAsByTheComputeCommand()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        Field(form, qPrintable(field))->setText(text);
+        FaultRecorder faults;
+        rlc::SimulationState other;
+        QVERIFY(!rlc::ComputeValues(other, form.Texts(), nullptr));
+        const QStringList expected = faults.messages();
+        QCOMPARE(expected.size(), 1);
+        faults.clear();
+        QCOMPARE(Open(form), nullptr);
+        QCOMPARE(faults.messages(), expected);
+    }
+
+    void csvHoldsTheSweepAndRoundTrips_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::newRow("the default range") << 0.0;
+        QTest::newRow("down to 1 Hz, unstable below 4 Hz") << 1.0;
+    }
+
+    void csvHoldsTheSweepAndRoundTrips()
+    {
+        QFETCH(double, from);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        if (from > 0.0) {
+            Control<QLineEdit>(*window, "FromField")->setText(rlc::ShortestFieldText(from));
+            QVERIFY(window->Recompute());
+        }
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("risonanza.csv"));
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return name; });
+        window->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.takeFirst(), QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"));
+
+        const rlc::ResonanceSweep sweep = DefaultSweep(rlc::DefaultTexts(), from);
+        QCOMPARE(lines.size(), qsizetype(sweep.points.size()));
+        int faulted = 0;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const QStringList row = CsvFields(lines[k]);
+            const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
+            QCOMPARE(row.size(), 5);
+            QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
+            QCOMPARE(Number(row[1].toStdString()), point.simulated);
+            QCOMPARE(Number(row[2].toStdString()), point.exact);
+            QCOMPARE(Number(row[3].toStdString()), std::optional(point.firstHarmonic));
+            QCOMPARE(row[4].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
+            faulted += point.simulatedFault ? 1 : 0;
+        }
+        QCOMPARE(faulted, from > 0.0 ? 38 : 0);
+
+        // A point's simulated peak, and its fault, are what "calcola valori " gives with its f in the field.
+        for (const qsizetype k : {qsizetype{0}, lines.size() / 2, lines.size() - 1}) {
+            const QStringList row = CsvFields(lines[k]);
+            rlc::ParameterTexts texts = rlc::DefaultTexts();
+            texts.f = row[0].toStdString();
+            FaultRecorder faults;
+            rlc::SimulationState compute;
+            const bool computed = rlc::ComputeValues(compute, texts, nullptr);
+            QCOMPARE(computed, !row[1].isEmpty());
+            if (computed)
+                QCOMPARE(std::optional(compute.iseriePicco), Number(row[1].toStdString()));
+            else
+                QCOMPARE(faults.messages(), QStringList{row[4]});
+        }
+    }
+
+    void readoutAtAPosition_data()
+    {
+        QTest::addColumn<double>("across"); // share of the data area's width, from its left edge
+        QTest::addColumn<double>("down");   // share of its height, from its top
+        QTest::addColumn<bool>("spoken");
+        QTest::addColumn<QString>("readout");
+        QTest::newRow("left edge: the first point")
+            << 0.0 << 0.5 << false
+            << "f = 15.92 Hz; simulata = 83 mA; esatta = 81.84 mA; prima armonica = 6.428 mA";
+        QTest::newRow("middle: fris, between two points, the lower one")
+            << 0.5 << 0.9 << false
+            << "f = 157.3 Hz; simulata = 261.6 mA; esatta = 254.9 mA; prima armonica = 253.6 mA";
+        QTest::newRow("right edge: the last point")
+            << 1.0 << 0.1 << false << "f = 1.592 kHz; simulata = 7.9 mA; esatta = 7.915 mA; prima armonica = 6.428 mA";
+        QTest::newRow("spoken, in words")
+            << 1.0 << 0.1 << true
+            << "f = 1.592 kilohertz; simulata = 7.9 milliampere; esatta = 7.915 milliampere; prima armonica = 6.428 "
+               "milliampere";
+        QTest::newRow("left of the area: nothing") << -0.01 << 0.5 << false << "";
+        QTest::newRow("below the area: nothing") << 0.5 << 1.01 << false << "";
+    }
+
+    void readoutAtAPosition()
+    {
+        QFETCH(double, across);
+        QFETCH(double, down);
+        QFETCH(bool, spoken);
+        QFETCH(QString, readout);
+        const rlc::ResonanceChart chart(rlc::AnalyseCurve(DefaultSweep(rlc::DefaultTexts())));
+        const QRectF area = chart.mapping().area();
+        const QPointF pixel(area.left() + across * area.width(), area.top() + down * area.height());
+        QCOMPARE(chart.ReadoutAt(pixel, spoken), readout);
+    }
+
+    void keyboardReadoutIsThePlotsAccessibleValue()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        rlc::ResonancePlot* plot = window->plot();
+        QCOMPARE(plot->accessibleName(), QStringLiteral("Curva di risonanza: iserie di picco in funzione di f"));
+        QVERIFY(plot->accessibleDescription().contains(QStringLiteral("in rosso i punti simulati")));
+        QTest::keyClick(plot, Qt::Key_End);
+        QCOMPARE(plot->cursorPoint(), std::optional(std::size_t{199}));
+        QCOMPARE(plot->readout(),
+                 QStringLiteral("f = 1.592 kHz; simulata = 7.9 mA; esatta = 7.915 mA; prima armonica = 6.428 mA"));
+        QCOMPARE(Control<QLabel>(*window, "ReadoutLabel")->text(), plot->readout());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(plot);
+        QCOMPARE(accessible->role(), QAccessible::Chart);
+        QCOMPARE(accessible->text(QAccessible::Value), plot->spokenReadout());
+        QTest::keyClick(plot, Qt::Key_Left);
+        QCOMPARE(plot->cursorPoint(), std::optional(std::size_t{198}));
+        QTest::keyClick(plot, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(plot->cursorPoint(), std::optional(std::size_t{178}));
+        QTest::keyClick(plot, Qt::Key_Home);
+        QCOMPARE(plot->cursorPoint(), std::optional(std::size_t{0}));
+    }
+
+    void shortestFieldText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an integer") << 159.0 << "159";
+        QTest::newRow("a tenth") << 0.1 << "0.1";
+        QTest::newRow("small, with an exponent") << 1e-5 << "1e-05";
+        QTest::newRow("fris / 10, all its digits") << 15.91549430918955 << "15.91549430918955";
+        QTest::newRow("large") << 1e300 << "1e+300";
+        QTest::newRow("the least subnormal") << 5e-324 << "5e-324";
+    }
+
+    void shortestFieldText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(rlc::ShortestFieldText(value), text);
+        QCOMPARE(rlc::ParseNumber(text.toStdString()), value);
+    }
+
+    void useThisFrequencyWritesTheShortestText()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        auto* use = Control<QPushButton>(*window, "UseFrequencyButton");
+        QVERIFY(!use->isEnabled()); // no cursor yet
+        window->plot()->MoveCursor(150);
+        QVERIFY(use->isEnabled());
+        QTest::mouseClick(use, Qt::LeftButton);
+        const double f = window->plot()->chart()->curve().sweep.points[150].f;
+        QCOMPARE(Field(form, "Text7")->text(), QStringLiteral("512.1035896512634"));
+        QCOMPARE(rlc::ParseNumber(Field(form, "Text7")->text().toStdString()), f);
+        // The curve was computed at f = 159: the window now says so.
+        QVERIFY(Control<QLabel>(*window, "StaleLabel")->isVisibleTo(window));
+    }
+
+    void staleNoteWhileTheFieldsDiffer()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        auto* stale = Control<QLabel>(*window, "StaleLabel");
+        auto* parameters = Control<QLabel>(*window, "ParametersLabel");
+        QVERIFY(!stale->isVisibleTo(window));
+        QCOMPARE(parameters->text(),
+                 QStringLiteral("La curva è calcolata per: E = 10 V;  R = 25 ohm;  C = 1e-05 F;  L = 0.1 H;  f = 159 Hz;  "
+                                "N = 1000 campioni per periodo;  NP = 10 periodi visualizzati."));
+        Field(form, "Text2")->setText(QStringLiteral("50"));
+        QVERIFY(stale->isVisibleTo(window));
+        QCOMPARE(stale->text(), QStringLiteral("I campi della finestra principale sono cambiati: la curva resta quella "
+                                               "dei parametri elencati qui sopra finché non si preme \"Calcola\"."));
+        Field(form, "Text2")->setText(QStringLiteral("25"));
+        QVERIFY(!stale->isVisibleTo(window));
+        Field(form, "Text2")->setText(QStringLiteral("50"));
+        QTest::mouseClick(Control<QPushButton>(*window, "ComputeButton"), Qt::LeftButton);
+        QVERIFY(!stale->isVisibleTo(window));
+        QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+    }
+
+    void rangeFieldsRecompute_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("down to 1 Hz: the unstable points told")
+            << "1" << "1k" << "50" << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
+        QTest::newRow("bounds the wrong way")
+            << "100" << "10" << "50"
+            << "Argomento non valido nei limiti della curva di risonanza: servono 0 < da < a, finiti (da = 100 Hz, a = 10 "
+               "Hz)."
+            << "";
+        QTest::newRow("one point") << "10" << "100" << "1"
+                                   << "Argomento non valido nei punti della curva di risonanza: ne servono almeno 2 (1)."
+                                   << "";
+        QTest::newRow("a bound not a number")
+            << "x" << "100" << "50"
+            << "Numero non valido nel campo da: \"x\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7."
+            << "";
+    }
+
+    void rangeFieldsRecompute()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, points);
+        QFETCH(QString, fault);
+        QFETCH(QString, note);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        const std::size_t before = window->plot()->chart()->curve().sweep.points.size();
+        Control<QLineEdit>(*window, "FromField")->setText(from);
+        Control<QLineEdit>(*window, "ToField")->setText(to);
+        Control<QLineEdit>(*window, "PointsField")->setText(points);
+        FaultRecorder faults;
+        QCOMPARE(window->Recompute(), fault.isEmpty());
+        QCOMPARE(faults.messages(), fault.isEmpty() ? QStringList() : QStringList{fault});
+        const rlc::ResonanceCurve& curve = window->plot()->chart()->curve();
+        QCOMPARE(curve.sweep.points.size(), fault.isEmpty() ? std::size_t(points.toInt()) : before);
+        QCOMPARE(Control<QLabel>(*window, "NoteLabel")->text(), note);
+    }
+
+    void figureLegend_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList common = {
+            "Curva di risonanza: il picco di iserie a regime in funzione della frequenza f dell'onda quadra",
+            "E = 10 V;  R = 25 ohm;  C = 1e-05 F;  L = 0.1 H;  f = 159 Hz;  N = 1000 campioni per periodo;  NP = 10 "
+            "periodi visualizzati"};
+        const QString band = "Banda a metà potenza della curva esatta: f1 = 1.3898E+02 Hz, f2 = 1.7893E+02 Hz; Q "
+                             "misurato = fris/(f2 − f1) = 3.98E+00, Qris = 4.00E+00.";
+        const QString kinds = "Simulata: il picco che \"calcola valori\" dà a quella f con N e NP dati; esatta: il "
+                              "picco della soluzione esatta; prima armonica: 2E/(πR) / √(1 + Qris² (f/fris − fris/f)²).";
+        QTest::newRow("the default range")
+            << 0.0
+            << common + QStringList{"fris = 1.5915E+02 Hz;  Qris = 4.00E+00;  f da 15.92 Hz a 1.592 kHz, 200 punti in "
+                                    "scala logaritmica.",
+                                    band, kinds};
+        QTest::newRow("widened below 4 Hz")
+            << 1.0
+            << common + QStringList{"fris = 1.5915E+02 Hz;  Qris = 4.00E+00;  f da 1 Hz a 1.592 kHz, 200 punti in scala "
+                                    "logaritmica.",
+                                    band, kinds, "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."};
+    }
+
+    void figureLegend()
+    {
+        QFETCH(double, from);
+        QFETCH(QStringList, lines);
+        QCOMPARE(rlc::ResonanceLegend(rlc::AnalyseCurve(DefaultSweep(rlc::DefaultTexts(), from))), lines);
+    }
+
+    void figureFilesAndEscape()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        QTemporaryDir dir;
+        for (const char* name : {"curva.png", "curva.svg"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            rlc::SetSaveNameChooser(
+                [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return path; });
+            window->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), name);
+            const QByteArray bytes = file.readAll();
+            if (path.endsWith(QLatin1String(".png"))) {
+                const QImage image = QImage::fromData(bytes, "PNG");
+                QCOMPARE(image.width(), rlc::kResonanceChartSize.width() + 24);
+                QVERIFY(image.height() > rlc::kResonanceChartSize.height() + 60);
+            } else {
+                QVERIFY(bytes.contains("<title>Curva di risonanza</title>"));
+                QVERIFY(bytes.contains("Q misurato = fris/(f2 − f1) = 3.98E+00"));
+            }
+        }
+        QCOMPARE(window->findChild<QAction*>(QStringLiteral("CopyFigure"))->shortcut(),
+                 QKeySequence(QKeySequence::Copy));
+        QCOMPARE(window->findChild<QAction*>(QStringLiteral("PrintFigure"))->shortcut(),
+                 QKeySequence(QKeySequence::Print));
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->plot(), Qt::Key_Escape);
+        rlc::testing_support::ProcessDeferredDeletes();
+        QCOMPARE(rlc::ResonanceWindow::Instance(), nullptr);
+    }
+};
+
+QTEST_MAIN(ResonanceWindowTest)
+#include "resonance_window_test.moc"

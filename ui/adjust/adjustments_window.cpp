@@ -1,0 +1,173 @@
+#include "adjust/adjustments_window.h"
+
+#include "adjust/auto_update.h"
+#include "core/circuit_parameters.h"
+#include "widgets/controls.h"
+#include "core/fault.h"
+#include "widgets/field_slider.h"
+#include "windows/main_window.h"
+#include "core/number_text.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace rlc {
+
+namespace {
+
+constexpr int kSliderWidth = 280;  // pixels: a few hundred positions under the pointer
+constexpr int kValueWidth = 110;   // pixels: "-999.999m ohm"
+constexpr int kStatusWidth = 480;  // pixels: the status line, elided beyond
+
+QPointer<AdjustmentsWindow>& CurrentWindow()
+{
+    static QPointer<AdjustmentsWindow> window;
+    return window;
+}
+
+// What a row is called, as its field is for a screen reader: "R [ohm]".
+QString RowName(const ParameterField& field)
+{
+    return QStringLiteral("%1 [%2]").arg(QString::fromLatin1(field.name), QString::fromLatin1(field.unit));
+}
+
+} // namespace
+
+AdjustmentsWindow* AdjustmentsWindow::Open(MainWindow& form, AutoUpdate& update)
+{
+    QPointer<AdjustmentsWindow>& window = CurrentWindow();
+    if (!window || window->parent() != &form)
+        window = new AdjustmentsWindow(form, update);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+AdjustmentsWindow* AdjustmentsWindow::Instance() { return CurrentWindow(); }
+
+AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
+    : QWidget(&form, Qt::Window), m_update(update)
+{
+    setObjectName(QStringLiteral("Adjustments"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Regolazioni"));
+    setWindowIcon(WindowIcon());
+    setFont(ControlFont());
+    InstallFieldSliderAccessibility();
+
+    auto* grid = new QGridLayout(this);
+    for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
+        Row& row = m_rows[static_cast<std::size_t>(k)];
+        const ParameterField& field = kParameterFields[static_cast<std::size_t>(k)];
+        row.field = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName));
+        AddRow(row, k);
+    }
+
+    m_autoUpdate = new QCheckBox(tr("Aggiornamento automatico"), this);
+    m_autoUpdate->setObjectName(QStringLiteral("AutoUpdateCheck"));
+    m_autoUpdate->setChecked(update.enabled());
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("UpdateProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(m_autoUpdate->sizeHint().height() / 2);
+    m_progress->setAccessibleName(tr("Avanzamento dell'aggiornamento"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("UpdateStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setMinimumWidth(kStatusWidth);
+    m_status->setAccessibleName(tr("Esito dell'aggiornamento"));
+    const int last = grid->rowCount();
+    grid->addWidget(m_autoUpdate, last, 0, 1, 2);
+    grid->addWidget(m_progress, last, 2);
+    grid->addWidget(m_status, last + 1, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    connect(m_autoUpdate, &QCheckBox::toggled, &update, &AutoUpdate::SetEnabled);
+    connect(&update, &AutoUpdate::enabledChanged, m_autoUpdate, &QCheckBox::setChecked);
+    connect(&update, &AutoUpdate::progressChanged, m_progress, &QProgressBar::setValue);
+    connect(&update, &AutoUpdate::faultChanged, this, &AdjustmentsWindow::ShowFault);
+    update.SetStatusWindow(this);
+    ShowFault(update.fault());
+    m_rows.front().slider->setFocus();
+}
+
+void AdjustmentsWindow::AddRow(Row& row, int index)
+{
+    const ParameterField& field = kParameterFields[static_cast<std::size_t>(index)];
+    const QString name = QString::fromLatin1(field.name);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    auto* label = new QLabel(RowName(field), this);
+    row.slider = new FieldSlider(field.name != "E", QString::fromLatin1(field.unit), this);
+    row.slider->setObjectName(QStringLiteral("Slider") + name);
+    row.slider->setAccessibleName(RowName(field));
+    row.slider->setMinimumWidth(kSliderWidth);
+    label->setBuddy(row.slider);
+    row.value = new QLabel(this);
+    row.value->setObjectName(QStringLiteral("Value") + name);
+    row.value->setMinimumWidth(kValueWidth);
+    row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.note = new QLabel(tr("Il valore non è positivo: la scala logaritmica non lo mostra."), this);
+    row.note->setObjectName(QStringLiteral("Note") + name);
+    row.note->hide();
+    grid->addWidget(label, 2 * index, 0);
+    grid->addWidget(row.slider, 2 * index, 1);
+    grid->addWidget(row.value, 2 * index, 2);
+    grid->addWidget(row.note, 2 * index + 1, 1, 1, 2);
+
+    connect(row.slider, &FieldSlider::valueShown, row.value, &QLabel::setText);
+    connect(row.slider, &FieldSlider::textChosen, this, [&row](const QString& text) {
+        row.writing = true;
+        row.field->setText(text);
+        row.writing = false;
+    });
+    connect(row.field, &QLineEdit::textChanged, this, [this, &row] { FollowField(row); });
+    row.slider->setEnabled(false); // until its field reads as a number
+    FollowField(row);
+}
+
+void AdjustmentsWindow::FollowField(Row& row)
+{
+    double value = 0.0;
+    try {
+        value = ParseNumber(row.field->text().toStdString());
+    } catch (const Fault&) {
+        return; // a text being typed: the slider stays where it was
+    }
+    if (row.writing) {
+        row.slider->ShowValue(value);
+        return;
+    }
+    row.note->setVisible(!row.slider->Recentre(value));
+}
+
+void AdjustmentsWindow::ShowFault(const QString& message)
+{
+    const QString line = QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, std::max(m_status->width(), kStatusWidth)));
+    m_status->setToolTip(line);
+}
+
+void AdjustmentsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Esc stops the update under way; with none, it closes the window.
+    if (m_update.running())
+        m_update.Cancel();
+    else
+        close();
+}
+
+} // namespace rlc

@@ -1,0 +1,275 @@
+#include "adjust/auto_update.h"
+
+#include "core/circuit_parameters.h"
+#include "core/fault.h"
+#include "plot/graph_drawing.h"
+#include "windows/main_window.h"
+#include "core/number_text.h"
+#include "plot/plot_area.h"
+#include "windows/plot_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <utility>
+
+namespace rlc {
+
+namespace {
+
+constexpr const char* kResults[] = {"Label12", "Label9", "Label5"};
+
+// The object name of the field a fault is about: the first that does not read, the samples for an unstable step,
+// or the one its message names; empty for a fault of the circuit as a whole.
+QString FaultyField(const Fault& fault, const ParameterTexts& texts)
+{
+    for (const ParameterField& field : kParameterFields) {
+        try {
+            const double value = ParseNumber(texts.*field.text, field.name);
+            if (field.unit.empty())
+                RoundToLong(value);
+        } catch (const Fault&) {
+            return QString::fromLatin1(field.objectName);
+        }
+    }
+    if (fault.kind() == FaultKind::Unstable)
+        return QStringLiteral("Text4");
+    const std::string_view message = fault.what();
+    for (const ParameterField& field : kParameterFields)
+        for (const char after : {' ', '.', ':', ','})
+            if (message.find("campo " + std::string(field.name) + after) != std::string_view::npos)
+                return QString::fromLatin1(field.objectName);
+    return {};
+}
+
+} // namespace
+
+AutoUpdate::AutoUpdate(MainWindow& form, SimulationState& state)
+    : QObject(&form), m_form(form), m_state(state)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setTimerType(Qt::PreciseTimer); // never early: the fields have been quiet for the whole time
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
+    for (const ParameterField& field : kParameterFields)
+        if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName)))
+            connect(edit, &QLineEdit::textChanged, this, &AutoUpdate::OnFieldChanged);
+}
+
+void AutoUpdate::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled) {
+        m_quiet.stop();
+        m_pending = false;
+        Cancel();
+        if (!m_fault.isEmpty()) {
+            m_fault.clear();
+            emit faultChanged(m_fault);
+        }
+        SetFaultTips({});
+    }
+    emit enabledChanged(enabled);
+}
+
+void AutoUpdate::OnFieldChanged()
+{
+    if (!m_enabled)
+        return;
+    Cancel(); // what it computes is already out of date
+    m_quiet.start();
+}
+
+void AutoUpdate::Cancel()
+{
+    if (m_running)
+        m_cancel = true;
+}
+
+void AutoUpdate::RunExclusive(const std::function<void()>& command, std::optional<GraphKind> graph)
+{
+    if (graph)
+        m_lastGraph = graph;
+    if (m_busy) {
+        if (m_running) {
+            m_deferred = command;
+            m_cancel = true;
+        }
+        return;
+    }
+    m_busy = true;
+    command();
+    m_busy = false;
+    if (std::exchange(m_pending, false))
+        UpdateNow();
+}
+
+void AutoUpdate::RunBeside(const std::function<void()>& command)
+{
+    const bool cancels = m_running;
+    RunExclusive([this, command, cancels] {
+        command();
+        // A change waiting for its quiet time runs the update anyway.
+        if (cancels && !m_quiet.isActive())
+            m_pending = true;
+    });
+}
+
+void AutoUpdate::UpdateNow()
+{
+    if (m_busy) {
+        m_pending = true;
+        Cancel();
+        return;
+    }
+    if (!m_enabled)
+        return;
+    m_busy = m_running = true;
+    do {
+        m_pending = false;
+        RunOnce();
+    } while (m_pending && m_enabled && !m_deferred);
+    m_busy = m_running = false;
+    emit progressChanged(0);
+    if (m_deferred)
+        RunExclusive(std::exchange(m_deferred, {}));
+}
+
+void AutoUpdate::RunOnce()
+{
+    m_cancel = false;
+    m_faulted = false;
+    const int run = ++m_runs;
+    emit runStarted(run);
+    m_clock.start();
+    m_lastRefresh = 0;
+    const ParameterTexts texts = m_form.Texts();
+    try {
+        ReadCircuitParameters(texts); // a field half typed: no command runs, and nothing is drawn
+    } catch (const Fault& fault) {
+        m_faultField = FaultyField(fault, texts);
+        ShowFault(fault);
+        emit runEnded(run, CommandResult::Faulted);
+        return;
+    }
+    const RunReporter reporter{.progress = [this](double done, std::int64_t total) { return Progress(done, total); },
+                               .fault = [this, &texts](const Fault& fault) {
+                                   m_faulted = true;
+                                   m_faultField = FaultyField(fault, texts);
+                                   ShowFault(fault);
+                               }};
+    {
+        const ScopedRunReporter scoped(reporter);
+        const auto going = [this] { return !m_faulted && !m_cancel; };
+        m_form.ComputeValues();
+        if (QPointer<PlotWindow> plot = PlotWindow::Instance(); going() && plot) {
+            const DrawnGraph& drawn = plot->drawing().drawn();
+            const std::optional<GraphKind> kind =
+                drawn.description.caption.isEmpty() ? m_lastGraph : std::optional(drawn.description.kind);
+            if (kind) {
+                // A fresh frame once the new graph draws its first slot, so that a fault or a cancel before it
+                // leaves the last drawing as it was.
+                PlotArea* area = plot->plotArea();
+                const QMetaObject::Connection fresh =
+                    connect(&plot->drawing(), &GraphDrawing::graphShown, area, [area] {
+                        area->Clear();
+                        area->DrawFrame();
+                    });
+                if (*kind == GraphKind::SteadyState)
+                    PlotSteadyState(plot->drawing(), m_state, texts, &m_form);
+                else
+                    PlotWithTransient(plot->drawing(), m_state, texts, &m_form);
+                disconnect(fresh);
+            }
+        }
+        if (going())
+            emit autoUpdateRequested();
+    }
+    const CommandResult result = m_faulted ? CommandResult::Faulted
+                                 : m_cancel ? CommandResult::Cancelled
+                                            : CommandResult::Finished;
+    if (result == CommandResult::Finished && !m_fault.isEmpty()) {
+        m_fault.clear();
+        SetFaultTips({});
+        emit faultChanged(m_fault);
+    }
+    emit runEnded(run, result);
+}
+
+bool AutoUpdate::Progress(double done, std::int64_t total)
+{
+    const qint64 elapsed = m_clock.elapsed();
+    if (elapsed - m_lastRefresh >= kRefreshMs) {
+        m_lastRefresh = elapsed;
+        const double share = total > 0 ? done / static_cast<double>(total) : 0.0;
+        emit progressChanged(static_cast<int>(std::clamp(share, 0.0, 1.0) * 100.0));
+        QCoreApplication::processEvents(); // a change of a field, or Esc, comes in here and cancels
+    }
+    return !m_cancel;
+}
+
+void AutoUpdate::ShowFault(const Fault& fault)
+{
+    m_fault = QString::fromUtf8(fault.what());
+    SetFaultTips(m_statusWindow && m_statusWindow->isVisible() ? QString() : m_fault);
+    emit faultChanged(m_fault);
+}
+
+void AutoUpdate::SetFaultTips(const QString& message)
+{
+    for (const auto& [widget, added] : m_tipped)
+        if (widget && widget->toolTip().endsWith(added))
+            widget->setToolTip(widget->toolTip().chopped(added.size()));
+    m_tipped.clear();
+    if (message.isEmpty())
+        return;
+    QList<QWidget*> widgets;
+    if (!m_faultField.isEmpty())
+        widgets.append(m_form.findChild<QLineEdit*>(m_faultField));
+    for (const char* result : kResults)
+        widgets.append(m_form.findChild<QLabel*>(QString::fromLatin1(result)));
+    for (QWidget* widget : widgets) {
+        if (!widget)
+            continue;
+        // Added after what the tooltip says already, and taken away again alone.
+        const QString added = widget->toolTip().isEmpty() ? message : QLatin1Char('\n') + message;
+        widget->setToolTip(widget->toolTip() + added);
+        m_tipped.emplace_back(widget, added);
+    }
+}
+
+void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command)
+{
+    const auto guarded = [context = QPointer(&context), command] {
+        if (context)
+            command();
+    };
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<MainWindow*>(window)) {
+            form->autoUpdate().RunBeside(guarded);
+            return;
+        }
+    guarded();
+}
+
+QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, QKeySequence::StandardKey key,
+                          std::function<void()> command)
+{
+    auto* action = new QAction(text, &window);
+    action->setObjectName(QString::fromLatin1(name));
+    if (key != QKeySequence::UnknownKey)
+        action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &window,
+                     [&window, command = std::move(command)] { RunOutsideAutoUpdate(window, command); });
+    return action;
+}
+
+} // namespace rlc

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "simulation/simulation_state.h"
+#include "simulation/period_stepper.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace rlc {
+
+class Fault;
+class GraphDrawing;
+
+/// How a command's work ended.
+enum class CommandResult { Finished, Faulted, Cancelled };
+
+/// Runs `work` behind the progress dialog that a long run opens; a Fault is reported over `parent`, a cancel ends quietly.
+CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work);
+
+/// Where the runs of commands report while one is installed, in place of the progress dialog and the fault box.
+struct RunReporter {
+    ProgressCallback progress;                     // returning false stops the run, as "Annulla" does
+    std::function<void(const Fault& fault)> fault; // a run's fault, which then changes nothing more
+};
+
+/// Sends every run of RunWithProgress to `reporter` for as long as it lives, then back to what was there before.
+class ScopedRunReporter {
+public:
+    /// Installs `reporter`, which outlives this object.
+    explicit ScopedRunReporter(const RunReporter& reporter);
+    ~ScopedRunReporter();
+    ScopedRunReporter(const ScopedRunReporter&) = delete;
+    ScopedRunReporter& operator=(const ScopedRunReporter&) = delete;
+
+private:
+    const RunReporter* m_previous;
+};
+
+/// A command's own work on its copy of the state, once the fields are read into it and dt computed.
+using CommandBody = std::function<void(SimulationState& work, const ProgressCallback& progress)>;
+
+/// Runs a command on a work copy of `state` and commits the copy when the command finishes, or when it faults
+/// and `keepOnFault` says what it did so far stands; otherwise `state` stays as the last command left it.
+CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
+                         const std::function<bool()>& keepOnFault = {});
+
+/// The three results of the compute command as the main window shows them.
+struct ResultTexts {
+    std::string Qris, fris, iseriePicco;
+
+    bool operator==(const ResultTexts&) const = default;
+};
+
+/// Returns the result texts for the figures in `state`.
+ResultTexts FormatResults(const SimulationState& state);
+
+/// What the result boxes tell on their tooltips and to assistive technology: how far the simulated peak is from the
+/// circuit's exact one, and the exact formulas of fris and Qris.
+struct ResultNotes {
+    QString Qris, fris, iseriePicco;
+};
+
+/// Returns the notes for the figures in `state`, once a compute command has finished on it.
+ResultNotes DescribeResults(const SimulationState& state);
+
+/// The compute command: fris, Qris and the steady-state peak into `state`; true when it finished.
+bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+/// The steady-state graph into `drawing`: frame, 100 × NP periods from rest, then the last period drawn NP times.
+void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+/// The transient graph into `drawing`: frame, then NP periods from rest, each drawn as it is computed and scaled by
+/// its own peak.
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+/// The steady-state graph of the period a finished compute command left in `state`, drawn without running it again.
+void DrawComputedSteadyState(GraphDrawing& drawing, const SimulationState& state, QWidget* parent);
+
+} // namespace rlc

@@ -1,0 +1,369 @@
+#include "export/plot_export.h"
+
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "core/fault.h"
+#include "core/memory_guard.h"
+#include "plot/figure.h"
+#include "plot/drawn_graph.h"
+#include "simulation/exact_solution.h"
+#include "plot/plot_area.h"
+#include "files/whole_file.h"
+
+#include <QCoreApplication>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIODevice>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <iterator>
+#include <optional>
+#include <utility>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
+};
+
+// The figure formats the program writes, each with its suffix and its line in the save dialog's list of types.
+struct FigureFileType {
+    FigureFormat format;
+    const char* suffix;
+    const char* filter;
+};
+
+constexpr FigureFileType kFigureFileTypes[] = {
+    {FigureFormat::Png, "png", kPngFilter},
+    {FigureFormat::Svg, "svg", kSvgFilter},
+};
+
+// The type of figure `fileName` names by its suffix, in any case, or null for a suffix the program does not write.
+const FigureFileType* FigureFileTypeOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const FigureFileType& type : kFigureFileTypes)
+        if (suffix.compare(QLatin1String(type.suffix), Qt::CaseInsensitive) == 0)
+            return &type;
+    return nullptr;
+}
+
+// ".png o con .svg": the suffixes a figure's name may end with, as a message lists them.
+QString FigureSuffixes()
+{
+    QString list;
+    const qsizetype count = std::ssize(kFigureFileTypes);
+    for (qsizetype k = 0; k < count; ++k) {
+        if (k > 0)
+            list += k + 1 == count ? Tr::tr(" o con ") : QStringLiteral(", ");
+        list += QLatin1Char('.') + QLatin1String(kFigureFileTypes[k].suffix);
+    }
+    return list;
+}
+
+// The kinds of file the save dialog is asked for, each remembering its own folder.
+enum class SavedKind { Figure, Samples };
+
+// The folder the last file of `kind` was saved in during this run; empty before the first.
+QString& LastFolder(SavedKind kind)
+{
+    static QString figures, samples;
+    return kind == SavedKind::Figure ? figures : samples;
+}
+
+// The name the dialog suggests: `name` in the folder of the last file of `kind`, while that folder is still there.
+QString Suggested(SavedKind kind, const QString& name)
+{
+    const QString& folder = LastFolder(kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir(folder).filePath(name) : name;
+}
+
+void Remember(SavedKind kind, const QString& fileName) { LastFolder(kind) = QFileInfo(fileName).absolutePath(); }
+
+// Writes the file dialog's sizes and dates as Italian does ("22/12/24, 10:00"), where Qt's model writes them in the
+// language of the desktop's environment, whatever the interface speaks.
+class ItalianFileDetails : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+        if (!model)
+            return;
+        if (index.column() == kSizeColumn && !model->isDir(index))
+            option->text = ItalianLocale().formattedDataSize(model->size(index));
+        else if (index.column() == kDateColumn)
+            option->text = ItalianLocale().toString(model->lastModified(index), QLocale::ShortFormat);
+    }
+
+private:
+    static constexpr int kSizeColumn = 1; // QFileSystemModel's columns: name, size, type, date modified
+    static constexpr int kDateColumn = 3;
+};
+
+SaveNameChooser& CurrentChooser()
+{
+    static SaveNameChooser chooser;
+    return chooser;
+}
+
+// Qt's own file dialog, in Italian, dates included, whatever the desktop's language.
+QString AskForSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter)
+{
+    // The dialog's model writes file types in the default locale; it is Italian while the dialog is open, and numbers
+    // are never written through it.
+    const QLocale previous;
+    QLocale::setDefault(ItalianLocale());
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    QFileDialog dialog(parent, caption, QString(), filters);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        details->setItemDelegate(new ItalianFileDetails(details));
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (QFileInfo(suggested).isAbsolute())
+        dialog.setDirectory(QFileInfo(suggested).absolutePath());
+    dialog.selectFile(QFileInfo(suggested).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
+{
+    bool written = false;
+    RunWithProgress(parent, [&](const ProgressCallback& progress) {
+        CheckMemory(bytes, "l'esportazione dei campioni");
+        bool stopped = false;
+        const auto write = [&](QIODevice& device, QString& reason) {
+            struct ShortWrite {};
+            try {
+                produce(
+                    [&](std::string_view piece) {
+                        if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
+                            static_cast<qint64>(piece.size()))
+                            throw ShortWrite{};
+                    },
+                    progress);
+                return true;
+            } catch (const ShortWrite&) {
+                reason = device.errorString();
+            } catch (const Cancelled&) {
+                stopped = true;
+            } catch (const Fault& fault) {
+                reason = QString::fromUtf8(fault.what());
+            }
+            return false;
+        };
+        written = WriteFile(parent, path, write, [&] { return stopped; }) == WriteOutcome::Written;
+    });
+    return written;
+}
+
+SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
+
+QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter)
+{
+    if (CurrentChooser())
+        return CurrentChooser()(parent, caption, suggested, filters, selectedFilter);
+    return AskForSaveName(parent, caption, suggested, filters, selectedFilter);
+}
+
+QString WithSuffix(const QString& fileName, const QString& filter)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const qsizetype star = filter.indexOf(QLatin1String("(*."));
+    if (star < 0)
+        return fileName;
+    return fileName + filter.mid(star + 2, filter.size() - star - 3);
+}
+
+void CopyFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
+{
+    QApplication::clipboard()->setImage(FigureImage(area, graph, extras));
+}
+
+bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName)
+{
+    if (const FigureFileType* type = FigureFileTypeOf(fileName))
+        return SaveFigure(area, graph, parent, fileName, type->format);
+    ReportWriteFailure(parent, fileName, Tr::tr("il nome deve finire con %1").arg(FigureSuffixes()));
+    return false;
+}
+
+bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
+                FigureFormat format, const FigureExtras* extras)
+{
+    return SaveFigureFile(area, graph, parent, QFile::encodeName(fileName), format, extras);
+}
+
+bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure)
+{
+    // Encoded in memory first: the encoder's own complaints about a failing device never reach the terminal.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !figure.save(&buffer, "PNG")) {
+            ReportWriteFailure(parent, DisplayFileName(path), Tr::tr("l'immagine non si può codificare in PNG"));
+            return false;
+        }
+    }
+    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+               if (device.write(png) == png.size())
+                   return true;
+               reason = device.errorString();
+               return false;
+           }) == WriteOutcome::Written;
+}
+
+bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
+                    FigureFormat format, const FigureExtras* extras)
+{
+    if (format == FigureFormat::Svg)
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteFigureSvg(area, graph, device, reason, extras);
+               }) == WriteOutcome::Written;
+    if (format == FigureFormat::Pdf)
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteFigurePdf(area, graph, device, reason, extras);
+               }) == WriteOutcome::Written;
+    return WritePngFile(parent, path, FigureImage(area, graph, extras));
+}
+
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)
+{
+    if (!graph.keepsSamples || graph.slotPeaks.empty()) {
+        ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1")
+                                  .arg(Tr::tr("il grafico non ha ancora disegnato nessun periodo")));
+        return false;
+    }
+    const GraphDescription& d = graph.description;
+    const QByteArray path = QFile::encodeName(fileName);
+    const bool steadyState = d.kind == GraphKind::SteadyState;
+    // The exact column, or why it cannot be written: no exact solution, or a steady-state graph with no steady state.
+    std::optional<ExactSolution> solution;
+    QString missing;
+    if (exact) {
+        try {
+            solution.emplace(d.parameters);
+            if (steadyState)
+                solution->SampleSteadyState(d.dt, {});
+        } catch (const Fault& fault) {
+            solution.reset();
+            missing = QString::fromUtf8(fault.what());
+        }
+    }
+    const ExactSolution* const column = solution ? &*solution : nullptr;
+    const std::uint64_t columnBytes = column ? static_cast<std::uint64_t>(d.parameters.N) * sizeof(double) : 0;
+    bool written = false;
+    if (steadyState) {
+        written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
+            WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress, column);
+        });
+    } else {
+        // The periods are run again, one after the other, in buffers of their own.
+        const std::uint64_t buffers =
+            kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
+        written = WriteCsvFile(parent, path, buffers + columnBytes,
+                               [&](const TextSink& sink, const ProgressCallback& progress) {
+                                   SampleBuffers replayed;
+                                   WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);
+                               });
+    }
+    if (written && !missing.isEmpty())
+        ReportMessage(parent, Tr::tr("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": %2")
+                                  .arg(DisplayFileName(path), missing));
+    return written;
+}
+
+void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write)
+{
+    QStringList filters;
+    for (const FigureFileType& type : kFigureFileTypes)
+        filters.append(Tr::tr(type.filter));
+    QString filter = filters.constFirst();
+    QString chosen = Suggested(SavedKind::Figure, name);
+    const FigureFileType* type = nullptr;
+    // A name the program cannot write brings the dialog back, with the reason, until one it can or a cancel.
+    for (;;) {
+        chosen = ChooseSaveName(parent, Tr::tr("Salva immagine"), chosen, filters.join(QStringLiteral(";;")), &filter);
+        if (chosen.isEmpty())
+            return;
+        chosen = WithSuffix(chosen, filter);
+        if ((type = FigureFileTypeOf(chosen)))
+            break;
+        ReportMessage(parent, Tr::tr("Il file \"%1\" non è stato salvato: il nome deve finire con %2, i formati in cui "
+                                     "il programma salva le immagini. Scegliere un altro nome.")
+                                  .arg(QFileInfo(chosen).fileName(), FigureSuffixes()));
+    }
+    if (write(chosen, type->format))
+        Remember(SavedKind::Figure, chosen);
+}
+
+void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write)
+{
+    QString filter = Tr::tr(kCsvFilter);
+    const QString chosen =
+        ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name), filter, &filter);
+    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter)))
+        Remember(SavedKind::Samples, WithSuffix(chosen, filter));
+}
+
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+{
+    AskAndWriteFigure(parent, Tr::tr("corrente.png"), [&](const QString& fileName, FigureFormat format) {
+        return SaveFigure(area, graph, parent, fileName, format, extras);
+    });
+}
+
+void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
+{
+    AskAndWriteCsv(parent, Tr::tr("campioni.csv"),
+                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName, exact); });
+}
+
+void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareFigurePrinter(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintPreview"));
+    dialog.setWindowTitle(Tr::tr("Anteprima di stampa"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print](QPrinter* target) {
+        print(*target);
+    });
+    dialog.exec();
+}
+
+void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+{
+    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintFigure(area, graph, printer, extras); });
+}
+
+} // namespace rlc

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "simulation/period_log.h"
+#include "simulation/period_stepper.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QIODevice;
+class QPrinter;
+class QImage;
+class QWidget;
+
+namespace rlc {
+
+class PlotArea;
+struct DrawnGraph;
+struct FigureExtras;
+
+/// Asks for the name of a file to write, or returns an empty text when the user gives up; replaceable for tests.
+using SaveNameChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& suggested,
+                                              const QString& filters, QString* selectedFilter)>;
+
+/// Sets the chooser the export commands ask and returns the previous one; an empty one restores Qt's file dialog.
+SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
+
+/// The save dialog's filters of the three kinds of file written.
+inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)");
+inline constexpr char kSvgFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine SVG (*.svg)");
+inline constexpr char kCsvFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Valori separati da virgole (*.csv)");
+
+/// Asks the current chooser, or Qt's file dialog, for the name of a file to write; empty when the user gives up.
+QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
+                       QString* selectedFilter);
+
+/// Returns `fileName`, or it with the suffix of the dialog's filter (".png" from "Immagine PNG (*.png)") where it has none.
+QString WithSuffix(const QString& fileName, const QString& filter);
+
+/// Puts the figure of the drawing in `area`, which shows `graph`, on the clipboard.
+void CopyFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras = nullptr);
+
+/// The ways a figure is saved: the dialog offers PNG and SVG, the command line PDF too.
+enum class FigureFormat { Png, Svg, Pdf };
+
+/// Saves the figure as PNG or SVG by the suffix of `fileName`; false, after one message over `parent`, when it could
+/// not.
+bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName);
+
+/// Saves the figure in `format`, whatever the name; false, after one message over `parent`, when it could not.
+bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
+                FigureFormat format, const FigureExtras* extras = nullptr);
+
+/// Writes `figure` as a PNG file at the byte path `path`, encoded whole before the file is touched; false, after one
+/// message, when it could not.
+bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure);
+
+/// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
+bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
+                    FigureFormat format, const FigureExtras* extras = nullptr);
+
+/// Makes a CSV piece by piece into a sink, telling a progress callback how far it got.
+using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallback& progress)>;
+
+/// Writes the CSV `produce` makes into the file named by the bytes `path`, under the progress dialog over `parent`,
+/// after counting the `bytes` it holds meanwhile; Annulla or a signal abandons the file. True when it was written.
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce);
+
+/// Writes every sample of the graph as drawn to `fileName` as CSV, each period of a transient graph run again from
+/// its start, with the circuit's exact current as a last column where `exact` asks for it; false, after one message
+/// over `parent`, when it could not. A file written without the exact column it was asked for says why in a message.
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact = false);
+
+/// Writes a figure into the file `fileName` in `format`; true when it was written.
+using FigureWriter = std::function<bool(const QString& fileName, FigureFormat format)>;
+
+/// Asks over `parent` for a figure's name, suggesting `name` in the folder of the last figure saved and bringing the
+/// dialog back with the reason while the name ends with no format the program writes, then saves it through `write`.
+void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write);
+
+/// Asks over `parent` for a CSV name, suggesting `name` in the folder of the last CSV written, and writes it through
+/// `write`, which is true when it did.
+void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write);
+
+/// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
+                      const FigureExtras* extras = nullptr);
+
+/// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there, with the exact current where
+/// `exact` asks for it.
+void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact = false);
+
+/// Opens the print preview over `parent`, in Italian, which `print` paints into and from which the page is printed.
+void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print);
+
+/// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.
+void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
+                       const FigureExtras* extras = nullptr);
+
+} // namespace rlc

@@ -1,0 +1,100 @@
+#include "export/view_figure.h"
+
+#include "plot/drawn_graph.h"
+#include "plot/plot_area.h"
+#include "widgets/si_text.h"
+#include "plot/view_drawing.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace rlc {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
+};
+
+// The figure's legend for the trace lines of the window's legend, each with the colour it is drawn in.
+void AddTraceLines(QStringList& lines, const PlotDecoration& decoration, const PlotView& view)
+{
+    std::size_t n = 0;
+    for (const SampleColumn c : {SampleColumn::iserie, SampleColumn::vC, SampleColumn::vL, SampleColumn::e}) {
+        if (c != SampleColumn::iserie && !view.Shows(c))
+            continue;
+        // The window's legend lists the shown quantities in this order, after a line of text alone.
+        while (n < decoration.legend.size() && !decoration.legend[n].colour)
+            ++n;
+        if (n == decoration.legend.size())
+            return;
+        lines << Tr::tr("%1 (linea %2).").arg(decoration.legend[n++].text, TraceColourName(c));
+    }
+}
+
+void AddCursorLines(QStringList& lines, const PlotDecoration& decoration)
+{
+    for (const QString& line : decoration.panel)
+        lines << (line.startsWith(QStringLiteral("A: ")) || line.startsWith(QStringLiteral("B: "))
+                      ? Tr::tr("Cursore %1.").arg(line)
+                      : Tr::tr("Fra i cursori, da A a B: %1.").arg(line));
+}
+
+void AddZoomLine(QStringList& lines, const DrawnGraph& drawn, const ViewWindow& w)
+{
+    const PlotScale scale = drawn.description.scale();
+    const auto seconds = [](double s) { return SiText(s, QStringLiteral("s"), kOverlayDigits); };
+    QString line = Tr::tr("Vista ingrandita: il tempo da %1 a %2, %3 della larghezza intera")
+                       .arg(seconds(scale.Seconds(w.left)), seconds(scale.Seconds(w.right)),
+                            seconds(scale.Seconds(w.right) - scale.Seconds(w.left)));
+    if (w.bottom != 0.0 || w.top != kFullScale)
+        line += Tr::tr("; l'altezza da %1 a %2 unità").arg(w.bottom, 0, 'g', kOverlayDigits).arg(w.top, 0, 'g', kOverlayDigits);
+    lines << line + QStringLiteral(".");
+}
+
+// The numbers the zoomed view writes beside its ticks, where the figure's whole-view layout puts them.
+void AddMarks(FigureExtras& extras, const PlotDecoration& decoration, const PlotGeometry& whole)
+{
+    for (const AxisLabel& label : decoration.labels) {
+        const QPointF user = PixelToUser(label.at, whole);
+        if (label.vertical)
+            extras.currentMarks.push_back({user.y(), label.text});
+        else
+            extras.timeMarks.push_back({user.x(), label.text});
+    }
+}
+
+} // namespace
+
+FigureExtras ViewFigureExtras(const PlotArea& area, const DrawnGraph& drawn)
+{
+    FigureExtras extras;
+    const PlotView& view = area.view();
+    const PlotDecoration& decoration = area.decoration();
+    if (drawn.slotPeaks.empty() || view == PlotView{})
+        return extras;
+    const bool transient = drawn.description.kind == GraphKind::Transient;
+    if (transient && view.commonScale)
+        extras.commonPeak = drawn.CommonPeak();
+    if (!decoration.empty()) {
+        // The figure numbers its axes beside the drawing: the view's own numbers would say it twice.
+        // Into an image, the pixels the window shows, line for line; into vectors, the same lines as vectors.
+        extras.paintOver = [&area](QPainter& painter, const QRectF&) {
+            if (painter.device() && painter.device()->devType() == QInternal::Image)
+                painter.drawImage(QPointF(0, 0), area.ShownImage(false));
+            else
+                area.PaintView(painter, false);
+        };
+        extras.replacesDrawing = decoration.replacesImage;
+    }
+    AddTraceLines(extras.legendLines, decoration, view);
+    AddCursorLines(extras.legendLines, decoration);
+    if (!view.window.whole()) {
+        AddZoomLine(extras.legendLines, drawn, view.window);
+        AddMarks(extras, decoration, area.plotGeometry());
+    }
+    return extras;
+}
+
+} // namespace rlc

@@ -1,0 +1,424 @@
+#include "plot/figure.h"
+
+#include "widgets/controls.h"
+#include "plot/drawn_graph.h"
+#include "core/number_text.h"
+#include "plot/plot_area.h"
+#include "plot/plot_scale.h"
+
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
+};
+
+constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
+constexpr int kLegendGap = 10;       // between the time axis's numbers and the legend
+constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
+constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
+constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
+constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
+constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
+constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
+constexpr std::uint64_t kSvgPointBytes = 32;   // "x,y " of one point, both with their decimals
+constexpr std::uint64_t kSvgStrokeBytes = 512; // the group and the polyline element around a slot's points
+constexpr std::uint64_t kSvgFixedBytes = 1 << 20; // the frame, the legend and the header
+constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
+
+QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+QString Scientific(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
+
+QString Amperes(double value) { return Scientific(value) + Tr::tr(" A"); }
+
+QString Units(double units) { return QString::number(units, 'g', 6); }
+
+// The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
+int CurrentMarksWidth() { return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")))) + kMarkGap; }
+
+// Where everything of a figure lies, in its logical pixels: the one layout of the image, the SVG, the PDF and print.
+struct FigureLayout {
+    QSize size;
+    QRect plot;
+    QString legend;
+    QRectF legendBox;
+    std::vector<std::pair<QRectF, QString>> marks; // the axes' numbers, each in its box
+};
+
+FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
+{
+    const QFontMetricsF metrics = FigureMetrics();
+    FigureLayout layout;
+    layout.plot = FigurePlotRect(area);
+    const QRect plot = layout.plot;
+    const PlotGeometry geometry = area.plotGeometry();
+    const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
+    const std::vector<AxisMark> times = extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph);
+    const std::vector<AxisMark> currents =
+        extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
+    const qreal markHeight = metrics.height();
+    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    for (const AxisMark& mark : times) {
+        const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
+        const qreal width = metrics.horizontalAdvance(mark.text);
+        // Centred under its tick, but never past either end of the drawing.
+        const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
+        layout.marks.emplace_back(QRectF(left, timeTop, width, markHeight), mark.text);
+    }
+    for (const AxisMark& mark : currents) {
+        const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
+        const qreal width = metrics.horizontalAdvance(mark.text);
+        layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
+                                  mark.text);
+    }
+    QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
+    layout.legend = lines.join(QLatin1Char('\n'));
+    const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
+    layout.legendBox = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.legend);
+    layout.legendBox.setWidth(plot.width());
+    layout.size = {plot.right() + 1 + kMargin, static_cast<int>(std::ceil(layout.legendBox.bottom())) + kMargin};
+    return layout;
+}
+
+// Paints all but the drawing itself: white paper, a thin line round the drawing, the axes' numbers, the legend.
+void PaintSurround(QPainter& painter, const FigureLayout& layout)
+{
+    painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(layout.plot).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setFont(FigureFont(painter));
+    for (const auto& [box, text] : layout.marks)
+        painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    painter.drawText(layout.legendBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                     layout.legend);
+}
+
+// Paints the overlays over the drawing, clipped to it: the exact solution, then what the window adds.
+// `shift` puts a vector line through the centre of the pixel the retained drawing fills.
+void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+                   QPointF shift = {})
+{
+    if (!area.overlayShown() && !(extras && extras->paintOver))
+        return;
+    painter.save();
+    painter.setClipRect(layout.plot);
+    painter.translate(QPointF(layout.plot.topLeft()) + shift);
+    if (area.overlayShown() && !(extras && extras->paintOver))
+        area.PaintOverlay(painter);
+    if (extras && extras->paintOver) {
+        painter.save();
+        extras->paintOver(painter, QRectF(QPointF(0, 0), layout.plot.size()));
+        painter.restore();
+    }
+    painter.restore();
+}
+
+// The whole figure as vectors: the drawing's kept strokes as polylines; false where they were given up for memory, and
+// then, with `orImage`, the retained drawing's pixels in their place.
+bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+                       bool orImage = false)
+{
+    PaintSurround(painter, layout);
+    painter.save();
+    painter.setClipRect(layout.plot);
+    // An unantialiased line fills the pixel that holds its coordinate: a vector line runs through that pixel's centre.
+    painter.translate(QPointF(layout.plot.topLeft()) + QPointF(0.5, 0.5));
+    // Slots narrower than a pixel column go as one line reduced per column: the file stays small whatever NP.
+    const bool kept = (extras && extras->replacesDrawing) ? true : area.PaintStrokes(painter, true);
+    painter.restore();
+    if (!kept && orImage)
+        painter.drawImage(QRectF(layout.plot), area.image());
+    PaintOverlays(painter, area, layout, extras, QPointF(0.5, 0.5));
+    return kept;
+}
+
+QString LostStrokesReason()
+{
+    return Tr::tr("il disegno ha più linee di quante la memoria ne possa tenere; salvarlo come PNG");
+}
+
+} // namespace
+
+QString ParametersLine(const CircuitParameters& p)
+{
+    return Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
+                  "NP = %7 periodi visualizzati")
+        .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
+        .arg(p.N)
+        .arg(p.NP);
+}
+
+QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureExtras* extras)
+{
+    if (graph.slotPeaks.empty())
+        return {Tr::tr("Nessuna forma d'onda disegnata.")};
+    const CircuitParameters& p = graph.description.parameters;
+    const PlotScale scale = graph.description.scale();
+    QStringList lines;
+    lines << graph.description.caption;
+    lines << ParametersLine(p);
+    const double width = scale.Microseconds(kFullScale) * 1e-6;
+    const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
+    lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
+                            "dell'asse dei tempi ogni %4 s.")
+                 .arg(scale.NP)
+                 .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
+    const QString exact = Tr::tr("Tratteggio blu: la soluzione esatta del circuito agli istanti dei campioni, sulla "
+                                 "stessa scala della curva rossa.");
+    const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
+                             .arg(Units(kPeakHeight));
+    const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
+    const auto tickLine = [&](double peak) {
+        return Tr::tr("una tacca ogni %1 unità vale %2.")
+            .arg(Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+    };
+    const auto extraLines = [&] {
+        if (exactShown)
+            lines << exact;
+        if (extras)
+            lines << extras->legendLines;
+    };
+    if (graph.description.kind != GraphKind::Transient) {
+        const double peak = graph.slotPeaks.front();
+        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), %3")
+                     .arg(axis, Amperes(peak), tickLine(peak));
+        extraLines();
+        return lines;
+    }
+    if (commonPeak)
+        lines << Tr::tr("%1 valgono %2, il più alto dei picchi: scala comune, tutti i periodi sono sulla stessa "
+                        "scala; %3")
+                     .arg(axis, Amperes(*commonPeak), tickLine(*commonPeak));
+    else
+        lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
+    QStringList peaks;
+    const auto count = static_cast<int>(graph.slotPeaks.size());
+    for (int k = 1; k <= count; ++k) {
+        if (k > kListedPeaks && k < count) {
+            if (k == kListedPeaks + 1)
+                peaks << QStringLiteral("...");
+            continue;
+        }
+        peaks << Tr::tr("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
+    }
+    lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
+    if (const QString unstable = UnstableStepNote(graph.description); !unstable.isEmpty())
+        lines << unstable;
+    extraLines();
+    return lines;
+}
+
+std::vector<AxisMark> TimeMarks(const DrawnGraph& graph)
+{
+    if (graph.slotPeaks.empty())
+        return {};
+    const PlotScale scale = graph.description.scale();
+    std::vector<AxisMark> marks;
+    for (double x = 0.0; x <= kFullScale; x += kTimeTickStep)
+        marks.push_back({x, x == 0.0 ? QStringLiteral("0")
+                                     : QString::fromStdString(FormatSi(scale.Microseconds(x) * 1e-6, kTimeDigits, "s"))});
+    return marks;
+}
+
+std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double> commonPeak)
+{
+    if (graph.slotPeaks.empty())
+        return {};
+    const bool ownPeaks = graph.description.kind == GraphKind::Transient && !commonPeak;
+    const double peak = commonPeak.value_or(graph.slotPeaks.front());
+    const auto current = [](double i) { return QString::fromStdString(FormatSi(i, kCurrentDigits, "A")); };
+    // Each period of a transient graph on its own peak: the numbers say so, for no one current holds across it.
+    return {{kZeroAxis + kPeakHeight, ownPeaks ? Tr::tr("+picco") : current(peak)},
+            {kZeroAxis, QStringLiteral("0")},
+            {kZeroAxis - kPeakHeight, ownPeaks ? Tr::tr("-picco") : current(-peak)}};
+}
+
+QRect FigurePlotRect(const PlotArea& area)
+{
+    const QSizeF size = area.plotGeometry().size;
+    return {kMargin + CurrentMarksWidth(), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+}
+
+QFont FigureFont(const QPainter& painter)
+{
+    QFont font = ControlFont();
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : kScreenDotsPerInch;
+    if (dpi > 0 && dpi != kScreenDotsPerInch)
+        font.setPointSizeF(font.pointSizeF() * kScreenDotsPerInch / dpi);
+    return font;
+}
+
+QFontMetricsF FigureMetrics()
+{
+    // An image at 96 dots per inch, where the figure's logical pixels are the SVG's and the page's.
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        return image;
+    }();
+    return QFontMetricsF(ControlFont(), &reference);
+}
+
+QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
+{
+    const QImage& drawing = area.image();
+    const qreal ratio = drawing.devicePixelRatio();
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    QImage figure(layout.size * ratio, QImage::Format_RGB32);
+    figure.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&figure);
+        PaintSurround(painter, layout);
+    }
+    // Device pixels onto device pixels, so the drawing is copied and not resampled.
+    figure.setDevicePixelRatio(1.0);
+    QImage copy = drawing;
+    copy.setDevicePixelRatio(1.0);
+    {
+        QPainter painter(&figure);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage((QPointF(layout.plot.topLeft()) * ratio).toPoint(), copy);
+    }
+    figure.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&figure);
+        PaintOverlays(painter, area, layout, extras);
+    }
+    return figure;
+}
+
+bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
+                    const FigureExtras* extras)
+{
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(layout.size);
+    generator.setResolution(kScreenDotsPerInch);
+    generator.setViewBox(QRect(QPoint(0, 0), layout.size));
+    generator.setTitle(Tr::tr("Corrente in funzione del tempo"));
+    generator.setDescription(layout.legend);
+    QPainter painter(&generator);
+    const bool kept = PaintVectorFigure(painter, area, layout, extras);
+    painter.end();
+    if (!kept) {
+        reason = LostStrokesReason();
+        return false;
+    }
+    if (device.write(svg.data()) != svg.data().size()) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFigurePdf(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
+                    const FigureExtras* extras)
+{
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    bool kept = true;
+    const bool written = WritePdfPage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.size,
+                                      [&](QPainter& painter) { kept = PaintVectorFigure(painter, area, layout, extras); });
+    if (written && !kept) {
+        reason = LostStrokesReason();
+        return false;
+    }
+    return written;
+}
+
+std::uint64_t FigureBytes(const PlotArea& area, bool vector, std::int64_t points, std::int64_t strokes)
+{
+    // A PDF's polylines take fewer bytes a point than the SVG's text, and both are built in memory first.
+    if (vector)
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0)) * kSvgPointBytes +
+               static_cast<std::uint64_t>(std::max<std::int64_t>(strokes, 0)) * kSvgStrokeBytes + kSvgFixedBytes;
+    const QRect plot = FigurePlotRect(area);
+    const double ratio = area.image().devicePixelRatio();
+    const double pixels = (plot.right() + 1.0 + kMargin) * ratio * (plot.height() + kLegendHeightBound + 2.0 * kMargin) * ratio;
+    // The figure's pixels, and the PNG they are encoded into before it is written, which is never larger.
+    return 2 * static_cast<std::uint64_t>(std::ceil(pixels)) * sizeof(QRgb);
+}
+
+void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(QPainter&)>& paint)
+{
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    const QPaintDevice& device = *painter.device();
+    // The painter's origin is the printable area's corner.
+    const QSizeF page = paged ? paged->pageLayout().paintRectPixels(device.logicalDpiX()).size()
+                              : QSizeF(device.width(), device.height());
+    const QSizeF fitted = QSizeF(size).scaled(page, Qt::KeepAspectRatio);
+    const qreal scale = size.width() > 0 ? fitted.width() / size.width() : 1.0;
+    painter.save();
+    painter.translate((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2);
+    painter.scale(scale, scale);
+    paint(painter);
+    painter.restore();
+}
+
+bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSize size,
+                  const std::function<void(QPainter&)>& paint)
+{
+    // The writer does not check its writes either: the page is made in memory and written in one checked write.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(title);
+        writer.setCreator(QCoreApplication::applicationName());
+        writer.setResolution(kScreenDotsPerInch);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                                         QPageLayout::Millimeter));
+        QPainter painter(&writer);
+        PaintFittedToPage(painter, size, paint);
+    }
+    if (device.write(pdf.data()) != pdf.data().size()) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+void PrepareFigurePrinter(QPrinter& printer)
+{
+    printer.setResolution(kScreenDotsPerInch);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                           QPageLayout::Millimeter);
+}
+
+bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer, const FigureExtras* extras)
+{
+    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    QPainter painter(&printer);
+    bool kept = true;
+    PaintFittedToPage(painter, layout.size,
+                      [&](QPainter& on) { kept = PaintVectorFigure(on, area, layout, extras, true); });
+    return kept;
+}
+
+} // namespace rlc

@@ -1,0 +1,138 @@
+#include "plot/graph_samples.h"
+
+#include "simulation/period_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rlc {
+
+GraphSamples::GraphSamples(const DrawnGraph& drawn)
+    : m_drawn(drawn)
+{
+}
+
+void GraphSamples::Reset()
+{
+    m_peaks.clear();
+    m_cachedSlot = 0;
+    m_cached = {};
+}
+
+std::int32_t GraphSamples::Slots() const
+{
+    const GraphDescription& graph = m_drawn.description;
+    if (graph.kind == GraphKind::SteadyState)
+        return m_drawn.slotPeaks.empty() ? 0 : std::max(graph.parameters.NP, 0);
+    return std::min(static_cast<std::int32_t>(m_drawn.slotPeaks.size()), m_drawn.periods.periods());
+}
+
+bool GraphSamples::available() const
+{
+    if (!m_drawn.keepsSamples || m_drawn.description.parameters.N < 1 || Slots() < 1)
+        return false;
+    const auto size = static_cast<std::size_t>(m_drawn.description.parameters.N) + 2;
+    return m_drawn.description.kind == GraphKind::Transient || m_drawn.period.size() == size;
+}
+
+QuantityValues GraphSamples::PeaksOf(const SampleBuffers& buffers, std::int32_t N, double iseriePeak)
+{
+    QuantityValues peaks{};
+    for (const SampleColumn c : kSampleColumns) {
+        const std::span<const double> v = buffers.column(c);
+        double peak = 0.0;
+        for (std::int64_t j = 1; j <= N && static_cast<std::size_t>(j) < v.size(); ++j)
+            peak = std::max(peak, std::fabs(v[static_cast<std::size_t>(j)]));
+        peaks[static_cast<std::size_t>(c)] = peak;
+    }
+    peaks[static_cast<std::size_t>(SampleColumn::iserie)] = iseriePeak;
+    return peaks;
+}
+
+void GraphSamples::Remember(std::int32_t k, const SampleBuffers& buffers)
+{
+    const std::size_t slot = m_drawn.description.kind == GraphKind::SteadyState ? 0 : static_cast<std::size_t>(k - 1);
+    if (m_peaks.size() <= slot)
+        m_peaks.resize(slot + 1);
+    if (!m_peaks[slot])
+        m_peaks[slot] = PeaksOf(buffers, m_drawn.description.parameters.N, m_drawn.slotPeaks[slot]);
+}
+
+void GraphSamples::ForEachPeriod(std::int32_t first, std::int32_t last,
+                                 const std::function<void(std::int32_t k, const SampleBuffers&)>& period)
+{
+    if (!available())
+        return;
+    first = std::max(first, 1);
+    last = std::min(last, Slots());
+    if (first > last)
+        return;
+    const GraphDescription& graph = m_drawn.description;
+    if (graph.kind == GraphKind::SteadyState) {
+        Remember(1, m_drawn.period);
+        for (std::int32_t k = first; k <= last; ++k)
+            period(k, m_drawn.period);
+        return;
+    }
+    if (first == last && first == m_cachedSlot) {
+        period(first, m_cached);
+        return;
+    }
+    ReplayPeriods(graph.parameters, graph.dt, m_drawn.periods, first, last, m_cached,
+                  [&](std::int32_t k, const SampleBuffers& buffers) {
+                      Remember(k, buffers);
+                      period(k, buffers);
+                  });
+    m_cachedSlot = last;
+}
+
+std::optional<GraphSample> GraphSamples::NearestSample(double x)
+{
+    if (!available() || !std::isfinite(x))
+        return std::nullopt;
+    const PlotScale scale = m_drawn.description.scale();
+    const std::int64_t N = scale.N;
+    // Sample s = (k - 1) N + j lies at s / (N NP) of the width; the slots drawn hold samples 1 to N of each.
+    const std::int64_t count = N * Slots();
+    const double nearest = std::round(x / kFullScale * static_cast<double>(N * scale.NP));
+    const auto s = static_cast<std::int64_t>(std::clamp(nearest, 1.0, static_cast<double>(count)));
+    GraphSample sample;
+    sample.k = static_cast<std::int32_t>((s - 1) / N + 1);
+    sample.j = (s - 1) % N + 1;
+    sample.x = scale.SampleX(sample.k, sample.j);
+    sample.seconds = scale.Seconds(sample.x);
+    ForEachPeriod(sample.k, sample.k, [&](std::int32_t, const SampleBuffers& buffers) {
+        for (const SampleColumn c : kSampleColumns)
+            sample.values[static_cast<std::size_t>(c)] = buffers.column(c)[static_cast<std::size_t>(sample.j)];
+    });
+    return sample;
+}
+
+QuantityValues GraphSamples::PeriodPeaks(std::int32_t k)
+{
+    const std::size_t slot = m_drawn.description.kind == GraphKind::SteadyState ? 0 : static_cast<std::size_t>(k - 1);
+    if (slot >= m_peaks.size() || !m_peaks[slot])
+        ForEachPeriod(k, k, [](std::int32_t, const SampleBuffers&) {});
+    if (slot < m_peaks.size() && m_peaks[slot])
+        return *m_peaks[slot];
+    return {};
+}
+
+QuantityValues GraphSamples::CommonPeaks()
+{
+    const std::int32_t drawnSlots = m_drawn.description.kind == GraphKind::SteadyState ? std::min(Slots(), 1) : Slots();
+    // The periods not yet measured, run again in one pass from the first of them.
+    std::int32_t first = 1;
+    while (first <= drawnSlots && static_cast<std::size_t>(first) <= m_peaks.size() && m_peaks[static_cast<std::size_t>(first - 1)])
+        ++first;
+    if (first <= drawnSlots)
+        ForEachPeriod(first, drawnSlots, [](std::int32_t, const SampleBuffers&) {});
+    QuantityValues common{};
+    for (std::int32_t k = 1; k <= drawnSlots; ++k)
+        if (static_cast<std::size_t>(k) <= m_peaks.size() && m_peaks[static_cast<std::size_t>(k - 1)])
+            for (std::size_t c = 0; c < common.size(); ++c)
+                common[c] = std::max(common[c], (*m_peaks[static_cast<std::size_t>(k - 1)])[c]);
+    return common;
+}
+
+} // namespace rlc

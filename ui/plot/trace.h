@@ -1,0 +1,75 @@
+#pragma once
+
+#include "plot/plot_scale.h"
+
+#include <QPolygonF>
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace rlc {
+
+/// Returns the polyline of period slot k in pixels: samples 1 to N + 1 of `iserie` scaled so `peak` reaches 40 units.
+/// Where the slot has more samples than pixel columns, each column keeps its first, lowest, highest and last point.
+QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
+                       const PlotGeometry& geometry, bool reduce = true);
+
+/// Returns the polylines of a steady-state graph, in pixels: the period in `iserie` drawn in each of the NP slots,
+/// all scaled by `peak`. Where the slots hold more samples than pixel columns they come as one polyline across the
+/// area in which each column keeps its first, lowest, highest and last point, so its length does not grow with NP.
+std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                            const PlotGeometry& geometry);
+
+/// Returns the part of slot k's polyline inside the geometry's view, with the sample either side, reduced per pixel
+/// column as SlotPolyline reduces it; `values` may be any of the four buffers, scaled so `peak` reaches 40 units.
+QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,
+                           const PlotGeometry& geometry);
+
+/// Returns the first and last slot (1 to NP) of which the view shows a part; the last is below the first for none.
+std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const ViewWindow& view);
+
+/// Returns SteadyStatePolylines of `values` for the samples inside the geometry's view, reduced alike.
+std::vector<QPolygonF> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,
+                                                const PlotGeometry& geometry);
+
+/// Reduces points in pixels, added in order, as SlotPolyline reduces a slot: each run of them in one device pixel
+/// column keeps its first, lowest, highest and last point.
+class ColumnReduction {
+public:
+    /// Starts an empty polyline for a drawing of `devicePixelRatio` device pixels to a pixel.
+    explicit ColumnReduction(qreal devicePixelRatio);
+
+    /// Adds the next point.
+    void Add(QPointF point);
+
+    /// Returns the polyline of the points added so far, and starts again with none.
+    QPolygonF Take();
+
+private:
+    void CloseColumn();
+
+    qreal m_ratio;
+    QPolygonF m_points;
+    bool m_open = false; // whether a column has points not yet in m_points
+    std::int64_t m_column = 0;
+    std::int64_t m_count = 0;          // points added to the open column
+    std::int64_t m_lowAt = 0, m_highAt = 0; // their indices in the open column, the first on ties
+    QPointF m_first, m_low, m_high, m_last;
+};
+
+/// Tells whether `count` points (at least two) end at most one device pixel column right of where they start, so that
+/// a run of such polylines drawn as one ColumnReduction of their points moves no pixel by more than one.
+bool NarrowPolyline(const QPointF* points, qsizetype count, qreal devicePixelRatio);
+
+/// Returns `polylines` with each run of narrow ones (NarrowPolyline) joined into one polyline reduced per column.
+std::vector<QPolygonF> JoinNarrowPolylines(const std::vector<QPolygonF>& polylines, qreal devicePixelRatio);
+
+/// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
+std::int64_t TransientPointsBound(const PlotScale& scale, const PlotGeometry& geometry);
+
+/// Returns at most how many points SteadyStatePolylines hold together.
+std::int64_t SteadyStatePointsBound(const PlotScale& scale, const PlotGeometry& geometry);
+
+} // namespace rlc

@@ -1,0 +1,435 @@
+#include "plot/view_drawing.h"
+
+#include "plot/exact_overlay.h"
+#include "core/fault.h"
+#include "widgets/si_text.h"
+#include "plot/trace.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rlc {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::PlotView)
+};
+
+constexpr QColor kBackground(255, 255, 192);
+constexpr QColor kRed(255, 0, 0);
+constexpr QColor kCursorA(0, 120, 120);
+constexpr QColor kCursorB(220, 110, 0);
+constexpr QColor kBoxFill(255, 255, 255, 230);
+constexpr double kZoomedTick = 5.0;   // pixels, the ticks of a zoomed view
+constexpr int kTimeTicks = 6;         // about this many numbered steps across a zoomed view
+constexpr int kCurrentTicks = 8;      // and up it
+constexpr double kBoxPadding = 4.0;
+constexpr double kBoxInset = 6.0;     // from the area's edges
+constexpr double kSwatch = 18.0;      // the length of a legend line's colour sample
+constexpr double kLabelGap = 3.0;
+constexpr double kWholeTimeLabels = kTimeTickStep;      // the retained frame's time ticks, numbered
+constexpr double kWholeCurrentLabels = 2 * kVerticalTickStep; // every other vertical tick, numbered
+
+// The quantities drawn, iserie first, in the order the legend and the read-outs list them.
+std::vector<SampleColumn> Shown(const PlotView& view)
+{
+    std::vector<SampleColumn> shown{SampleColumn::iserie};
+    for (const SampleColumn c : {SampleColumn::vC, SampleColumn::vL, SampleColumn::e})
+        if (view.Shows(c))
+            shown.push_back(c);
+    return shown;
+}
+
+std::size_t Index(SampleColumn c) { return static_cast<std::size_t>(c); }
+
+// Multiples of a nice step inside [from, to].
+std::vector<double> NiceValues(double from, double to, int count)
+{
+    std::vector<double> values;
+    if (!(to > from) || !std::isfinite(to - from))
+        return values;
+    const double step = NiceStep(to - from, count);
+    for (double n = std::ceil(from / step); n * step <= to; n += 1.0)
+        values.push_back(std::fabs(n) < 0.5 ? 0.0 : n * step);
+    return values;
+}
+
+bool Transient(const DrawnGraph& drawn) { return drawn.description.kind == GraphKind::Transient; }
+
+// The peak slot k of quantity c is drawn with: its own, or the largest of all with the common scale.
+struct Peaks {
+    GraphSamples& samples;
+    bool common;
+    QuantityValues commonPeaks{};
+
+    double At(std::int32_t k, SampleColumn c) const
+    {
+        return common ? commonPeaks[Index(c)] : samples.PeriodPeaks(k)[Index(c)];
+    }
+};
+
+void AddTraces(PlotDecoration& decoration, const DrawnGraph& drawn, GraphSamples& samples, const PlotView& view,
+               const PlotGeometry& geometry, const Peaks& peaks)
+{
+    const std::vector<SampleColumn> shown = Shown(view);
+    const PlotScale scale = drawn.description.scale();
+    const bool whole = geometry.view.whole();
+    const auto [first, last] = SlotsInView(scale, geometry.view);
+    std::vector<TraceLines> traces;
+    for (const SampleColumn c : shown)
+        if (c != SampleColumn::iserie || decoration.replacesImage)
+            traces.push_back({.colour = TraceColour(c), .dashed = false, .polylines = {}});
+    std::size_t t = 0;
+    for (const SampleColumn c : shown) {
+        if (c == SampleColumn::iserie && !decoration.replacesImage)
+            continue;
+        if (!Transient(drawn)) {
+            samples.ForEachPeriod(1, 1, [&](std::int32_t, const SampleBuffers& buffers) {
+                const double peak = peaks.At(1, c);
+                traces[t].polylines = whole ? SteadyStatePolylines(buffers.column(c), scale, peak, geometry)
+                                            : SteadyStateViewPolylines(buffers.column(c), scale, peak, geometry);
+            });
+        }
+        ++t;
+    }
+    if (Transient(drawn))
+        samples.ForEachPeriod(first, last, [&](std::int32_t k, const SampleBuffers& buffers) {
+            const QuantityValues own = GraphSamples::PeaksOf(buffers, scale.N, drawn.slotPeaks[static_cast<std::size_t>(k - 1)]);
+            std::size_t u = 0;
+            for (const SampleColumn c : shown) {
+                if (c == SampleColumn::iserie && !decoration.replacesImage)
+                    continue;
+                const double peak = peaks.common ? peaks.commonPeaks[Index(c)] : own[Index(c)];
+                traces[u++].polylines.push_back(whole ? SlotPolyline(buffers.column(c), scale, k, peak, geometry)
+                                                      : SlotViewPolyline(buffers.column(c), scale, k, peak, geometry));
+            }
+        });
+    for (TraceLines& lines : traces)
+        decoration.traces.push_back(std::move(lines));
+}
+
+// The zero axis and, for the whole view, the retained frame's ticks; a zoomed view's ticks come with its numbers.
+void AddFrame(PlotDecoration& decoration, const PlotGeometry& geometry)
+{
+    const ViewWindow& v = geometry.view;
+    const auto pixel = [&](double x, double y) { return UserToPixel({x, y}, geometry); };
+    if (!decoration.replacesImage)
+        return;
+    if (kZeroAxis >= v.bottom && kZeroAxis <= v.top)
+        decoration.zeroAxisRow = std::floor(pixel(0.0, kZeroAxis).y());
+    if (!v.whole())
+        return;
+    // In single precision, as the retained frame steps them.
+    for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
+        decoration.ticks.push_back({pixel(0.0, static_cast<double>(y)), pixel(0.2, static_cast<double>(y))});
+    for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
+        decoration.ticks.push_back({pixel(static_cast<double>(x), 0.0), pixel(static_cast<double>(x), 0.5)});
+}
+
+void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotGeometry& geometry, double iPeak)
+{
+    const ViewWindow& v = geometry.view;
+    const PlotScale scale = drawn.description.scale();
+    const auto pixel = [&](double x, double y) { return UserToPixel({x, y}, geometry); };
+    const double bottom = geometry.size.height() - 1.0;
+    std::vector<double> xs, ys;
+    if (v.whole()) {
+        for (double x = 0.0; x <= kFullScale; x += kWholeTimeLabels)
+            xs.push_back(x);
+        for (double y = kWholeCurrentLabels; y < kFullScale; y += kWholeCurrentLabels)
+            ys.push_back(y);
+    } else {
+        for (const double t : NiceValues(scale.Seconds(v.left), scale.Seconds(v.right), kTimeTicks))
+            xs.push_back(scale.XAt(t));
+        if (iPeak > 0.0)
+            for (const double i : NiceValues(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentTicks))
+                ys.push_back(CurrentToY(i, iPeak));
+        for (const double x : xs) {
+            const double px = pixel(x, 0.0).x();
+            decoration.ticks.push_back({QPointF(px, bottom), QPointF(px, bottom - kZoomedTick)});
+        }
+        for (const double y : ys) {
+            const double py = pixel(0.0, y).y();
+            decoration.ticks.push_back({QPointF(0.0, py), QPointF(kZoomedTick, py)});
+        }
+    }
+    for (const double x : xs)
+        decoration.labels.push_back({.at = QPointF(pixel(x, 0.0).x(), bottom),
+                                     .text = SiText(scale.Seconds(x), QStringLiteral("s"), kOverlayDigits),
+                                     .vertical = false});
+    if (iPeak > 0.0)
+        for (const double y : ys)
+            decoration.labels.push_back({.at = QPointF(0.0, pixel(0.0, y).y()),
+                                         .text = SiText(YToCurrent(y, iPeak), QStringLiteral("A"), kOverlayDigits),
+                                         .vertical = true});
+}
+
+void AddLegend(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotView& view, const QuantityValues& latest,
+               const Peaks& peaks)
+{
+    const bool transient = Transient(drawn);
+    if (!view.AnyTrace() && !(transient && view.commonScale))
+        return;
+    if (transient)
+        decoration.legend.push_back({std::nullopt, view.commonScale ? Tr::tr("Scala comune: ogni periodo sul picco più alto")
+                                                                    : Tr::tr("Scala di ogni periodo: il suo picco")});
+    for (const SampleColumn c : Shown(view)) {
+        const double peak = peaks.common ? peaks.commonPeaks[Index(c)] : latest[Index(c)];
+        QString text = Tr::tr("%1: 40 unità = %2").arg(TraceName(c), SiText(peak, TraceUnit(c), kOverlayDigits));
+        if (transient && !peaks.common)
+            text += Tr::tr(" nell'ultimo periodo");
+        decoration.legend.push_back({TraceColour(c), text});
+    }
+}
+
+QString Signed(double value, SampleColumn c) { return SiText(value, TraceUnit(c), kOverlayDigits); }
+
+} // namespace
+
+QColor TraceColour(SampleColumn column)
+{
+    switch (column) {
+    case SampleColumn::iserie: return kRed;
+    case SampleColumn::vC: return {0, 130, 0};
+    case SampleColumn::vL: return {150, 0, 210};
+    case SampleColumn::e: return {90, 90, 90};
+    }
+    return kRed;
+}
+
+QString TraceColourName(SampleColumn column)
+{
+    switch (column) {
+    case SampleColumn::iserie: return Tr::tr("rossa");
+    case SampleColumn::vC: return Tr::tr("verde");
+    case SampleColumn::vL: return Tr::tr("viola");
+    case SampleColumn::e: return Tr::tr("grigia");
+    }
+    return Tr::tr("rossa");
+}
+
+QString TraceUnit(SampleColumn column) { return column == SampleColumn::iserie ? QStringLiteral("A") : QStringLiteral("V"); }
+
+QString TraceName(SampleColumn column)
+{
+    return column == SampleColumn::e ? QStringLiteral("e(t)") : QString::fromUtf8(ColumnName(column).data(),
+                                                                                  static_cast<qsizetype>(ColumnName(column).size()));
+}
+
+QString ValuesLine(const QuantityValues& values, const PlotView& view)
+{
+    QStringList parts;
+    for (const SampleColumn c : Shown(view))
+        parts << QStringLiteral("%1 = %2").arg(TraceName(c), Signed(values[Index(c)], c));
+    return parts.join(QStringLiteral("; "));
+}
+
+QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
+{
+    QStringList panel;
+    std::optional<GraphSample> a, b;
+    try {
+        if (view.cursorA)
+            a = samples.NearestSample(*view.cursorA);
+        if (view.cursorB)
+            b = samples.NearestSample(*view.cursorB);
+    } catch (const Fault&) {
+        return panel; // the samples cannot be had again: no memory for a period
+    }
+    const auto line = [&](const QString& name, const GraphSample& s) {
+        panel << QStringLiteral("%1: t = %2; %3")
+                     .arg(name, SiText(s.seconds, QStringLiteral("s"), kOverlayDigits), ValuesLine(s.values, view));
+    };
+    if (a)
+        line(QStringLiteral("A"), *a);
+    if (b)
+        line(QStringLiteral("B"), *b);
+    if (a && b) {
+        const double dt = b->seconds - a->seconds;
+        QStringList parts{QStringLiteral("Δt = %1").arg(SiText(dt, QStringLiteral("s"), kOverlayDigits))};
+        if (dt != 0.0)
+            parts << QStringLiteral("1/Δt = %1").arg(SiText(1.0 / dt, QStringLiteral("Hz"), kOverlayDigits));
+        for (const SampleColumn c : Shown(view))
+            parts << QStringLiteral("Δ%1 = %2").arg(TraceName(c), Signed(b->values[Index(c)] - a->values[Index(c)], c));
+        panel << parts.join(QStringLiteral("; "));
+    }
+    return panel;
+}
+
+PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, const PlotView& view,
+                               const PlotGeometry& geometry, bool exactShown, ViewLinesCache* cache)
+{
+    PlotDecoration decoration;
+    if (drawn.slotPeaks.empty())
+        return decoration;
+    PlotGeometry shown = geometry;
+    shown.view = view.window;
+    const bool transient = Transient(drawn);
+    const bool common = transient && view.commonScale;
+    decoration.replacesImage = !view.window.whole() || common;
+    try {
+        Peaks peaks{.samples = samples, .common = common, .commonPeaks = {}};
+        if (common)
+            peaks.commonPeaks = samples.CommonPeaks();
+        const auto lastSlot = static_cast<std::int32_t>(transient ? drawn.slotPeaks.size() : 1);
+        const QuantityValues latest = samples.available() ? samples.PeriodPeaks(lastSlot) : QuantityValues{};
+        const double iPeak = common ? *drawn.CommonPeak()
+                                    : drawn.slotPeaks.back();
+        AddFrame(decoration, shown);
+        if (view.numberedAxes || !view.window.whole())
+            AddAxisNumbers(decoration, drawn, shown, iPeak);
+        const ViewLinesCache::Key key{.traces = view.traces, .window = view.window, .commonScale = common,
+                                      .exactShown = exactShown && decoration.replacesImage,
+                                      .slotCount = drawn.slotPeaks.size(), .size = geometry.size};
+        if (cache && cache->m_key == key) {
+            decoration.traces = cache->m_traces;
+        } else {
+            if (cache)
+                cache->Reset(); // lines half made by a fault are never kept
+            if (decoration.replacesImage || view.AnyTrace())
+                AddTraces(decoration, drawn, samples, view, shown, peaks);
+            if (key.exactShown) {
+                DrawnGraph scaled{.description = drawn.description, .slotPeaks = drawn.slotPeaks,
+                                  .keepsSamples = false, .periods = {}, .period = {}};
+                if (common)
+                    std::fill(scaled.slotPeaks.begin(), scaled.slotPeaks.end(), iPeak);
+                decoration.traces.push_back(
+                    {.colour = kExactColour, .dashed = true, .polylines = ExactPolylines(scaled, shown)});
+            }
+            if (cache) {
+                cache->m_key = key;
+                cache->m_traces = decoration.traces;
+            }
+        }
+        AddLegend(decoration, drawn, view, latest, peaks);
+    } catch (const Fault&) {
+        // Samples that cannot be had again (no memory for a period) or heights that cannot be drawn: no lines for them.
+    }
+    const auto column = [&](const std::optional<double>& x) {
+        return x ? UserToPixel({*x, 0.0}, shown).x() : std::numeric_limits<double>::quiet_NaN();
+    };
+    if (view.AnyCursor()) {
+        decoration.cursorColumns = {column(view.cursorA), column(view.cursorB)};
+        decoration.panel = CursorPanel(samples, view);
+    }
+    return decoration;
+}
+
+namespace {
+
+// A box of text lines at a corner of the area, each line after an optional colour sample.
+void PaintBox(QPainter& painter, const std::vector<LegendLine>& lines, QSizeF size, bool right)
+{
+    if (lines.empty())
+        return;
+    const QFontMetricsF metrics(painter.font());
+    const bool swatches = std::any_of(lines.begin(), lines.end(), [](const LegendLine& l) { return l.colour.has_value(); });
+    const double indent = swatches ? kSwatch + kLabelGap : 0.0;
+    double width = 0.0;
+    for (const LegendLine& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line.text) + (line.colour ? indent : 0.0));
+    const double height = metrics.height() * static_cast<double>(lines.size());
+    const QRectF box(right ? size.width() - kBoxInset - width - 2 * kBoxPadding : kBoxInset, kBoxInset,
+                     width + 2 * kBoxPadding, height + 2 * kBoxPadding);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(kBoxFill);
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    double y = box.top() + kBoxPadding;
+    for (const LegendLine& line : lines) {
+        double x = box.left() + kBoxPadding;
+        if (line.colour) {
+            painter.setPen(QPen(*line.colour, 2.0));
+            const double middle = y + metrics.height() / 2;
+            painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle));
+            x += indent;
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(x, y + metrics.ascent()), line.text);
+        y += metrics.height();
+    }
+}
+
+void PaintLabels(QPainter& painter, const std::vector<AxisLabel>& labels, QSizeF size)
+{
+    const QFontMetricsF metrics(painter.font());
+    for (const AxisLabel& label : labels) {
+        const double width = metrics.horizontalAdvance(label.text);
+        QPointF at;
+        if (label.vertical)
+            at = {kZoomedTick + kLabelGap, label.at.y() + metrics.ascent() / 2 - 1};
+        else
+            at = {std::clamp(label.at.x() - width / 2, kLabelGap, size.width() - width - kLabelGap),
+                  label.at.y() - kZoomedTick - kLabelGap};
+        const QRectF box(at.x() - 1, at.y() - metrics.ascent(), width + 2, metrics.height());
+        painter.fillRect(box, kBoxFill);
+        painter.setPen(Qt::black);
+        painter.drawText(at, label.text);
+    }
+}
+
+} // namespace
+
+void PaintDecoration(QPainter& painter, const PlotDecoration& decoration, QSizeF size, const QColor& buttonText,
+                     const QFont& font, bool axisNumbers)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(font);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    if (decoration.replacesImage) {
+        painter.fillRect(QRectF(QPointF(0, 0), size), kBackground);
+        painter.setPen(QPen(buttonText, 0));
+        for (const QLineF& tick : decoration.ticks)
+            painter.drawLine(tick);
+        if (decoration.zeroAxisRow) {
+            painter.setPen(QPen(kRed, 0));
+            painter.drawLine(QPointF(0, *decoration.zeroAxisRow), QPointF(size.width() - 1, *decoration.zeroAxisRow));
+        }
+    } else {
+        painter.setPen(QPen(buttonText, 0));
+        for (const QLineF& tick : decoration.ticks)
+            painter.drawLine(tick);
+    }
+    for (const TraceLines& trace : decoration.traces) {
+        QPen pen(trace.colour, 1.0);
+        pen.setCosmetic(true);
+        if (trace.dashed)
+            pen.setDashPattern({4.0, 4.0});
+        painter.setPen(pen);
+        // A slot narrower than a pixel column draws a few pixels: joined per column, each is drawn within one of them.
+        // A dashed line's dashes start again at each polyline, so its slots are drawn each on its own.
+        const std::vector<QPolygonF> joined = trace.dashed ? std::vector<QPolygonF>{}
+                                                           : JoinNarrowPolylines(trace.polylines, ratio);
+        for (const QPolygonF& points : trace.dashed ? trace.polylines : joined)
+            painter.drawPolyline(points);
+    }
+    const QFontMetricsF metrics(font);
+    for (std::size_t c = 0; c < decoration.cursorColumns.size(); ++c) {
+        const double x = decoration.cursorColumns[c];
+        if (!std::isfinite(x) || x < -1.0 || x > size.width())
+            continue;
+        const QColor colour = c == 0 ? kCursorA : kCursorB;
+        painter.setPen(QPen(colour, 0));
+        painter.drawLine(QPointF(x, 0), QPointF(x, size.height() - 1));
+        const QString name = c == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        painter.drawText(QPointF(x + kLabelGap, size.height() - kZoomedTick - 2 * kLabelGap - metrics.height()), name);
+    }
+    if (axisNumbers)
+        PaintLabels(painter, decoration.labels, size);
+    std::vector<LegendLine> panel;
+    for (const QString& line : decoration.panel)
+        panel.push_back({std::nullopt, line});
+    PaintBox(painter, panel, size, false);
+    PaintBox(painter, decoration.legend, size, true);
+    painter.restore();
+}
+
+} // namespace rlc

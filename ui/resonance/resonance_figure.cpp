@@ -1,0 +1,251 @@
+#include "resonance/resonance_figure.h"
+
+#include "widgets/controls.h"
+#include "plot/figure.h"
+#include "core/number_text.h"
+#include "files/whole_file.h"
+
+#include <QCoreApplication>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QSvgGenerator>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceFigure)
+};
+
+constexpr int kMargin = 12;            // logical pixels around the chart and the legend
+constexpr int kLegendGap = 10;         // between the chart and the legend
+constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's chart
+constexpr int kRangeDigits = 4;
+
+QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
+
+// The shortest digits that read back to the same double, as the samples' CSV writes them.
+void AppendNumber(std::string& row, double value)
+{
+    std::array<char, 32> digits{};
+    row.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+}
+
+// A field in double quotes where it holds a comma, a quote or a line break.
+void AppendText(std::string& row, const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        row += text;
+        return;
+    }
+    row += '"';
+    for (const char c : text) {
+        if (c == '"')
+            row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
+struct Legend {
+    QString text;
+    QRectF box;
+};
+
+QRect ChartRect(const ResonanceChart& chart) { return {QPoint(kMargin, kMargin), chart.size()}; }
+
+Legend LayOutLegend(const ResonanceChart& chart)
+{
+    const QRect plot = ChartRect(chart);
+    Legend legend{ResonanceLegend(chart.curve()).join(QLatin1Char('\n')), {}};
+    const QFontMetricsF metrics = FigureMetrics();
+    const QRectF room(plot.left(), plot.bottom() + 1 + kLegendGap, plot.width(), 1e6);
+    legend.box = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, legend.text);
+    legend.box.setWidth(plot.width());
+    return legend;
+}
+
+QSize FigureSize(const ResonanceChart& chart, const Legend& legend)
+{
+    return {chart.size().width() + 2 * kMargin, static_cast<int>(std::ceil(legend.box.bottom())) + kMargin};
+}
+
+// White paper, the chart painted at its place, a thin line round it, the legend under it.
+void PaintFigure(QPainter& painter, const ResonanceChart& chart, const Legend& legend, QSize size)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const QRect plot = ChartRect(chart);
+    painter.save();
+    painter.translate(plot.topLeft());
+    chart.Paint(painter);
+    painter.restore();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(plot).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setFont(FigureFont(painter));
+    painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip, legend.text);
+}
+
+} // namespace
+
+QStringList ResonanceLegend(const ResonanceCurve& curve)
+{
+    const ResonanceSweep& sweep = curve.sweep;
+    QStringList lines;
+    lines << Tr::tr("Curva di risonanza: il picco di iserie a regime in funzione della frequenza f dell'onda quadra");
+    lines << ParametersLine(sweep.parameters);
+    if (!sweep.points.empty())
+        lines << Tr::tr("fris = %1 Hz;  Qris = %2;  f da %3 a %4, %5 punti in scala logaritmica.")
+                     .arg(Scientific(sweep.resonance.fris, NumberFormat::Scientific4),
+                          Scientific(sweep.resonance.Qris, NumberFormat::Scientific2),
+                          SiText(sweep.points.front().f, QStringLiteral("Hz"), kRangeDigits),
+                          SiText(sweep.points.back().f, QStringLiteral("Hz"), kRangeDigits))
+                     .arg(sweep.points.size());
+    lines << BandLine(curve);
+    lines << Tr::tr("Simulata: il picco che \"calcola valori\" dà a quella f con N e NP dati; esatta: il picco della "
+                    "soluzione esatta; prima armonica: 2E/(πR) / √(1 + Qris² (f/fris − fris/f)²).");
+    if (const QString note = MissingPointsNote(curve); !note.isEmpty())
+        lines << note;
+    return lines;
+}
+
+QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    QImage figure(size * ratio, QImage::Format_RGB32);
+    figure.setDevicePixelRatio(ratio);
+    QPainter painter(&figure);
+    PaintFigure(painter, chart, legend, size);
+    return figure;
+}
+
+bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& reason)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(size);
+    generator.setResolution(kScreenDotsPerInch);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(Tr::tr("Curva di risonanza"));
+    generator.setDescription(legend.text);
+    {
+        QPainter painter(&generator);
+        PaintFigure(painter, chart, legend, size);
+    }
+    if (device.write(svg.data()) != svg.data().size()) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
+{
+    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
+    for (const SweepPoint& point : sweep.points) {
+        AppendNumber(text, point.f);
+        text += ',';
+        if (point.simulated)
+            AppendNumber(text, *point.simulated);
+        text += ',';
+        if (point.exact)
+            AppendNumber(text, *point.exact);
+        text += ',';
+        AppendNumber(text, point.firstHarmonic);
+        text += ',';
+        if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
+            AppendText(text, fault->message);
+        text += '\n';
+    }
+    if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        reason = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+void CopyResonanceFigure(const ResonanceChart& chart)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QApplication::clipboard()->setImage(ResonanceFigureImage(chart, ratio));
+}
+
+bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& reason)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    return WritePdfPage(device, reason, Tr::tr("Curva di risonanza"), size,
+                        [&](QPainter& painter) { PaintFigure(painter, chart, legend, size); });
+}
+
+bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format)
+{
+    switch (format) { // every format the figure is written in, so that one added is not written as another
+    case FigureFormat::Svg:
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteResonanceSvg(chart, device, reason);
+               }) == WriteOutcome::Written;
+    case FigureFormat::Pdf:
+        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+                   return WriteResonancePdf(chart, device, reason);
+               }) == WriteOutcome::Written;
+    case FigureFormat::Png:
+        break;
+    }
+    return WritePngFile(parent, path, ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0));
+}
+
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
+{
+    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+               return WriteResonanceCsv(sweep, device, reason);
+           }) == WriteOutcome::Written;
+}
+
+void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
+{
+    AskAndWriteFigure(parent, Tr::tr("risonanza.png"), [&](const QString& fileName, FigureFormat format) {
+        return SaveResonanceFigure(chart, parent, QFile::encodeName(fileName), format);
+    });
+}
+
+void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
+{
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    });
+}
+
+void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer)
+{
+    const Legend legend = LayOutLegend(chart);
+    const QSize size = FigureSize(chart, legend);
+    QPainter painter(&printer);
+    PaintFittedToPage(painter, size, [&](QPainter& on) { PaintFigure(on, chart, legend, size); });
+}
+
+void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent)
+{
+    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintResonanceFigure(chart, printer); });
+}
+
+} // namespace rlc

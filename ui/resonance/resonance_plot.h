@@ -1,0 +1,161 @@
+#pragma once
+
+#include "analysis/resonance_sweep.h"
+#include "widgets/si_text.h" // the charts' and the figures' numbers
+
+#include <QFrame>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+
+class QPainter;
+
+namespace rlc {
+
+/// The chart's size in logical pixels, in the window and in a figure drawn without it.
+inline constexpr QSize kResonanceChartSize(760, 430);
+
+/// A computed resonance curve with what is told of it.
+struct ResonanceCurve {
+    ResonanceSweep sweep;
+    ResonanceAnalysis analysis;
+};
+
+/// Returns the sweep with its analysis.
+ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
+
+/// Returns the note that tells where points are missing and why, or an empty text where none is:
+/// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."
+QString MissingPointsNote(const ResonanceCurve& curve);
+
+/// Returns the line on the half-power band and the measured Q beside Qris.
+QString BandLine(const ResonanceCurve& curve);
+
+/// The one mapping between the chart's units, log10 f and amperes, and its pixels.
+class ChartMapping {
+public:
+    /// Maps [fFrom, fTo] across `area` and [0, iTop] up it.
+    ChartMapping(QRectF area, double fFrom, double fTo, double iTop);
+
+    /// Returns the pixel of frequency f (Hz) and current i (A).
+    QPointF ToPixel(double f, double i) const;
+
+    /// Returns the frequency at pixel column x.
+    double FrequencyAt(double x) const;
+
+    /// Returns the area the data is drawn in.
+    QRectF area() const { return m_area; }
+
+    /// Returns the highest current of the vertical axis.
+    double iTop() const { return m_iTop; }
+
+private:
+    QRectF m_area;
+    double m_logFrom = 0.0, m_logTo = 1.0, m_iTop = 1.0;
+};
+
+/// The resonance chart of a curve at a given size: its axes, grid, three curves, marks and legend, and its read-out.
+class ResonanceChart {
+public:
+    /// Lays out the chart of `curve` over `size` logical pixels.
+    ResonanceChart(ResonanceCurve curve, QSize size = kResonanceChartSize);
+
+    /// Returns the curve it draws.
+    const ResonanceCurve& curve() const { return m_curve; }
+
+    /// Returns the mapping of its data area.
+    const ChartMapping& mapping() const { return m_mapping; }
+
+    /// Returns its size in logical pixels.
+    QSize size() const { return m_size; }
+
+    /// Paints the whole chart, background included, into `painter` in logical pixels.
+    void Paint(QPainter& painter) const;
+
+    /// Returns the chart as an image at `ratio` device pixels to a logical one.
+    QImage Render(qreal ratio) const;
+
+    /// Returns the point nearest pixel column x in log f, or nothing outside the data area's columns.
+    std::optional<std::size_t> NearestPoint(double x) const;
+
+    /// Returns the read-out of point k: "f = 159.2 Hz; simulata = 261.2 mA; ...", or in words for speech.
+    QString ReadoutText(std::size_t k, bool spoken = false) const;
+
+    /// Returns the read-out at a pixel: the point nearest its column, or an empty text outside the data area.
+    QString ReadoutAt(QPointF pixel, bool spoken = false) const;
+
+    /// Returns the labels of the legend's three entries.
+    static QStringList LegendEntries();
+
+private:
+    void DrawGrid(QPainter& painter) const;
+    void DrawAxes(QPainter& painter) const;
+    void DrawExact(QPainter& painter) const;
+    void DrawFirstHarmonic(QPainter& painter) const;
+    void DrawSimulated(QPainter& painter) const;
+    void DrawMarks(QPainter& painter) const;
+    void DrawBand(QPainter& painter) const;
+    void DrawSubResonances(QPainter& painter) const;
+    void DrawLegend(QPainter& painter) const;
+
+    ResonanceCurve m_curve;
+    QSize m_size;
+    ChartMapping m_mapping;
+};
+
+/// The painting widget of the resonance window: the retained chart, a read-out cursor over it and its read-out.
+class ResonancePlot : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString readout READ spokenReadout) // what assistive technology reads as the plot's value
+public:
+    /// Makes a plot with nothing drawn.
+    explicit ResonancePlot(QWidget* parent = nullptr);
+
+    /// Draws `curve` into the retained image; the cursor is put back at the point nearest its frequency.
+    void SetCurve(ResonanceCurve curve);
+
+    /// Returns the chart drawn, or null before the first curve.
+    const ResonanceChart* chart() const { return m_chart ? &*m_chart : nullptr; }
+
+    /// Returns the retained image.
+    const QImage& image() const { return m_image; }
+
+    /// Returns the point under the read-out cursor, if it was moved.
+    std::optional<std::size_t> cursorPoint() const { return m_cursor; }
+
+    /// Moves the read-out cursor to point k and shows its read-out, at `globalPosition` when given.
+    void MoveCursor(std::size_t k, std::optional<QPoint> globalPosition = std::nullopt);
+
+    /// Returns the read-out shown last.
+    const QString& readout() const { return m_readout; }
+
+    /// Returns the read-out shown last, in words for speech.
+    const QString& spokenReadout() const { return m_spokenReadout; }
+
+    QSize sizeHint() const override;
+
+signals:
+    /// Sent when the read-out cursor moves to another point.
+    void cursorMoved(std::size_t k);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void DrawCursor(QPainter& painter) const;
+
+    std::optional<ResonanceChart> m_chart;
+    QImage m_image;
+    std::optional<std::size_t> m_cursor;
+    QString m_readout, m_spokenReadout;
+};
+
+} // namespace rlc

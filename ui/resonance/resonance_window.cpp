@@ -1,0 +1,416 @@
+#include "resonance/resonance_window.h"
+
+#include "widgets/accessibility.h"
+#include "adjust/auto_update.h"
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "core/fault.h"
+#include "plot/figure.h"
+#include "core/number_text.h"
+#include "resonance/resonance_figure.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
+};
+
+constexpr int kMaxShortestDigits = 17; // every double reads back from this many significant digits
+constexpr int kFieldWidth = 140;
+constexpr int kReadoutDigits = 4;
+constexpr QColor kStaleText(160, 0, 0);
+
+QPointer<ResonanceWindow>& CurrentWindow()
+{
+    static QPointer<ResonanceWindow> window;
+    return window;
+}
+
+QLineEdit* FieldOf(const QWidget& form, std::string_view objectName)
+{
+    return form.findChild<QLineEdit*>(QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size())));
+}
+
+// The frequencies a curve is asked for, once fris is known.
+using RangeOf = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
+
+// Reads the fields as a compute command does (a fault there is reported as there) and sweeps them under the progress
+// dialog, or the reporter of an automatic update; nothing where a fault or a cancel stopped it.
+std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts& texts, const RangeOf& range)
+{
+    std::optional<ResonanceCurve> curve;
+    RunWithProgress(parent, [&](const ProgressCallback& progress) {
+        const CircuitParameters parameters = ReadCircuitParameters(texts);
+        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
+        const std::vector<double> frequencies = range(ComputeResonance(parameters));
+        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, DefaultWorkerCount(), progress));
+    });
+    return curve;
+}
+
+// The plot told in words, for assistive technology.
+QString PlotDescription(const ResonanceCurve& curve)
+{
+    const std::vector<SweepPoint>& points = curve.sweep.points;
+    QString text = Tr::tr("La corrente iserie di picco a regime in funzione della frequenza f, in scala logaritmica da "
+                          "%1 a %2 con %3 punti: in rosso i punti simulati come \"calcola valori\", in blu la curva "
+                          "esatta, tratteggiata in verde la prima armonica. Linee verticali segnano fris e la f della "
+                          "finestra principale; una linea arancione a metà potenza unisce f1 e f2; dei triangoli "
+                          "segnano le sottorisonanze fris/3, fris/5 e seguenti.")
+                       .arg(SiText(points.front().f, QStringLiteral("Hz"), kReadoutDigits),
+                            SiText(points.back().f, QStringLiteral("Hz"), kReadoutDigits))
+                       .arg(points.size());
+    if (curve.analysis.fPeak && curve.analysis.exactPeak)
+        text += Tr::tr(" Il massimo della curva esatta è %1 a %2.")
+                    .arg(SiText(*curve.analysis.exactPeak, QStringLiteral("A"), kReadoutDigits),
+                         SiText(*curve.analysis.fPeak, QStringLiteral("Hz"), kReadoutDigits));
+    return text + Tr::tr(" Con le frecce sinistra e destra si sceglie un punto (con Maiusc un decimo dei punti, con "
+                         "Inizio e Fine gli estremi): il suggerimento dice f e i tre picchi in quel punto.");
+}
+
+QLabel* MakeNoteLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+ParameterTexts FieldTexts(const QWidget& form)
+{
+    ParameterTexts texts;
+    for (const ParameterField& field : kParameterFields)
+        if (const QLineEdit* edit = FieldOf(form, field.objectName))
+            texts.*field.text = edit->text().toStdString();
+    return texts;
+}
+
+QString ShortestFieldText(double value)
+{
+    std::array<char, 40> digits{};
+    for (int precision = 1; precision <= kMaxShortestDigits; ++precision) {
+        char* end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
+        const std::string text(digits.data(), static_cast<std::size_t>(end - digits.data()));
+        try {
+            if (ParseNumber(text) == value)
+                return QString::fromStdString(text);
+        } catch (const Fault&) {
+        }
+    }
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
+}
+
+void InstallResonanceEntry(QWidget& form)
+{
+    auto* action = new QAction(Tr::tr("Curva di risonanza..."), &form);
+    action->setObjectName(QStringLiteral("ResonanceCurve"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    action->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(action);
+    QObject::connect(action, &QAction::triggered, &form, [&form] {
+        RunOutsideAutoUpdate(form, [&form] { ResonanceWindow::Open(form); });
+    });
+    // Labels and pictures leave the event to the window behind them, so one menu serves all three; it holds every
+    // action of the window, this one and those added after it.
+    form.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
+        QMenu menu(&form);
+        menu.setObjectName(QStringLiteral("FormMenu"));
+        menu.addActions(form.actions());
+        menu.exec(form.mapToGlobal(position));
+    });
+    for (const ParameterField& field : kParameterFields) {
+        QLineEdit* edit = FieldOf(form, field.objectName);
+        if (!edit)
+            continue;
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, &form](QPoint position) {
+            const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            menu->setObjectName(QStringLiteral("FieldMenu"));
+            menu->addSeparator();
+            menu->addActions(form.actions());
+            menu->exec(edit->mapToGlobal(position));
+        });
+    }
+}
+
+ResonanceWindow::ResonanceWindow(QWidget& form)
+    : m_form(&form)
+{
+    setObjectName(QStringLiteral("ResonanceWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Tr::tr("Curva di risonanza"));
+    setWindowIcon(WindowIcon());
+    setFont(ControlFont());
+    InstallAccessibleInterfaces();
+
+    m_plot = new ResonancePlot(this);
+    m_plot->setObjectName(QStringLiteral("ResonancePlot"));
+    MarkAsTextValue(*m_plot, "readout", QAccessible::Chart);
+    m_plot->setAccessibleName(Tr::tr("Curva di risonanza: iserie di picco in funzione di f"));
+
+    auto* controls = new QHBoxLayout;
+    const auto addField = [&](const char* name, const QString& label, QLineEdit*& edit) {
+        auto* caption = new QLabel(label, this);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setFixedWidth(kFieldWidth);
+        edit->setAccessibleName(label);
+        caption->setBuddy(edit);
+        controls->addWidget(caption);
+        controls->addWidget(edit);
+        connect(edit, &QLineEdit::returnPressed, this, &ResonanceWindow::RecomputeAsked);
+    };
+    addField("FromField", Tr::tr("da [Hz]"), m_from);
+    addField("ToField", Tr::tr("a [Hz]"), m_to);
+    addField("PointsField", Tr::tr("punti"), m_points);
+    m_points->setText(QString::number(kDefaultResonancePoints));
+    auto* compute = new QPushButton(Tr::tr("Calcola"), this);
+    compute->setObjectName(QStringLiteral("ComputeButton"));
+    m_use = new QPushButton(Tr::tr("Usa questa frequenza"), this);
+    m_use->setObjectName(QStringLiteral("UseFrequencyButton"));
+    m_use->setToolTip(Tr::tr("Scrive la f del cursore nel campo f della finestra principale"));
+    m_use->setEnabled(false);
+    auto* close = new QPushButton(Tr::tr("Esci"), this);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    controls->addSpacing(8);
+    controls->addWidget(compute);
+    controls->addWidget(m_use);
+    controls->addStretch();
+    controls->addWidget(close);
+
+    m_readout = MakeNoteLabel("ReadoutLabel", this);
+    m_parameters = MakeNoteLabel("ParametersLabel", this);
+    m_band = MakeNoteLabel("BandLabel", this);
+    m_note = MakeNoteLabel("NoteLabel", this);
+    m_stale = MakeNoteLabel("StaleLabel", this);
+    QPalette stale = m_stale->palette();
+    stale.setColor(QPalette::WindowText, kStaleText);
+    m_stale->setPalette(stale);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_plot, 0, Qt::AlignHCenter);
+    layout->addLayout(controls);
+    for (QLabel* label : {m_readout, m_parameters, m_band, m_note, m_stale})
+        layout->addWidget(label);
+    layout->addStretch();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_plot, m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_points);
+    setTabOrder(m_points, compute);
+    setTabOrder(compute, m_use);
+    setTabOrder(m_use, close);
+    m_plot->setFocus();
+
+    AddActions();
+    connect(compute, &QPushButton::clicked, this, &ResonanceWindow::RecomputeAsked);
+    connect(m_use, &QPushButton::clicked, this, &ResonanceWindow::UseCursorFrequency);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    connect(m_plot, &ResonancePlot::cursorMoved, this, [this] {
+        m_use->setEnabled(true);
+        m_readout->setText(m_plot->readout());
+    });
+    for (const ParameterField& field : kParameterFields)
+        if (QLineEdit* edit = FieldOf(form, field.objectName))
+            connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
+    // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
+    if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
+            if (isVisible())
+                Recompute();
+        });
+}
+
+void ResonanceWindow::RecomputeAsked()
+{
+    RunOutsideAutoUpdate(*this, [this] { Recompute(); });
+}
+
+void ResonanceWindow::AddActions()
+{
+    // A command of the chart shown, once there is one.
+    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
+                            std::function<void(const ResonanceChart&)> run) {
+        return AddWindowCommand(*this, name, text, key, [this, run = std::move(run)] {
+            if (m_plot->chart())
+                run(*m_plot->chart());
+        });
+    };
+    const QList<QAction*> exports = {
+        add("CopyFigure", Tr::tr("Copia immagine"), QKeySequence::Copy,
+            [](const ResonanceChart& chart) { CopyResonanceFigure(chart); }),
+        add("SaveFigure", Tr::tr("Salva immagine..."), QKeySequence::Save,
+            [this](const ResonanceChart& chart) { AskAndSaveResonanceFigure(chart, this); }),
+        add("ExportSamples", Tr::tr("Esporta campioni..."), QKeySequence::UnknownKey,
+            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve().sweep, this); }),
+        add("PrintFigure", Tr::tr("Stampa..."), QKeySequence::Print,
+            [this](const ResonanceChart& chart) { AskAndPrintResonanceFigure(chart, this); }),
+    };
+    auto* range = new QAction(Tr::tr("Intervallo e punti..."), this);
+    range->setObjectName(QStringLiteral("AskRange"));
+    connect(range, &QAction::triggered, this, [this] { RunOutsideAutoUpdate(*this, [this] { AskRange(); }); });
+    auto* use = new QAction(Tr::tr("Usa questa frequenza"), this);
+    use->setObjectName(QStringLiteral("UseFrequency"));
+    connect(use, &QAction::triggered, this, &ResonanceWindow::UseCursorFrequency);
+    m_plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use](QPoint position) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("ResonanceMenu"));
+        menu.addActions(exports);
+        menu.addSeparator();
+        menu.addAction(range);
+        use->setEnabled(m_plot->cursorPoint().has_value());
+        menu.addAction(use);
+        menu.exec(m_plot->mapToGlobal(position));
+    });
+}
+
+ResonanceWindow* ResonanceWindow::Open(QWidget& form)
+{
+    const ParameterTexts texts = FieldTexts(form);
+    QPointer<ResonanceWindow>& window = CurrentWindow();
+    const std::int32_t points = [&] {
+        if (!window)
+            return kDefaultResonancePoints;
+        try {
+            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+        } catch (const Fault&) {
+            return kDefaultResonancePoints;
+        }
+    }();
+    std::optional<ResonanceCurve> curve = ComputeCurve(&form, texts, [points](const ResonanceFigures& resonance) {
+        return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
+                                    std::max(points, std::int32_t{2}));
+    });
+    if (!curve)
+        return nullptr;
+    if (!window)
+        window = new ResonanceWindow(form);
+    window->m_form = &form;
+    window->ShowCurve(std::move(*curve), texts);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
+
+bool ResonanceWindow::Recompute()
+{
+    const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
+    const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
+                      points = m_points->text().toStdString();
+    std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
+        const double f1 = ParseNumber(from, "da");
+        const double f2 = ParseNumber(to, "a");
+        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+    });
+    if (!curve)
+        return false;
+    ShowCurve(std::move(*curve), texts);
+    return true;
+}
+
+void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& texts)
+{
+    m_texts = texts;
+    const std::vector<SweepPoint>& points = curve.sweep.points;
+    m_from->setText(ShortestFieldText(points.front().f));
+    m_to->setText(ShortestFieldText(points.back().f));
+    m_points->setText(QString::number(points.size()));
+    m_parameters->setText(Tr::tr("La curva è calcolata per: %1.").arg(ParametersLine(curve.sweep.parameters)));
+    m_band->setText(BandLine(curve));
+    const QString note = MissingPointsNote(curve);
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    m_plot->setAccessibleDescription(PlotDescription(curve));
+    m_plot->SetCurve(std::move(curve));
+    m_use->setEnabled(m_plot->cursorPoint().has_value());
+    m_readout->setText(m_plot->readout());
+    UpdateStaleNote();
+}
+
+void ResonanceWindow::UpdateStaleNote()
+{
+    const bool stale = m_form && FieldTexts(*m_form) != m_texts;
+    m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: la curva resta quella dei "
+                                    "parametri elencati qui sopra finché non si preme \"Calcola\".")
+                           : QString());
+    m_stale->setVisible(stale);
+}
+
+void ResonanceWindow::UseCursorFrequency()
+{
+    const std::optional<std::size_t> k = m_plot->cursorPoint();
+    if (!k || !m_plot->chart() || !m_form)
+        return;
+    const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
+                                    [](const ParameterField& f) { return f.text == &ParameterTexts::f; });
+    if (QLineEdit* f = FieldOf(*m_form, field->objectName))
+        f->setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
+}
+
+void ResonanceWindow::AskRange()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("RangeDialog"));
+    dialog.setWindowTitle(Tr::tr("Intervallo e punti"));
+    auto* form = new QFormLayout(&dialog);
+    const auto field = [&](const char* name, const QString& label, const QLineEdit* from) {
+        auto* edit = new QLineEdit(from->text(), &dialog);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(label);
+        form->addRow(label, edit);
+        return edit;
+    };
+    QLineEdit* from = field("FromField", Tr::tr("da [Hz]"), m_from);
+    QLineEdit* to = field("ToField", Tr::tr("a [Hz]"), m_to);
+    QLineEdit* points = field("PointsField", Tr::tr("punti"), m_points);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_from->setText(from->text());
+    m_to->setText(to->text());
+    m_points->setText(points->text());
+    Recompute();
+}
+
+} // namespace rlc

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "resonance/resonance_plot.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace rlc {
+
+/// The points a curve has until the user asks for another number.
+inline constexpr std::int32_t kDefaultResonancePoints = 200;
+
+/// The default range spans this factor either side of fris.
+inline constexpr double kResonanceRangeFactor = 10.0;
+
+/// Returns the texts of the seven parameter fields of the main window `form`, found by their object names.
+ParameterTexts FieldTexts(const QWidget& form);
+
+/// Returns the shortest text that the fields read back as exactly `value`.
+QString ShortestFieldText(double value);
+
+/// Gives the main window `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
+/// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
+void InstallResonanceEntry(QWidget& form);
+
+/// The resonance window: the peak current against f, simulated, exact and by the first harmonic, with its marks.
+class ResonanceWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Reads the fields of `form` as a compute command does, computes the curve from fris/10 to 10·fris under the
+    /// progress dialog and shows it in the open resonance window or a new one; null where a fault or a cancel stopped it.
+    static ResonanceWindow* Open(QWidget& form);
+
+    /// Returns the open resonance window, or null.
+    static ResonanceWindow* Instance();
+
+    /// Computes the curve again with the main window's fields and the window's range and points, through the progress
+    /// and the faults of the run it is part of; false where a fault or a cancel left the curve shown.
+    bool Recompute();
+
+    /// "Calcola": Recompute as the user's own command, never inside an automatic update.
+    void RecomputeAsked();
+
+    /// Writes the read-out cursor's f into the main window's f field in the shortest text that reads back to it.
+    void UseCursorFrequency();
+
+    /// Returns the plot.
+    ResonancePlot* plot() const { return m_plot; }
+
+    /// Returns the texts the curve shown was computed from.
+    const ParameterTexts& texts() const { return m_texts; }
+
+private:
+    explicit ResonanceWindow(QWidget& form);
+
+    // Shows a computed curve and the texts it was computed from.
+    void ShowCurve(ResonanceCurve curve, const ParameterTexts& texts);
+
+    // Says whether the main window's fields still hold the texts the curve was computed from.
+    void UpdateStaleNote();
+
+    // "Intervallo e punti...": the range and the points in a small dialog.
+    void AskRange();
+
+    // "Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa..." as the window's shortcuts, and the
+    // plot's context menu with them.
+    void AddActions();
+
+    QPointer<QWidget> m_form;
+    ParameterTexts m_texts;
+    ResonancePlot* m_plot = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QLineEdit* m_points = nullptr;
+    QPushButton* m_use = nullptr;
+    QLabel* m_parameters = nullptr;
+    QLabel* m_band = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_stale = nullptr;
+    QLabel* m_readout = nullptr;
+};
+
+} // namespace rlc

@@ -1,0 +1,61 @@
+#include "widgets/scrolling_client.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace rlc {
+
+namespace {
+
+// A window manager's title bar and borders, for a window not yet shown, whose real frame nobody knows yet.
+constexpr QMargins kUnknownFrame(8, 40, 8, 8);
+constexpr int kSmallestSide = 120; // a window never opens smaller than this, however small the screen
+
+} // namespace
+
+QSize FittingClientSize(QSize design, const QRect& available, const QMargins& frame, int scrollBar)
+{
+    const int widest = std::max(kSmallestSide, available.width() - frame.left() - frame.right());
+    const int tallest = std::max(kSmallestSide, available.height() - frame.top() - frame.bottom());
+    // A side cut short brings a scroll bar along the other, which then takes the bar's room too where there is any.
+    const int height = std::min(design.height(), tallest);
+    const int width = std::min(height < design.height() ? design.width() + scrollBar : design.width(), widest);
+    return {width, std::min(width < design.width() ? design.height() + scrollBar : height, tallest)};
+}
+
+ScrollingClient::ScrollingClient(QSize designSize, QWidget& window)
+    : QScrollArea(&window)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // the Tab key visits the controls only, as on a window without it
+    setWidgetResizable(false);
+    auto* content = new QWidget;
+    content->setFixedSize(designSize);
+    setWidget(content);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(this);
+}
+
+void ScrollingClient::FitWindowToScreen()
+{
+    QWidget& window = *this->window();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QSize design = widget()->size();
+    if (!screen) {
+        window.resize(design);
+        return;
+    }
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    window.resize(FittingClientSize(design, screen->availableGeometry(), frame, scrollBar));
+}
+
+} // namespace rlc

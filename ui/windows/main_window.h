@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "commands/commands.h"
+#include "simulation/simulation_state.h"
+
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace rlc {
+
+class AutoUpdate;
+
+/// The main window: the explanation, the seven parameter fields, the three commands and their results.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Builds the window over the shared simulation state, with the default texts.
+    explicit MainWindow(SimulationState& state, QWidget* parent = nullptr);
+
+    /// Returns the current texts of the seven parameter fields.
+    ParameterTexts Texts() const;
+
+    /// Puts `texts` into the seven parameter fields.
+    void SetTexts(const ParameterTexts& texts);
+
+    /// Reads the fields, computes fris, Qris and the steady-state peak, and shows them.
+    void ComputeValues();
+
+    /// Returns the automatic update of the results and the graph.
+    AutoUpdate& autoUpdate() const { return *m_autoUpdate; }
+
+private:
+    // "Regolazioni..." and "Aggiornamento automatico" among the window's actions, which its context menu lists.
+    void AddAdjustmentActions();
+
+    SimulationState& m_state;
+    AutoUpdate* m_autoUpdate = nullptr;
+    std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
+    std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
+    std::vector<std::pair<QString ResultNotes::*, QLabel*>> m_notes;
+};
+
+} // namespace rlc

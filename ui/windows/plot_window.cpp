@@ -1,0 +1,473 @@
+#include "windows/plot_window.h"
+
+#include "widgets/accessibility.h"
+#include "adjust/auto_update.h"
+#include "commands/commands.h"
+#include "widgets/controls.h"
+#include "plot/exact_overlay.h"
+#include "core/fault.h"
+#include "plot/graph_drawing.h"
+#include "plot/plot_area.h"
+#include "export/plot_export.h"
+#include "widgets/scrolling_client.h"
+#include "plot/view_drawing.h"
+#include "export/view_figure.h"
+
+#include <QCoreApplication>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace rlc {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::PlotDescription)
+};
+
+constexpr int kClientWidth = 16350;  // twips
+constexpr int kClientHeight = 9585;  // twips
+constexpr QRect kPicture1(QPoint(240, 120), kPlotAreaTwips);
+constexpr QRect kLabel1(6405, 9135, 2880, 225); // 135 twips wider than first drawn, so the longer caption fits
+constexpr QRect kCommand1(15225, 2940, 855, 435);
+constexpr double kWheelZoom = 1.25;     // one notch of the wheel
+constexpr double kKeyZoom = 2.0;        // + and −
+constexpr double kWheelNotch = 120.0;   // eighths of a degree
+constexpr double kMinimumSamples = 4.0; // the narrowest zoom still shows a few samples
+constexpr double kMinimumHeight = 0.5;  // plot units: eighty times the whole height
+constexpr std::array<SampleColumn, 3> kExtraTraces{SampleColumn::vC, SampleColumn::vL, SampleColumn::e};
+
+QPointer<PlotWindow>& CurrentWindow()
+{
+    static QPointer<PlotWindow> window;
+    return window;
+}
+
+// What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
+QString PlotDescription(const QString& caption, std::int32_t NP, const QString& notes = {})
+{
+    const QString keys = Tr::tr(
+        "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): "
+        "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.");
+    if (caption.isEmpty())
+        return Tr::tr("Nessuna forma d'onda disegnata. ") + keys;
+    const QString periods = NP == 1 ? Tr::tr("1 periodo") : Tr::tr("%1 periodi").arg(NP);
+    return caption + Tr::tr(": la corrente iserie, in rosso, in funzione del tempo su ") + periods +
+           Tr::tr("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
+                          "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
+                          "in basso la durata in quattro. ") +
+           notes + keys;
+}
+
+// What the view adds to the drawing, in words: the extra traces with their colours, the cursors, the zoom, the scale.
+QString ViewNotes(const PlotView& view, const PlotDecoration& decoration)
+{
+    QStringList traces;
+    for (const SampleColumn c : kExtraTraces)
+        if (view.Shows(c))
+            traces << Tr::tr("%1 (linea %2)").arg(TraceName(c), TraceColourName(c));
+    QString notes;
+    if (!traces.isEmpty())
+        notes += Tr::tr("Sono disegnate anche le tracce %1, ognuna sul proprio picco sulle stesse 40 unità; la "
+                        "legenda in alto a destra dice quanto valgono. ")
+                     .arg(traces.join(QStringLiteral(", ")));
+    if (view.commonScale && decoration.replacesImage && view.window.whole())
+        notes += Tr::tr("Scala comune: tutti i periodi sono sul picco più alto. ");
+    if (!view.window.whole())
+        notes += Tr::tr("La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. ");
+    if (view.cursorA && view.cursorB)
+        notes += Tr::tr("I cursori A e B sono posti: il valore del grafico dà i loro tempi, i valori e le differenze. ");
+    else if (view.AnyCursor())
+        notes += Tr::tr("Il cursore %1 è posto: il valore del grafico dà il suo tempo e i valori. ")
+                     .arg(view.cursorA ? QStringLiteral("A") : QStringLiteral("B"));
+    return notes;
+}
+
+} // namespace
+
+PlotWindow::PlotWindow()
+{
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Corrente in funzione del tempo"));
+    setWindowIcon(WindowIcon());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
+    client->FitWindowToScreen();
+    QWidget* content = client->content();
+
+    InstallAccessibleInterfaces();
+    const QRect picture = Twips(kPicture1);
+    m_picture1 = new PlotArea(picture.size(), content);
+    MarkAsTextValue(*m_picture1, "readout", QAccessible::Chart);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->move(picture.topLeft());
+    m_picture1->setFont(ControlFont());
+    m_picture1->setAccessibleName(tr("Grafico della corrente iserie in funzione del tempo"));
+    m_picture1->setAccessibleDescription(PlotDescription(QString(), 0));
+
+    m_label1 = new QLabel(QStringLiteral("Label1"), content);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(Twips(kLabel1));
+    m_label1->setFont(ControlFont());
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label1->setWordWrap(true);
+
+    auto* command1 = new WrappingButton(tr("Esci"), content);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setGeometry(Twips(kCommand1));
+    command1->setFont(ControlFont());
+
+    setTabOrder(m_picture1, command1);
+    m_picture1->setFocus();
+
+    m_drawing = new GraphDrawing(*m_picture1, this);
+    m_samples = std::make_unique<GraphSamples>(m_drawing->drawn());
+    connect(m_drawing, &GraphDrawing::captionShown, m_label1, &QLabel::setText);
+    connect(m_drawing, &GraphDrawing::graphShown, this, &PlotWindow::UpdateDescription);
+    // A new graph starts on the whole view without cursors; its traces and scale stay as chosen.
+    connect(m_drawing, &GraphDrawing::frameDrawn, this, [this] {
+        PlotView view = m_view;
+        view.window = {};
+        view.cursorA.reset();
+        view.cursorB.reset();
+        SetView(view);
+    });
+    connect(m_drawing, &GraphDrawing::graphShown, this, [this](const DrawnGraph& drawn) {
+        m_samples->Reset();
+        m_lines.Reset();
+        m_commonScale->setEnabled(drawn.description.kind == GraphKind::Transient);
+        UpdateView();
+    });
+    m_viewUpdate.setSingleShot(true);
+    m_viewUpdate.setInterval(0);
+    connect(&m_viewUpdate, &QTimer::timeout, this, &PlotWindow::UpdateView);
+    connect(m_drawing, &GraphDrawing::slotDrawn, this, [this] {
+        if (m_view != PlotView{})
+            m_viewUpdate.start();
+    });
+    connect(m_drawing, &GraphDrawing::slotDrawn, this, [this](const DrawnGraph& drawn) {
+        if (!m_exact->isChecked())
+            return;
+        // A graph's first slot starts its overlay; each slot after it adds its own.
+        if (drawn.slotPeaks.size() == 1)
+            m_exactPolylines.clear();
+        for (QPolygonF& points :
+             ExactPolylines(drawn, m_picture1->plotGeometry(), static_cast<std::int32_t>(drawn.slotPeaks.size())))
+            m_exactPolylines.push_back(std::move(points));
+        m_picture1->SetOverlay(m_exactPolylines);
+    });
+
+    AddViewActions();
+    AddExportActions();
+    connect(m_picture1, &PlotArea::cursorPlaced, this, &PlotWindow::PlaceCursor);
+    connect(m_picture1, &PlotArea::dragged, this, &PlotWindow::Pan);
+    connect(m_picture1, &PlotArea::wheelTurned, this, [this](QPointF pixel, int eighths, bool vertical) {
+        Zoom(std::pow(kWheelZoom, eighths / kWheelNotch), pixel, vertical);
+    });
+    connect(command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    connect(m_picture1, &PlotArea::pointerMoved, this, &PlotWindow::UpdateHoverReadout);
+}
+
+void PlotWindow::AddExportActions()
+{
+    // Never inside an automatic update, which would go on drawing into the figure being written.
+    const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
+                            std::function<void()> run) { return AddWindowCommand(*this, name, text, key, std::move(run)); };
+    // Each figure shows the view as it is when its command runs.
+    const auto extras = [this] { return ViewFigureExtras(*m_picture1, m_drawing->drawn()); };
+    const QList<QAction*> actions = {
+        add("CopyFigure", tr("Copia immagine"), QKeySequence::Copy,
+            [this, extras] {
+                const FigureExtras shown = extras();
+                CopyFigure(*m_picture1, m_drawing->drawn(), &shown);
+            }),
+        add("SaveFigure", tr("Salva immagine..."), QKeySequence::Save,
+            [this, extras] {
+                const FigureExtras shown = extras();
+                AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this, &shown);
+            }),
+        add("ExportSamples", tr("Esporta campioni..."), QKeySequence::UnknownKey,
+            [this] { AskAndExportSamples(m_drawing->drawn(), this, m_exact->isChecked()); }),
+        add("PrintFigure", tr("Stampa..."), QKeySequence::Print,
+            [this, extras] {
+                const FigureExtras shown = extras();
+                AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this, &shown);
+            }),
+    };
+    m_exact = new QAction(tr("Soluzione esatta"), this);
+    m_exact->setObjectName(QStringLiteral("ExactSolution"));
+    m_exact->setCheckable(true);
+    connect(m_exact, &QAction::toggled, this, &PlotWindow::UpdateExactOverlay);
+    m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_picture1, &QWidget::customContextMenuRequested, this, [this, actions](QPoint position) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PlotMenu"));
+        menu.addActions(actions);
+        menu.addSeparator();
+        menu.addAction(m_exact);
+        for (QAction* action : m_viewActions)
+            if (action)
+                menu.addAction(action);
+            else
+                menu.addSeparator();
+        menu.exec(m_picture1->mapToGlobal(position));
+    });
+}
+
+void PlotWindow::AddViewActions()
+{
+    const auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys, bool checkable) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setCheckable(checkable);
+        addAction(action);
+        m_viewActions.append(action);
+        return action;
+    };
+    const auto toggles = [this](QAction* action, auto set) {
+        connect(action, &QAction::toggled, this, [this, set](bool on) {
+            PlotView view = m_view;
+            set(view, on);
+            SetView(view);
+        });
+    };
+    m_viewActions.append(nullptr);
+    const std::array<const char*, 3> names{"TraceVC", "TraceVL", "TraceE"};
+    const std::array<Qt::Key, 3> keys{Qt::Key_V, Qt::Key_L, Qt::Key_E};
+    for (std::size_t n = 0; n < kExtraTraces.size(); ++n) {
+        const SampleColumn column = kExtraTraces[n];
+        m_traces[n] = add(names[n], tr("Traccia %1").arg(TraceName(column)), {QKeySequence(keys[n])}, true);
+        toggles(m_traces[n], [column](PlotView& view, bool on) { view.traces[static_cast<std::size_t>(column)] = on; });
+    }
+    m_commonScale = add("CommonScale", tr("Scala comune"), {}, true);
+    m_commonScale->setEnabled(false);
+    toggles(m_commonScale, [](PlotView& view, bool on) { view.commonScale = on; });
+    m_numberedAxes = add("NumberedAxes", tr("Assi numerati"), {}, true);
+    toggles(m_numberedAxes, [](PlotView& view, bool on) { view.numberedAxes = on; });
+    m_viewActions.append(nullptr);
+    // Zoomed about the keyboard cursor once it is shown, otherwise about the middle of the view.
+    const auto zoomAt = [this] {
+        const QSizeF inside = m_picture1->plotGeometry().size;
+        return m_picture1->cursorShown() ? QPointF(m_picture1->cursor())
+                                         : QPointF((inside.width() - 1) / 2, (inside.height() - 1) / 2);
+    };
+    connect(add("ZoomIn", tr("Ingrandisci il tempo"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, false),
+            &QAction::triggered, this, [this, zoomAt] { Zoom(kKeyZoom, zoomAt(), false); });
+    connect(add("ZoomOut", tr("Riduci il tempo"), {QKeySequence(Qt::Key_Minus)}, false), &QAction::triggered, this,
+            [this, zoomAt] { Zoom(1.0 / kKeyZoom, zoomAt(), false); });
+    connect(add("WholeView", tr("Vista intera"), {QKeySequence(Qt::Key_0)}, false), &QAction::triggered, this, [this] {
+        PlotView view = m_view;
+        view.window = {};
+        SetView(view);
+    });
+    connect(add("ClearCursors", tr("Togli i cursori"), {QKeySequence(QKeySequence::Delete)}, false),
+            &QAction::triggered, this, [this] {
+                PlotView view = m_view;
+                view.cursorA.reset();
+                view.cursorB.reset();
+                SetView(view);
+            });
+}
+
+double PlotWindow::MinimumWidth() const
+{
+    const PlotScale scale = m_drawing->drawn().description.scale();
+    const double samples = std::max(1.0, static_cast<double>(scale.N) * std::max(scale.NP, 1));
+    return std::max(kMinimumSamples * kFullScale / samples, kFullScale * 1e-9);
+}
+
+ViewWindow PlotWindow::Bounded(ViewWindow window) const
+{
+    // One axis: [from, to] no narrower than `least`, inside [0, 100], exactly the whole where it would cover it.
+    const auto bound = [](double& from, double& to, double least) {
+        const double span = std::clamp(to - from, least, kFullScale);
+        if (!(span < kFullScale) || !std::isfinite(from)) {
+            from = 0.0;
+            to = kFullScale;
+            return;
+        }
+        from = std::clamp(from, 0.0, kFullScale - span);
+        to = from + span;
+    };
+    bound(window.left, window.right, MinimumWidth());
+    bound(window.bottom, window.top, kMinimumHeight);
+    return window;
+}
+
+void PlotWindow::Zoom(double factor, QPointF pixel, bool vertical)
+{
+    if (!(factor > 0.0) || m_drawing->drawn().slotPeaks.empty())
+        return;
+    const QPointF at = PixelToUser(pixel, m_picture1->viewGeometry());
+    PlotView view = m_view;
+    ViewWindow& w = view.window;
+    // The point under the pointer stays where it is.
+    const auto scale = [factor](double& from, double& to, double fixed) {
+        from = fixed - (fixed - from) / factor;
+        to = fixed + (to - fixed) / factor;
+    };
+    if (vertical)
+        scale(w.bottom, w.top, at.y());
+    else
+        scale(w.left, w.right, at.x());
+    SetView(view);
+}
+
+void PlotWindow::Pan(QPointF pixels)
+{
+    if (m_view.window.whole())
+        return;
+    const QSizeF inside = m_picture1->plotGeometry().size;
+    PlotView view = m_view;
+    ViewWindow& w = view.window;
+    const double dx = pixels.x() * (w.right - w.left) / std::max(1.0, inside.width() - 1.0);
+    const double dy = pixels.y() * (w.top - w.bottom) / std::max(1.0, inside.height() - 1.0);
+    w.left -= dx;
+    w.right -= dx;
+    w.bottom += dy;
+    w.top += dy;
+    // Panning keeps the zoom: a window pushed against an edge stops there.
+    const double width = m_view.window.right - m_view.window.left, height = m_view.window.top - m_view.window.bottom;
+    w.left = std::clamp(w.left, 0.0, kFullScale - width);
+    w.right = w.left + width;
+    w.bottom = std::clamp(w.bottom, 0.0, kFullScale - height);
+    w.top = w.bottom + height;
+    SetView(view);
+}
+
+void PlotWindow::PlaceCursor(double x, bool second)
+{
+    const std::optional<GraphSample> sample = [&]() -> std::optional<GraphSample> {
+        try {
+            return m_samples->NearestSample(x);
+        } catch (const Fault&) {
+            return std::nullopt; // no memory to run the period again: no cursor
+        }
+    }();
+    if (!sample)
+        return;
+    PlotView view = m_view;
+    (second ? view.cursorB : view.cursorA) = sample->x;
+    SetView(view);
+}
+
+void PlotWindow::SetView(const PlotView& view)
+{
+    const ViewWindow before = m_view.window;
+    m_view = view;
+    if (!(view.window == before) || !view.window.whole())
+        m_view.window = Bounded(view.window);
+    const std::array<bool, 3> shown{view.Shows(SampleColumn::vC), view.Shows(SampleColumn::vL), view.Shows(SampleColumn::e)};
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        const QSignalBlocker block(m_traces[n]);
+        m_traces[n]->setChecked(shown[n]);
+    }
+    for (auto [action, on] : {std::pair{m_commonScale, view.commonScale}, std::pair{m_numberedAxes, view.numberedAxes}}) {
+        const QSignalBlocker block(action);
+        action->setChecked(on);
+    }
+    UpdateView();
+}
+
+void PlotWindow::UpdateView()
+{
+    m_viewUpdate.stop();
+    PlotDecoration decoration;
+    if (m_view != PlotView{})
+        decoration = BuildDecoration(m_drawing->drawn(), *m_samples, m_view, m_picture1->plotGeometry(),
+                                     m_exact->isChecked(), &m_lines);
+    const QString panel = decoration.panel.join(QLatin1Char('\n'));
+    m_picture1->SetView(m_view, std::move(decoration));
+    m_picture1->SetReadout(m_view.AnyCursor() && !panel.isEmpty() ? panel : m_pointReadout);
+    UpdateDescription();
+}
+
+void PlotWindow::UpdateExactOverlay()
+{
+    m_exactPolylines = m_exact->isChecked() ? ExactPolylines(m_drawing->drawn(), m_picture1->plotGeometry())
+                                            : std::vector<QPolygonF>{};
+    m_picture1->SetOverlay(m_exactPolylines);
+    UpdateDescription();
+    if (m_picture1->decoration().replacesImage)
+        UpdateView();
+}
+
+void PlotWindow::UpdateDescription()
+{
+    const GraphDescription& graph = m_drawing->drawn().description;
+    QString notes;
+    if (const QString unstable = UnstableStepNote(graph); !unstable.isEmpty())
+        notes += unstable + QLatin1Char(' ');
+    if (m_exact->isChecked() && !graph.caption.isEmpty())
+        notes += tr("Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala. ");
+    if (!graph.caption.isEmpty())
+        notes += ViewNotes(m_view, m_picture1->decoration());
+    // Told again only when it changes, as the view is painted anew at every slot of a command.
+    if (const QString description = PlotDescription(graph.caption, graph.parameters.NP, notes);
+        description != m_picture1->accessibleDescription())
+        m_picture1->setAccessibleDescription(description);
+}
+
+PlotWindow* PlotWindow::Load()
+{
+    QPointer<PlotWindow>& window = CurrentWindow();
+    if (!window)
+        window = new PlotWindow();
+    window->show();
+    window->raise(); // a graph command shows its window even when the main window covers it
+    window->activateWindow();
+    return window;
+}
+
+PlotWindow* PlotWindow::Instance() { return CurrentWindow(); }
+
+void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
+{
+    const DrawnGraph& drawn = m_drawing->drawn();
+    const QString text = drawn.ReadoutText(x, y, m_view.commonScale && drawn.description.kind == GraphKind::Transient);
+    m_pointReadout = text;
+    QString shown = text;
+    if (!text.isEmpty() && (m_view.AnyTrace() || m_view.AnyCursor())) {
+        try {
+            if (const std::optional<GraphSample> sample = m_samples->NearestSample(static_cast<double>(x)))
+                shown += QLatin1Char('\n') + ValuesLine(sample->values, m_view);
+        } catch (const Fault&) {
+            // No memory to run the period again: the read-out alone.
+        }
+    }
+    m_picture1->setToolTip(shown);
+    if (!m_view.AnyCursor() || m_picture1->decoration().panel.isEmpty())
+        m_picture1->SetReadout(text);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPosition, shown, m_picture1);
+}
+
+void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
+{
+    PlotSteadyState(PlotWindow::Load()->drawing(), state, texts, parent);
+}
+
+void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
+{
+    PlotWithTransient(PlotWindow::Load()->drawing(), state, texts, parent);
+}
+
+} // namespace rlc

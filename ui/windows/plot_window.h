@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/circuit_parameters.h"
+#include "plot/graph_samples.h"
+#include "plot/plot_view.h"
+#include "simulation/simulation_state.h"
+#include "plot/view_drawing.h"
+
+#include <QPoint>
+#include <QPolygonF>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+
+namespace rlc {
+
+class GraphDrawing;
+class PlotArea;
+
+/// The plot window: the current against time, its caption and the exit button.
+class PlotWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Returns the open plot window, loading and showing a fresh one if there is none.
+    static PlotWindow* Load();
+
+    /// Returns the open plot window, or null.
+    static PlotWindow* Instance();
+
+    /// Shows the read-out for the pointer or the keyboard cursor as the plot area's tooltip and accessible value.
+    void UpdateHoverReadout(float x, float y, QPoint globalPosition);
+
+    /// Returns the plot area.
+    PlotArea* plotArea() const { return m_picture1; }
+
+    /// Returns the graphs drawn into the plot area and the model of what it shows.
+    GraphDrawing& drawing() const { return *m_drawing; }
+
+    /// Returns what the window shows beyond the retained drawing (the plot area's view()).
+    const PlotView& view() const { return m_view; }
+
+    /// Shows `view`, its cursors snapped to samples and its window kept inside the plot, painted at once.
+    void SetView(const PlotView& view);
+
+    /// Returns the samples of the graph shown, as the traces, cursors and tooltip read them.
+    GraphSamples& samples() const { return *m_samples; }
+
+    /// Zooms the time axis (or, `vertical`, the other) by `factor` about the pixel `pixel` inside the border.
+    void Zoom(double factor, QPointF pixel, bool vertical);
+
+private:
+    PlotWindow();
+
+    // "Copia immagine", "Salva immagine...", "Esporta campioni..." and "Stampa..." in the plot area's context menu
+    // and as the window's shortcuts.
+    void AddExportActions();
+
+    // Tells assistive technology what the area shows: the graph, an unstable step, the exact solution over it.
+    void UpdateDescription();
+
+    // Draws the exact solution over the graph shown while "Soluzione esatta" is checked, or takes it away.
+    void UpdateExactOverlay();
+
+    // The traces, scales, axes, zoom and cursors of the context menu and their keys.
+    void AddViewActions();
+
+    // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
+    void UpdateView();
+
+    // Sets cursor A, or B, on the sample nearest the abscissa x.
+    void PlaceCursor(double x, bool second);
+
+    // Moves a zoomed view by a drag of `pixels`.
+    void Pan(QPointF pixels);
+
+    // The narrowest window the time axis zooms to: a few samples.
+    double MinimumWidth() const;
+
+    // The view's window kept inside the plot and no narrower than the least.
+    ViewWindow Bounded(ViewWindow window) const;
+
+    PlotArea* m_picture1 = nullptr;
+    QLabel* m_label1 = nullptr;
+    GraphDrawing* m_drawing = nullptr;
+    QAction* m_exact = nullptr; // "Soluzione esatta", off until checked
+    std::vector<QPolygonF> m_exactPolylines;
+    std::array<QAction*, 3> m_traces{}; // vC, vL, e(t)
+    QAction* m_commonScale = nullptr;
+    QAction* m_numberedAxes = nullptr;
+    QList<QAction*> m_viewActions;      // as the context menu lists them after "Soluzione esatta"
+    PlotView m_view;
+    std::unique_ptr<GraphSamples> m_samples;
+    ViewLinesCache m_lines;             // the view's lines, drawn again only when the graph, its slots or the view change
+    QString m_pointReadout;             // the pointer's or keyboard cursor's read-out, the value without cursors
+    QTimer m_viewUpdate;                // slots drawn by a command are painted into the view at its next pause
+};
+
+/// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.
+void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+/// The transient graph command of the main window, drawn into the plot window, loaded and shown first.
+void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+
+} // namespace rlc
