@@ -171,6 +171,8 @@ public:
                                               : PeakModel(circuit, m_measurements.x[i]);
                 residuals[static_cast<Eigen::Index>(k)] = (m_measurements.y[i] - model) / Sigma(i);
             }
+            m_last = x;
+            m_lastResiduals = residuals;
         } catch (const Fault& fault) {
             m_fault = fault.what();
             return -1;
@@ -178,23 +180,38 @@ public:
         return 0;
     }
 
-    /// Central differences in the variables, but for the shift, whose derivative is the current's slope vL/L.
+    /// Differences in the variables, forward while searching and central for the covariance, but for the shift,
+    /// whose derivative is the current's slope vL/L.
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const
     {
         const Eigen::Index n = inputs();
         const Eigen::Index circuitInputs = static_cast<Eigen::Index>(m_free.size());
         Eigen::VectorXd up(values()), down(values());
+        Eigen::VectorXd atX;
+        if (!m_central && circuitInputs > 0) {
+            if (m_last.size() == x.size() && m_last == x) {
+                atX = m_lastResiduals;
+            } else {
+                atX.resize(values());
+                if (operator()(x, atX) < 0)
+                    return -1;
+            }
+        }
         for (Eigen::Index k = 0; k < circuitInputs; ++k) {
-            const double h = m_free[static_cast<std::size_t>(k)] == FitParameter::E ? 1e-6 * std::max(1.0, std::abs(x[k]))
-                                                                                     : 1e-6;
+            const double h = (m_central ? 1e-6 : 1e-7) *
+                             (m_free[static_cast<std::size_t>(k)] == FitParameter::E ? std::max(1.0, std::abs(x[k])) : 1.0);
             Eigen::VectorXd shifted = x;
             shifted[k] = x[k] + h;
             if (operator()(shifted, up) < 0)
                 return -1;
-            shifted[k] = x[k] - h;
-            if (operator()(shifted, down) < 0)
-                return -1;
-            jacobian.col(k) = (up - down) / (2.0 * h);
+            if (m_central) {
+                shifted[k] = x[k] - h;
+                if (operator()(shifted, down) < 0)
+                    return -1;
+                jacobian.col(k) = (up - down) / (2.0 * h);
+            } else {
+                jacobian.col(k) = (up - atX) / h;
+            }
         }
         if (m_measurements.waveform) {
             try {
@@ -235,6 +252,14 @@ private:
     mutable int m_evaluations = 0;
     mutable bool m_cancelled = false;
     mutable std::string m_fault;
+    mutable Eigen::VectorXd m_last, m_lastResiduals; // the latest evaluation, which a forward difference starts from
+
+public:
+    /// Central differences from now on: for the Jacobian the covariance is taken from.
+    void UseCentralDifferences() { m_central = true; }
+
+private:
+    bool m_central = false;
 };
 
 std::string InputName(const FitProblem& problem, Eigen::Index k)
@@ -251,11 +276,18 @@ Eigen::MatrixXd Covariance(const FitProblem& problem, const Eigen::MatrixXd& jac
     const Eigen::VectorXd& s = svd.singularValues();
     const Eigen::Index last = s.size() - 1;
     if (!(s[last] > 1e-7 * s[0])) {
-        Eigen::Index worst = 0;
-        svd.matrixV().col(last).cwiseAbs().maxCoeff(&worst);
-        throw FitError("i dati non bastano a fissare " + InputName(problem, worst) +
-                       ": il suo effetto non si distingue da quello degli altri valori liberi (servono punti a "
-                       "frequenze diverse, o meno valori liberi)");
+        // The values that move together without changing the model: the large components of the null direction.
+        const Eigen::VectorXd null = svd.matrixV().col(last).cwiseAbs();
+        std::vector<std::string> names;
+        for (Eigen::Index k = 0; k < null.size(); ++k)
+            if (null[k] > 0.1 * null.maxCoeff())
+                names.push_back(InputName(problem, k));
+        std::string list = names.front();
+        for (std::size_t k = 1; k < names.size(); ++k)
+            list += (k + 1 == names.size() ? " e " : ", ") + names[k];
+        throw FitError("i dati non bastano a fissare " + std::string(names.size() > 1 ? "insieme " : "") + list +
+                       ": cambiandoli in un certo modo il modello non cambia (servono punti a frequenze diverse, o "
+                       "meno valori liberi)");
     }
     const Eigen::MatrixXd v = svd.matrixV();
     return v * s.cwiseInverse().cwiseAbs2().asDiagonal() * v.transpose();
@@ -389,8 +421,8 @@ FitResult FitCircuit(const FitMeasurements& measurements, const FitSetup& setup,
 
     Eigen::LevenbergMarquardt<FitProblem, double> solver(problem);
     solver.parameters.maxfev = 400 * (problem.inputs() + 1);
-    solver.parameters.xtol = 1e-12;
-    solver.parameters.ftol = 1e-12;
+    solver.parameters.xtol = 1e-10;
+    solver.parameters.ftol = 1e-10;
     const auto status = solver.minimize(x);
     failIfStopped();
     using Eigen::LevenbergMarquardtSpace::Status;
@@ -400,6 +432,7 @@ FitResult FitCircuit(const FitMeasurements& measurements, const FitSetup& setup,
     if (status == Status::ImproperInputParameters)
         throw FitError("l'adattamento non può partire con questi dati");
 
+    problem.UseCentralDifferences();
     if (problem.df(x, jacobian) < 0)
         failIfStopped();
     Eigen::VectorXd residuals(problem.values());

@@ -333,13 +333,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return m;
                     },
                     kRC,
-                    "i dati non bastano a fissare R: il suo effetto non si distingue da quello degli altri valori "
-                    "liberi (servono punti a frequenze diverse, o meno valori liberi)"},
+                    "i dati non bastano a fissare insieme R e C: cambiandoli in un certo modo il modello non cambia "
+                    "(servono punti a frequenze diverse, o meno valori liberi)"},
         FailingCase{"resonance_peaks_fix_three_of_four",
                     // The peaks depend on E·√(C/L), R/L and L·C only.
                     [] { return ResonanceTable(TrueCircuit(), 30, 0.01, 1, false); }, {true, true, true, true},
-                    "i dati non bastano a fissare L: il suo effetto non si distingue da quello degli altri valori "
-                    "liberi (servono punti a frequenze diverse, o meno valori liberi)"},
+                    "i dati non bastano a fissare insieme E, R, L e C: cambiandoli in un certo modo il modello non "
+                    "cambia (servono punti a frequenze diverse, o meno valori liberi)"},
         FailingCase{"nothing_free", [] { return ResonanceTable(TrueCircuit(), 6, 0.01, 1, false); },
                     {false, false, false, false}, "nessun valore libero: scegliere almeno uno fra E, R, L e C"},
         FailingCase{"all_left_out",
