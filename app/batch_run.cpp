@@ -1,4 +1,5 @@
 #include "batch_run.h"
+#include "fit_batch.h"
 
 #include "command_line.h"
 #include "commands/commands.h"
@@ -145,6 +146,8 @@ int RunBatch(const CommandLine& commandLine)
     const InterruptibleScope interruptible;
     if (commandLine.resonance)
         return RunResonanceBatch(commandLine);
+    if (commandLine.fitFree)
+        return RunFitBatch(commandLine);
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
         PrintError(message + QLatin1Char('\n'));

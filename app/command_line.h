@@ -1,11 +1,14 @@
 #pragma once
 
+#include "analysis/circuit_fit.h"
 #include "core/circuit_parameters.h"
+#include "io/measurement_table.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +33,10 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    std::optional<QByteArray> measurementsFile; // --misure, the name's bytes as given
+    std::optional<std::array<bool, 4>> fitFree;  // --adatta: E, R, L, C
+    std::optional<double> measuringResistor;     // --r-misura, ohm; R's value when not given
+    std::optional<MeasurementColumns> columns;   // --colonne, for a file without a header
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty

@@ -6,6 +6,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -148,7 +149,9 @@ TEST_P(NoiseFreeFitTest, GivesBackTheTrueValues)
     } else {
         EXPECT_FALSE(result.shift);
     }
-    EXPECT_LT(result.chi2, c.reading == ReadingKind::Rms ? 1e-9 : 1e-12);
+    const double largest = *std::max_element(m.y.begin(), m.y.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(result.scatter, (c.reading == ReadingKind::Rms ? 1e-4 : 1e-6) * std::abs(largest));
+    EXPECT_FALSE(result.weighted);
     EXPECT_EQ(result.degreesOfFreedom, static_cast<int>(m.x.size()) - static_cast<int>(std::count(c.free.begin(), c.free.end(), true)) -
                                            (c.waveform ? 1 : 0));
 }
@@ -226,6 +229,12 @@ TEST(FitUncertaintyTest, WithoutUncertaintiesIsScaledByTheReducedChiSquare)
     const std::vector<double> expected = IndependentUncertainties(m, result, true);
     EXPECT_NEAR(result.values[1]->uncertainty / expected[0], 1.0, 1e-5);
     EXPECT_NEAR(result.values[3]->uncertainty / expected[1], 1.0, 1e-5);
+    // Each point's σ is the residuals' own scatter: here close to the 2 % noise at the typical peak.
+    EXPECT_DOUBLE_EQ(result.reducedChi2(), 1.0);
+    double sum = 0.0;
+    for (const double r : result.residuals)
+        sum += r * r;
+    EXPECT_NEAR(result.scatter, std::sqrt(sum / 48.0), 1e-12);
 }
 
 TEST(FitUncertaintyTest, OfAWaveformIncludesTheShift)
