@@ -25,15 +25,6 @@ struct Tr {
 constexpr int kFailed = 1;
 constexpr int kUnreadable = 2;
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// "1.6600E+01 ± 1.2E-01": the value with five significant digits, the uncertainty with two.
-QString WithUncertainty(const FitValue& v)
-{
-    return Text(FormatNumber(v.value, NumberFormat::Scientific4)) + QStringLiteral(" ± ") +
-           Text(FormatNumber(v.uncertainty, NumberFormat::Scientific1));
-}
-
 // The file's table, or the reason it cannot be read, with the file's name before it.
 std::optional<MeasurementTable> ReadFile(const CommandLine& commandLine, QString& why)
 {
@@ -88,20 +79,8 @@ int RunFitBatch(const CommandLine& commandLine)
     try {
         const FitResult result = FitCircuit(measurements, setup);
         QString out;
-        for (const FitParameter p : kFitParameters)
-            if (const auto& v = result.values[static_cast<std::size_t>(p)])
-                out += QStringLiteral("%1 = %2 %3\n")
-                           .arg(Text(std::string(FitParameterName(p))), WithUncertainty(*v),
-                                Text(std::string(FitParameterUnit(p))));
-        if (result.shift)
-            out += Tr::tr("sfasamento = %1 s\n").arg(WithUncertainty(*result.shift));
-        out += Tr::tr("chi2/gdl = %1\n").arg(Text(FormatNumber(result.reducedChi2(), NumberFormat::Fixed2)));
-        if (!result.weighted)
-            out += Tr::tr("dispersione dei residui = %1 %2 (le misure non hanno incertezze: è la loro)\n")
-                       .arg(Text(FormatNumber(result.scatter, NumberFormat::Scientific1)),
-                            measurements.resistorVoltage ? QStringLiteral("V") : QStringLiteral("A"));
-        out += Tr::tr("fris = %1 Hz\n").arg(WithUncertainty(result.fris));
-        out += Tr::tr("Qris = %1\n").arg(WithUncertainty(result.Qris));
+        for (const std::string& line : DescribeFit(result, measurements))
+            out += QString::fromStdString(line) + QLatin1Char('\n');
         PrintOut(out);
     } catch (const FitError& error) {
         PrintError(Tr::tr("rlc_circuit: l'adattamento non riesce: %1\n").arg(QString::fromUtf8(error.what())));

@@ -2,6 +2,7 @@
 
 #include "core/fault.h"
 #include "core/checked_math.h"
+#include "core/number_text.h"
 #include "simulation/exact_solution.h"
 
 #include <Eigen/Dense>
@@ -384,6 +385,28 @@ std::optional<std::array<bool, 4>> ParseFitParameters(std::string_view list)
     return any ? std::optional(free) : std::nullopt;
 }
 
+std::vector<std::string> DescribeFit(const FitResult& result, const FitMeasurements& measurements)
+{
+    const auto withUncertainty = [](const FitValue& v) {
+        return FormatNumber(v.value, NumberFormat::Scientific4) + " ± " +
+               FormatNumber(v.uncertainty, NumberFormat::Scientific1);
+    };
+    std::vector<std::string> lines;
+    for (const FitParameter p : kFitParameters)
+        if (const auto& v = result.values[static_cast<std::size_t>(p)])
+            lines.push_back(std::string(FitParameterName(p)) + " = " + withUncertainty(*v) + " " +
+                            std::string(FitParameterUnit(p)));
+    if (result.shift)
+        lines.push_back("sfasamento = " + withUncertainty(*result.shift) + " s");
+    lines.push_back("chi2/gdl = " + FormatNumber(result.reducedChi2(), NumberFormat::Fixed2));
+    if (!result.weighted)
+        lines.push_back("dispersione dei residui = " + FormatNumber(result.scatter, NumberFormat::Scientific1) +
+                        (measurements.resistorVoltage ? " V" : " A") + " (le misure non hanno incertezze: è la loro)");
+    lines.push_back("fris = " + withUncertainty(result.fris) + " Hz");
+    lines.push_back("Qris = " + withUncertainty(result.Qris));
+    return lines;
+}
+
 double FitModelAt(const FitMeasurements& measurements, const FitSetup& setup, const CircuitParameters& circuit,
                   double x, double shift)
 {
@@ -445,8 +468,12 @@ FitResult FitCircuit(const FitMeasurements& measurements, const FitSetup& setup,
     result.degreesOfFreedom = problem.values() - problem.inputs();
     result.evaluations = problem.evaluations();
     Eigen::MatrixXd covariance = Covariance(problem, jacobian);
-    if (!result.weighted)
+    // Without uncertainties each point's σ is the one the residuals show, s² = Σ r² / dof.
+    if (!result.weighted) {
         covariance *= result.reducedChi2();
+        result.scatter = problem.Sigma(0) * std::sqrt(result.reducedChi2());
+        result.chi2 = result.degreesOfFreedom;
+    }
     const Eigen::VectorXd d = problem.Scales(x);
     covariance = d.asDiagonal() * covariance * d.asDiagonal(); // into the physical values
     result.circuit = problem.Circuit(x);

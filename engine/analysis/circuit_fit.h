@@ -63,8 +63,9 @@ struct FitResult {
     std::optional<FitValue> shift;           // s, for a waveform: the model at t + shift matches the point at t
     double chi2 = 0.0;                       // Σ of the squared weighted residuals of the points included
     int degreesOfFreedom = 0;
-    bool weighted = false;                   // the points carried uncertainties; otherwise the covariance is
-                                             // scaled by χ²/dof
+    bool weighted = false;                   // the points carried uncertainties; otherwise each is given the
+                                             // scatter of the residuals, so that χ²/dof is 1 by construction
+    double scatter = 0.0;                    // √(Σ (y − model)² / dof) over the points included, in y's unit
     FitValue fris, Qris;
     std::vector<double> model;               // the model at each point, in the points' unit (as read)
     std::vector<double> residuals;           // y − model at each point
@@ -85,6 +86,11 @@ using FitProgress = std::function<bool(double)>;
 /// Fits the exact steady-state response (the peak against f, or the waveform at setup.circuit.f with a free time
 /// shift) by Levenberg–Marquardt; raises FitError when it cannot converge or the data cannot fix a free value.
 FitResult FitCircuit(const FitMeasurements& measurements, const FitSetup& setup, const FitProgress& progress = {});
+
+/// Returns the result as it is printed, one line each: "R = 1.6600E+01 ± 1.2E-01 ohm" for each free value (five
+/// significant digits, the uncertainty two), "sfasamento = … ± … s", "chi2/gdl = 1.03" (and, without uncertainties,
+/// the residuals' scatter), "fris = … ± … Hz" and "Qris = … ± …".
+std::vector<std::string> DescribeFit(const FitResult& result, const FitMeasurements& measurements);
 
 /// Returns the model, in the measurements' unit as read, at x for the circuit given (and the shift, for a waveform).
 double FitModelAt(const FitMeasurements& measurements, const FitSetup& setup, const CircuitParameters& circuit,
