@@ -7,6 +7,7 @@
 #include "widgets/controls.h"
 #include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
+#include "measurements/measurements_window.h"
 #include "widgets/scrolling_client.h"
 
 #include <QAction>
@@ -273,6 +274,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    InstallMeasurementsEntry(*this);
 }
 
 void MainWindow::AddAdjustmentActions()
