@@ -3,6 +3,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
+#include "platform/portable.h"
 #include "resonance/resonance_window.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -53,8 +55,13 @@ QPointer<MeasurementsWindow>& CurrentWindow()
     return window;
 }
 
-// The shortest text that reads back as the very number, as the fields write it.
-QString Shortest(double value) { return ShortestFieldText(value); }
+// The shortest text that reads back as the very number: 40, 0.0005, 1.5e-07.
+QString Shortest(double value)
+{
+    std::array<char, 32> buffer{};
+    const char* end = detail::WriteShortest(buffer.data(), buffer.data() + buffer.size(), value);
+    return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(end - buffer.data()));
+}
 
 QLineEdit* FieldNamed(const QWidget& form, std::string_view name)
 {
@@ -126,7 +133,7 @@ protected:
             painter.drawEllipse(p, 2.5, 2.5);
         }
         painter.setPen(Qt::darkGray);
-        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, Tr::tr("residui (misura − modello), ±%1").arg(Shortest(size)));
+        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, Tr::tr("residui (misura − modello), ±%1").arg(QString::number(size, 'g', 2)));
     }
 
 private:
@@ -258,6 +265,8 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     m_results->setTextFormat(Qt::PlainText);
     m_results->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_results->setWordWrap(true);
+    m_results->setMinimumHeight(m_results->fontMetrics().lineSpacing() * 7); // every line of a waveform's result
+    m_results->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_residuals = new ResidualsPlot(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -267,7 +276,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     layout->addLayout(actions);
     layout->addWidget(m_results);
     layout->addWidget(m_residuals);
-    resize(560, 720);
+    resize(560, 760);
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
         BuildTable();
