@@ -3,7 +3,6 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
-#include "platform/portable.h"
 #include "resonance/resonance_window.h"
 
 #include <QAction>
@@ -32,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <new>
 
@@ -55,11 +55,15 @@ QPointer<MeasurementsWindow>& CurrentWindow()
     return window;
 }
 
-// The shortest text that reads back as the very number: 40, 0.0005, 1.5e-07.
+// The shortest text that reads back as the very number, without an exponent where a table reads better so: 40,
+// 0.0005, 1.5e-07.
 QString Shortest(double value)
 {
-    std::array<char, 32> buffer{};
-    const char* end = detail::WriteShortest(buffer.data(), buffer.data() + buffer.size(), value);
+    std::array<char, 400> buffer{};
+    const double magnitude = std::abs(value);
+    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15);
+    const char* end = fixed ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr
+                            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
     return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(end - buffer.data()));
 }
 
