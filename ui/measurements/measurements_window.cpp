@@ -296,6 +296,10 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
         BuildTable();
     });
     connect(m_fit, &QPushButton::clicked, this, &MeasurementsWindow::StartFit);
+    connect(m_table, &QTableWidget::itemChanged, this, &MeasurementsWindow::ShowOnCurve);
+    for (QComboBox* box : {m_probe, m_reading, m_kind, m_quantity})
+        connect(box, &QComboBox::currentIndexChanged, this, &MeasurementsWindow::ShowOnCurve);
+    connect(m_resistor, &QLineEdit::textChanged, this, &MeasurementsWindow::ShowOnCurve);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
     connect(m_use, &QPushButton::clicked, this, &MeasurementsWindow::UseFittedValues);
     connect(m_export, &QPushButton::clicked, this, &MeasurementsWindow::ExportResiduals);
@@ -306,7 +310,40 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     connect(pasteAction, &QAction::triggered, this, &MeasurementsWindow::Paste);
 }
 
-MeasurementsWindow::~MeasurementsWindow() { StopWorker(); }
+MeasurementsWindow::~MeasurementsWindow()
+{
+    StopWorker();
+    ShowMeasuredPeaks({});
+}
+
+void MeasurementsWindow::ShowOnCurve()
+{
+    const std::optional<MeasurementTable> table = Table();
+    if (!table || table->columns.kind != MeasurementKind::Resonance) {
+        ShowMeasuredPeaks({});
+        return;
+    }
+    // The value read, back to the peak current: through the probe and the measuring resistor, and from the reading.
+    double scale = m_probe->currentIndex() == 1 ? 10.0 : 1.0;
+    if (table->columns.quantity == MeasuredQuantity::ResistorVoltage) {
+        try {
+            scale /= ParseNumber(m_resistor->text().toStdString());
+        } catch (const Fault&) {
+            ShowMeasuredPeaks({});
+            return;
+        }
+    }
+    const auto reading = static_cast<ReadingKind>(m_reading->currentIndex());
+    if (reading == ReadingKind::PeakToPeak)
+        scale /= 2.0;
+    else if (reading == ReadingKind::Rms)
+        scale *= std::sqrt(2.0); // the peak of a sine of that RMS: the current near resonance
+    const FitMeasurements m = ForFit(*table);
+    std::vector<MeasuredPeak> peaks;
+    for (std::size_t i = 0; i < m.x.size(); ++i)
+        peaks.push_back({m.x[i], m.y[i] * scale, m.uncertainty.empty() ? 0.0 : m.uncertainty[i] * scale, m.included[i]});
+    ShowMeasuredPeaks(std::move(peaks));
+}
 
 void MeasurementsWindow::StopWorker()
 {
@@ -332,6 +369,7 @@ void MeasurementsWindow::SetKind(const MeasurementColumns& columns)
 
 void MeasurementsWindow::BuildTable()
 {
+    const QSignalBlocker blocker(m_table);
     const MeasurementColumns c = Columns();
     const bool current = c.quantity == MeasuredQuantity::Current;
     m_table->setHorizontalHeaderLabels({Tr::tr("usa"), c.kind == MeasurementKind::Resonance ? QStringLiteral("f [Hz]") : QStringLiteral("t [s]"),
@@ -375,6 +413,15 @@ std::optional<MeasurementTable> MeasurementsWindow::Table(QString* why) const
 }
 
 void MeasurementsWindow::Fill(const MeasurementTable& table)
+{
+    {
+        const QSignalBlocker blocker(m_table); // one redraw of the curve at the end, not one a cell
+        FillCells(table);
+    }
+    ShowOnCurve();
+}
+
+void MeasurementsWindow::FillCells(const MeasurementTable& table)
 {
     m_table->clearContents();
     m_table->setRowCount(std::max(kRows, static_cast<int>(table.size()) + 1));

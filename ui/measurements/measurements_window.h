@@ -69,12 +69,14 @@ private:
     void SetKind(const MeasurementColumns& columns);
     MeasurementColumns Columns() const;
     void Fill(const MeasurementTable& table);
+    void FillCells(const MeasurementTable& table);
     void Paste();
     void OpenFile();
     void SaveFile();
     void ExportResiduals();
     void FinishFit(std::optional<FitResult> result, const QString& error, FitMeasurements measurements);
     void StopWorker();
+    void ShowOnCurve();
     FitMeasurements ForFit(const MeasurementTable& table) const;
 
     QPointer<QWidget> m_form;

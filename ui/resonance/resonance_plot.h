@@ -21,10 +21,20 @@ namespace rlc {
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
 
-/// A computed resonance curve with what is told of it.
+/// A measured steady-state peak shown over the curve: f, the peak current and its uncertainty (0 for none), and whether
+/// the fit uses it.
+struct MeasuredPeak {
+    double f = 0.0;  // Hz
+    double i = 0.0;  // A
+    double di = 0.0; // A
+    bool included = true;
+};
+
+/// A computed resonance curve with what is told of it, and the measured peaks drawn with it.
 struct ResonanceCurve {
     ResonanceSweep sweep;
     ResonanceAnalysis analysis;
+    std::vector<MeasuredPeak> measured;
 };
 
 /// Returns the sweep with its analysis.
@@ -99,6 +109,7 @@ private:
     void DrawExact(QPainter& painter) const;
     void DrawFirstHarmonic(QPainter& painter) const;
     void DrawSimulated(QPainter& painter) const;
+    void DrawMeasured(QPainter& painter) const;
     void DrawMarks(QPainter& painter) const;
     void DrawBand(QPainter& painter) const;
     void DrawSubResonances(QPainter& painter) const;

@@ -44,6 +44,12 @@ constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
 
+std::vector<MeasuredPeak>& ShownPeaks()
+{
+    static std::vector<MeasuredPeak> peaks;
+    return peaks;
+}
+
 QPointer<ResonanceWindow>& CurrentWindow()
 {
     static QPointer<ResonanceWindow> window;
@@ -330,6 +336,17 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
+void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)
+{
+    ShownPeaks() = std::move(peaks);
+    const QPointer<ResonanceWindow>& window = CurrentWindow();
+    if (!window || !window->plot()->chart())
+        return;
+    ResonanceCurve curve = window->plot()->chart()->curve();
+    curve.measured = ShownPeaks();
+    window->plot()->SetCurve(std::move(curve));
+}
+
 bool ResonanceWindow::Recompute()
 {
     const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
@@ -359,6 +376,7 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
+    curve.measured = ShownPeaks();
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());

@@ -2,6 +2,8 @@
 
 #include "core/circuit_parameters.h"
 #include "simulation/exact_solution.h"
+#include "resonance/resonance_plot.h"
+#include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
 #include "windows/main_window.h"
@@ -172,6 +174,41 @@ private slots:
                  qPrintable(results));
         window.UseFittedValues();
         QCOMPARE(m_form->Field("Text2")->text(), QStringLiteral("25"));
+    }
+
+    void aResonanceTableIsDrawnOnTheCurveInItsOwnColour()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* curve = rlc::ResonanceWindow::Open(form);
+        QVERIFY(curve);
+        const auto green = [curve] {
+            const QImage image = curve->plot()->image().convertToFormat(QImage::Format_RGB32);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == qRgb(0, 130, 60);
+            return count;
+        };
+        QCOMPARE(green(), 0);
+        auto* window = rlc::MeasurementsWindow::Open(form);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        // VR across 25 ohm with its uncertainty: the points go back to amperes, with their error bars.
+        QVERIFY(window->LoadText("f [Hz]\tVR [V]\tdVR [V]\n100\t2,5\t0,25\n159\t6\t0,5\n300\t2\t0,2\n", false));
+        const std::vector<rlc::MeasuredPeak>& peaks = curve->plot()->chart()->curve().measured;
+        QCOMPARE(peaks.size(), std::size_t{3});
+        QCOMPARE(peaks[1].f, 159.0);
+        QCOMPARE(peaks[1].i, 6.0 / 25.0);
+        QCOMPARE(peaks[1].di, 0.5 / 25.0);
+        QVERIFY(green() > 50);
+        // A row left out stays drawn, hollow.
+        Control<QTableWidget>(*window, "MeasurementsTable")->item(1, 0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!curve->plot()->chart()->curve().measured[1].included);
+        delete window;
+        QVERIFY(curve->plot()->chart()->curve().measured.empty());
+        QCOMPARE(green(), 0);
+        curve->close();
+        rlc::testing_support::ProcessDeferredDeletes();
     }
 
     void theMainWindowOpensItWithCtrlM()
