@@ -407,6 +407,20 @@ std::vector<std::string> DescribeFit(const FitResult& result, const FitMeasureme
     return lines;
 }
 
+std::vector<PeakCurrent> AsPeakCurrents(const FitMeasurements& measurements, const FitSetup& setup)
+{
+    double scale = 1.0 / ReadingScale(measurements, setup);
+    if (setup.reading == ReadingKind::PeakToPeak)
+        scale /= 2.0;
+    else if (setup.reading == ReadingKind::Rms)
+        scale *= std::numbers::sqrt2;
+    std::vector<PeakCurrent> peaks;
+    for (std::size_t k = 0; k < measurements.y.size(); ++k)
+        peaks.push_back({measurements.y[k] * scale,
+                         measurements.uncertainty.empty() ? 0.0 : measurements.uncertainty[k] * scale});
+    return peaks;
+}
+
 double FitModelAt(const FitMeasurements& measurements, const FitSetup& setup, const CircuitParameters& circuit,
                   double x, double shift)
 {

@@ -92,6 +92,16 @@ FitResult FitCircuit(const FitMeasurements& measurements, const FitSetup& setup,
 /// the residuals' scatter), "fris = … ± … Hz" and "Qris = … ± …".
 std::vector<std::string> DescribeFit(const FitResult& result, const FitMeasurements& measurements);
 
+/// A resonance table's value as the steady-state peak current it stands for, and its uncertainty likewise.
+struct PeakCurrent {
+    double i = 0.0;  // A
+    double di = 0.0; // A, 0 where the point has none
+};
+
+/// Returns each point of a resonance table as a peak current: through the probe and the measuring resistor, half a
+/// peak-to-peak reading, √2 times an RMS one (the peak of a sine of that RMS, as the current is near resonance).
+std::vector<PeakCurrent> AsPeakCurrents(const FitMeasurements& measurements, const FitSetup& setup);
+
 /// Returns the model, in the measurements' unit as read, at x for the circuit given (and the shift, for a waveform).
 double FitModelAt(const FitMeasurements& measurements, const FitSetup& setup, const CircuitParameters& circuit,
                   double x, double shift = 0.0);

@@ -323,25 +323,22 @@ void MeasurementsWindow::ShowOnCurve()
         ShowMeasuredPeaks({});
         return;
     }
-    // The value read, back to the peak current: through the probe and the measuring resistor, and from the reading.
-    double scale = m_probe->currentIndex() == 1 ? 10.0 : 1.0;
+    FitSetup setup;
+    setup.probeFactor = m_probe->currentIndex() == 1 ? 10.0 : 1.0;
+    setup.reading = static_cast<ReadingKind>(m_reading->currentIndex());
     if (table->columns.quantity == MeasuredQuantity::ResistorVoltage) {
         try {
-            scale /= ParseNumber(m_resistor->text().toStdString());
+            setup.measuringResistor = ParseNumber(m_resistor->text().toStdString());
         } catch (const Fault&) {
             ShowMeasuredPeaks({});
             return;
         }
     }
-    const auto reading = static_cast<ReadingKind>(m_reading->currentIndex());
-    if (reading == ReadingKind::PeakToPeak)
-        scale /= 2.0;
-    else if (reading == ReadingKind::Rms)
-        scale *= std::sqrt(2.0); // the peak of a sine of that RMS: the current near resonance
     const FitMeasurements m = ForFit(*table);
+    const std::vector<PeakCurrent> currents = AsPeakCurrents(m, setup);
     std::vector<MeasuredPeak> peaks;
     for (std::size_t i = 0; i < m.x.size(); ++i)
-        peaks.push_back({m.x[i], m.y[i] * scale, m.uncertainty.empty() ? 0.0 : m.uncertainty[i] * scale, m.included[i]});
+        peaks.push_back({m.x[i], currents[i].i, currents[i].di, m.included[i]});
     ShowMeasuredPeaks(std::move(peaks));
 }
 

@@ -388,3 +388,45 @@ TEST(FitParametersTest, ReadsListsOfTheFourNames)
 
 } // namespace
 } // namespace rlc
+
+namespace rlc {
+namespace {
+
+struct PeakCase {
+    const char* name;
+    bool resistorVoltage;
+    double probe;
+    ReadingKind reading;
+    double i, di; // of a reading of 2 with an uncertainty of 0.1
+};
+
+class PeakCurrentTest : public testing::TestWithParam<PeakCase> {};
+
+TEST_P(PeakCurrentTest, GoesBackToThePeakCurrent)
+{
+    FitMeasurements m;
+    m.resistorVoltage = GetParam().resistorVoltage;
+    m.x = {100.0};
+    m.y = {2.0};
+    m.uncertainty = {0.1};
+    FitSetup setup;
+    setup.measuringResistor = 4.0;
+    setup.probeFactor = GetParam().probe;
+    setup.reading = GetParam().reading;
+    const std::vector<PeakCurrent> peaks = AsPeakCurrents(m, setup);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_DOUBLE_EQ(peaks[0].i, GetParam().i);
+    EXPECT_DOUBLE_EQ(peaks[0].di, GetParam().di);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, PeakCurrentTest,
+    testing::Values(PeakCase{"current_peak", false, 1.0, ReadingKind::Peak, 2.0, 0.1},
+                    PeakCase{"voltage_peak_through_a_divided_probe", true, 10.0, ReadingKind::Peak, 5.0, 0.25},
+                    PeakCase{"voltage_peak_to_peak", true, 1.0, ReadingKind::PeakToPeak, 0.25, 0.0125},
+                    PeakCase{"current_rms", false, 1.0, ReadingKind::Rms, 2.0 * 1.4142135623730951,
+                             0.1 * 1.4142135623730951}),
+    [](const testing::TestParamInfo<PeakCase>& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace rlc
