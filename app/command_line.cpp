@@ -27,7 +27,7 @@ const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]";
 // The traces --tracce names, iserie first: it is drawn whether named or not.
@@ -122,8 +122,9 @@ struct Options {
                                     "tratteggio blu sopra la curva rossa.")};
 
     QCommandLineOption measurements{QStringLiteral("misure"),
-                                    Tr::tr("Con --adatta, legge le misure da FILE (CSV, con un'intestazione come "
-                                           "\"f [Hz],VR [V]\" o \"t [ms],I [A]\")."),
+                                    Tr::tr("Legge le misure da FILE (CSV, con un'intestazione come \"f [Hz],VR [V]\" o "
+                                           "\"t [ms],I [A]\"): con --adatta vi adatta il circuito, con --risonanza "
+                                           "ne disegna i punti sulla curva."),
                                     QStringLiteral("FILE")};
     QCommandLineOption fit{QStringLiteral("adatta"),
                            Tr::tr("Adatta alle misure il circuito, con liberi i valori della lista fra E, R, L e C "
@@ -265,8 +266,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--adatta esclude --calcola, --grafico e --risonanza.");
     if ((c.measuringResistor || c.columns) && !c.measurementsFile)
         return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
-    if (c.measurementsFile && !c.fitFree)
-        return Tr::tr("--misure va usato con --adatta.");
+    if (c.measurementsFile && !c.fitFree && !c.resonance)
+        return Tr::tr("--misure va usato con --adatta o con --risonanza.");
     if (c.fitFree) {
         if (c.csvFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
             return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --png, --svg, --pdf ed "

@@ -25,8 +25,9 @@ struct Tr {
 constexpr int kFailed = 1;
 constexpr int kUnreadable = 2;
 
-// The file's table, or the reason it cannot be read, with the file's name before it.
-std::optional<MeasurementTable> ReadFile(const CommandLine& commandLine, QString& why)
+} // namespace
+
+std::optional<MeasurementTable> ReadMeasurementsFile(const CommandLine& commandLine, QString& why)
 {
     const QString name = QFile::decodeName(*commandLine.measurementsFile);
     QFile file(name);
@@ -51,12 +52,21 @@ std::optional<MeasurementTable> ReadFile(const CommandLine& commandLine, QString
     return std::nullopt;
 }
 
-} // namespace
+FitMeasurements MeasurementsForFit(const MeasurementTable& table)
+{
+    FitMeasurements measurements;
+    measurements.waveform = table.columns.kind == MeasurementKind::Waveform;
+    measurements.resistorVoltage = table.columns.quantity == MeasuredQuantity::ResistorVoltage;
+    measurements.x = table.x;
+    measurements.y = table.y;
+    measurements.uncertainty = table.uncertainty;
+    return measurements;
+}
 
 int RunFitBatch(const CommandLine& commandLine)
 {
     QString why;
-    const std::optional<MeasurementTable> table = ReadFile(commandLine, why);
+    const std::optional<MeasurementTable> table = ReadMeasurementsFile(commandLine, why);
     if (!table) {
         PrintError(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
         return kUnreadable;
@@ -70,12 +80,7 @@ int RunFitBatch(const CommandLine& commandLine)
     }
     setup.free = *commandLine.fitFree;
     setup.measuringResistor = commandLine.measuringResistor.value_or(setup.circuit.R);
-    FitMeasurements measurements;
-    measurements.waveform = table->columns.kind == MeasurementKind::Waveform;
-    measurements.resistorVoltage = table->columns.quantity == MeasuredQuantity::ResistorVoltage;
-    measurements.x = table->x;
-    measurements.y = table->y;
-    measurements.uncertainty = table->uncertainty;
+    const FitMeasurements measurements = MeasurementsForFit(*table);
     try {
         const FitResult result = FitCircuit(measurements, setup);
         QString out;

@@ -1,6 +1,7 @@
 #include "resonance_batch.h"
 
 #include "command_line.h"
+#include "fit_batch.h"
 #include "commands/commands.h"
 #include "widgets/controls.h"
 #include "core/fault.h"
@@ -29,6 +30,7 @@ struct Tr {
 };
 
 constexpr int kFailed = 1;
+constexpr int kUnreadable = 2;
 
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
@@ -55,6 +57,29 @@ void PrintFigures(const ResonanceCurve& curve)
 
 int RunResonanceBatch(const CommandLine& commandLine)
 {
+    // The measured peaks are read before anything is computed: a file that cannot be read is a bad argument.
+    std::vector<MeasuredPeak> peaks;
+    if (commandLine.measurementsFile) {
+        QString why;
+        const std::optional<MeasurementTable> table = ReadMeasurementsFile(commandLine, why);
+        if (table && table->columns.kind != MeasurementKind::Resonance)
+            why = QFile::decodeName(*commandLine.measurementsFile) +
+                  Tr::tr(": --risonanza disegna una tabella di risonanza (f e picco), non una forma d'onda");
+        if (!why.isEmpty()) {
+            PrintError(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
+            return kUnreadable;
+        }
+        FitSetup setup;
+        try {
+            setup.measuringResistor = commandLine.measuringResistor.value_or(ReadCircuitParameters(commandLine.texts).R);
+        } catch (const Fault&) {
+            // The fields' fault is told by the run below, as without measurements.
+        }
+        const FitMeasurements measurements = MeasurementsForFit(*table);
+        const std::vector<PeakCurrent> currents = AsPeakCurrents(measurements, setup);
+        for (std::size_t k = 0; k < currents.size(); ++k)
+            peaks.push_back({measurements.x[k], currents[k].i, currents[k].di, true});
+    }
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
         PrintError(message + QLatin1Char('\n'));
@@ -72,6 +97,7 @@ int RunResonanceBatch(const CommandLine& commandLine)
         curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
     });
     if (curve) {
+        curve->measured = std::move(peaks);
         PrintFigures(*curve);
         if (commandLine.csvFile)
             ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));

@@ -5,6 +5,7 @@
 #include "simulation/exact_solution.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,12 +167,54 @@ private slots:
                  run.err.constData());
     }
 
+    void theResonanceFigureShowsTheMeasuredPeaks_data()
+    {
+        QTest::addColumn<bool>("withMeasurements");
+        QTest::newRow("without") << false;
+        QTest::newRow("with") << true;
+    }
+
+    void theResonanceFigureShowsTheMeasuredPeaks()
+    {
+        QFETCH(bool, withMeasurements);
+        const QTemporaryDir dir;
+        const QString figure = dir.filePath(QStringLiteral("curva.png"));
+        QStringList arguments{"--risonanza", "--punti", "50", "--png", figure};
+        if (withMeasurements)
+            arguments << "--misure" << Write(dir, QStringLiteral("misure.csv"), ResonanceFile()) << "--r-misura"
+                      << "4.7";
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QImage image = QImage(figure).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                green += image.pixel(x, y) == qRgb(0, 130, 60);
+        QCOMPARE(green > 100, withMeasurements);
+    }
+
+    void theResonanceCurveRefusesAWaveform()
+    {
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("onda.csv"), "t [s],I [A]\n0,0.1\n0.001,0.2\n");
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--misure", path});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("rlc_circuit: ") + path +
+                     QStringLiteral(": --risonanza disegna una tabella di risonanza (f e picco), non una forma d'onda\n"));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("why");
         QTest::newRow("--adatta without --misure") << QStringList{"--adatta", "R"} << "--adatta va usato con --misure.";
-        QTest::newRow("--misure without --adatta") << QStringList{"--misure", "m.csv"} << "--misure va usato con --adatta.";
+        QTest::newRow("--misure alone") << QStringList{"--misure", "m.csv"}
+                                        << "--misure va usato con --adatta o con --risonanza.";
+        QTest::newRow("--misure with --calcola") << QStringList{"--misure", "m.csv", "--calcola"}
+                                                 << "--misure va usato con --adatta o con --risonanza.";
         QTest::newRow("--adatta with --calcola") << QStringList{"--misure", "m.csv", "--adatta", "--calcola"}
                                                  << "--adatta esclude --calcola, --grafico e --risonanza.";
         QTest::newRow("--adatta with --grafico transitorio")
