@@ -278,6 +278,12 @@ double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
 double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                       const ProgressCallback& progress)
 {
+    return detail::RunSteadyState(parameters, dt, buffers, progress, PeriodCycleFinder::kMaxRemembered);
+}
+
+double detail::RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                              const ProgressCallback& progress, std::int64_t rememberedStates)
+{
     buffers.Reallocate(parameters.N);
     const std::int64_t count = std::int64_t{100} * parameters.NP;
     if (count > kInt32Max || count < std::numeric_limits<std::int32_t>::min())
@@ -291,7 +297,7 @@ double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuff
     if (const auto reads = detail::PeriodReads(parameters.N); reads && total > 0) {
         PeriodStart state(*reads);
         state.Capture(buffers);
-        PeriodCycleFinder finder(reads->size());
+        PeriodCycleFinder finder(reads->size(), rememberedStates);
         finder.Restart(state.bits());
         while (k < total) {
             runner.Run(++k);

@@ -463,6 +463,13 @@ TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
     EXPECT_EQ(cycle, c.cycle);
     ExpectSameBuffers(b, r);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(ReferencePeak(r.iserie, p.N)));
+    // Brent's method alone, and the memory full after a few states, find a later repeat of the same cycle.
+    for (const std::int64_t remembered : {std::int64_t{0}, std::int64_t{7}}) {
+        SampleBuffers other;
+        const double otherPeak = rlc::detail::RunSteadyState(p, dt, other, {}, remembered);
+        ExpectSameBuffers(other, r);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(otherPeak), std::bit_cast<std::uint64_t>(peak)) << remembered;
+    }
 
     for (std::size_t k = 0; k < calls.size(); ++k) {
         EXPECT_EQ(calls[k].second, total);
