@@ -178,6 +178,26 @@ private slots:
         }
     }
 
+    // Alone in a folder, without its desktop side, the program still computes; a figure, which only that side draws,
+    // is a fault that names the program it could not start.
+    void withoutTheDesktopSideOnlyFiguresFail()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString alone = folder.filePath(QStringLiteral("rlc_circuit"));
+        QVERIFY(QFile::copy(QStringLiteral(RLC_CIRCUIT), alone));
+        const Run computed = rlc::testing_support::RunProgram(alone, {QStringLiteral("--calcola")});
+        QCOMPARE(computed.exitCode, 0);
+        QCOMPARE(computed.out, QByteArray("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"));
+        const Run drawn = rlc::testing_support::RunProgram(alone, {QStringLiteral("--grafico"), QStringLiteral("regime"),
+                                                                   QStringLiteral("--svg"), QStringLiteral("-")});
+        QCOMPARE(drawn.exitCode, 1);
+        QCOMPARE(drawn.out, QByteArray());
+        QVERIFY2(drawn.err.startsWith("rlc_circuit: il programma delle finestre e delle figure (") &&
+                     drawn.err.contains("rlc_circuit_desktop) non si può avviare: "),
+                 drawn.err.constData());
+    }
+
     void helpNamesEveryOptionInItalian()
     {
         const Run run = RunProgram({QStringLiteral("--help")});
