@@ -36,7 +36,8 @@ QByteArray DesktopProgram()
                                      folder.filePath(QStringLiteral(RLC_DESKTOP_FROM_BINDIR "/" RLC_DESKTOP_NAME))})
         if (QFileInfo(candidate).isExecutable())
             return QFile::encodeName(QDir::cleanPath(candidate));
-    return QFile::encodeName(folder.filePath(QStringLiteral(RLC_DESKTOP_FROM_BINDIR "/" RLC_DESKTOP_NAME)));
+    return QFile::encodeName(
+        QDir::cleanPath(folder.filePath(QStringLiteral(RLC_DESKTOP_FROM_BINDIR "/" RLC_DESKTOP_NAME))));
 }
 
 } // namespace

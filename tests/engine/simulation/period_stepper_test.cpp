@@ -503,6 +503,24 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The default run's first repeat, as the README tells it: the state after period 52 is the one after period 49.
+TEST(RunSteadyState, DefaultsRepeatFirstAfterPeriod52)
+{
+    const CircuitParameters p = DefaultParameters();
+    const double dt = rlc::ComputeTimeStep(p);
+    ReferencePeriod r(p.N);
+    std::map<std::vector<std::uint64_t>, std::int64_t> seen; // state after k periods, by k
+    std::int64_t k = 0;
+    for (; k <= 1000; ++k) {
+        if (const auto [at, fresh] = seen.emplace(StartBits(r), k); !fresh) {
+            EXPECT_EQ(at->second, 49);
+            break;
+        }
+        r.Run(p, dt, k + 1);
+    }
+    EXPECT_EQ(k, 52);
+}
+
 TEST(RunSteadyState, NOneWithTheLargestPeriodCountFinishesAtOnce)
 {
     CircuitParameters p = DefaultsWithN(1);
