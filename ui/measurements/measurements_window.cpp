@@ -152,6 +152,7 @@ void InstallMeasurementsEntry(QWidget& form)
     action->setObjectName(QStringLiteral("OpenMeasurements"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     action->setShortcutContext(Qt::WindowShortcut);
+    action->setProperty(kSharedWithCurveMenu, true);
     form.addAction(action);
     QObject::connect(action, &QAction::triggered, &form, [&form] { MeasurementsWindow::Open(form); });
 }

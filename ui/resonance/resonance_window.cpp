@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -301,6 +302,16 @@ void ResonanceWindow::AddActions()
         menu.addAction(range);
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
+        // The main window's entries that belong with the curve too ("Misure..."), theirs to run.
+        if (m_form) {
+            bool first = true;
+            for (QAction* shared : m_form->actions())
+                if (shared->property(kSharedWithCurveMenu).toBool()) {
+                    if (std::exchange(first, false))
+                        menu.addSeparator();
+                    menu.addAction(shared);
+                }
+        }
         menu.exec(m_plot->mapToGlobal(position));
     });
 }

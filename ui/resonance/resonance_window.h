@@ -26,6 +26,9 @@ QString ShortestFieldText(double value);
 /// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
 void InstallResonanceEntry(QWidget& form);
 
+/// The property that asks for a main window's action to be offered in the resonance plot's context menu too.
+inline constexpr char kSharedWithCurveMenu[] = "rlcSharedWithCurveMenu";
+
 /// Sets the measured peaks every resonance curve is drawn with from now on (none: an empty list), and draws them at
 /// once on the curve shown, if a window is open.
 void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks);

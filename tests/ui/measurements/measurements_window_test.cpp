@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +210,44 @@ private slots:
         delete window;
         QVERIFY(curve->plot()->chart()->curve().measured.empty());
         QCOMPARE(green(), 0);
+        curve->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+    }
+
+    void theCurvesMenuOffersItToo()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* curve = rlc::ResonanceWindow::Open(form);
+        QVERIFY(curve);
+        QStringList texts;
+        QAction* entry = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) {
+                    texts << action->text();
+                    if (action->objectName() == QLatin1String("OpenMeasurements"))
+                        entry = action;
+                }
+            menu->close();
+        });
+        QWidget* plot = curve->plot();
+        const QPoint at(plot->width() / 2, plot->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, plot->mapToGlobal(at));
+        QApplication::sendEvent(plot, &event);
+        QVERIFY2(!texts.isEmpty() && texts.back() == QStringLiteral("Misure..."), qPrintable(texts.join('|')));
+        QVERIFY(entry);
+        entry->trigger();
+        bool found = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* measurements = qobject_cast<rlc::MeasurementsWindow*>(top)) {
+                found = true;
+                delete measurements;
+            }
+        QVERIFY(found);
         curve->close();
         rlc::testing_support::ProcessDeferredDeletes();
     }
