@@ -605,14 +605,10 @@ void MeasurementsWindow::UseFittedValues()
                 field->setText(QString::fromStdString(FormatWithPrefix(v->value, 6)));
 }
 
-void MeasurementsWindow::ExportResiduals()
+QString MeasurementsWindow::ResidualsCsv() const
 {
     if (!m_result)
-        return;
-    const QString name = QFileDialog::getSaveFileName(this, Tr::tr("Esporta misure e residui"),
-                                                      Tr::tr("residui.csv"), Tr::tr("File CSV (*.csv)"));
-    if (name.isEmpty())
-        return;
+        return {};
     const bool voltage = m_fitted.resistorVoltage;
     const QString unit = voltage ? QStringLiteral("V") : QStringLiteral("A");
     const QString y = voltage ? QStringLiteral("VR") : QStringLiteral("I");
@@ -629,7 +625,18 @@ void MeasurementsWindow::ExportResiduals()
         csv += Shortest(m_result->model[i]) + QLatin1Char(',') + Shortest(m_result->residuals[i]) + QLatin1Char(',') +
                (used ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral("\r\n");
     }
-    const QByteArray bytes = csv.toUtf8();
+    return csv;
+}
+
+void MeasurementsWindow::ExportResiduals()
+{
+    if (!m_result)
+        return;
+    const QString name = QFileDialog::getSaveFileName(this, Tr::tr("Esporta misure e residui"),
+                                                      Tr::tr("residui.csv"), Tr::tr("File CSV (*.csv)"));
+    if (name.isEmpty())
+        return;
+    const QByteArray bytes = ResidualsCsv().toUtf8();
     WriteWholeFile(this, name, [&bytes](QIODevice& device, QString& reason) {
         if (device.write(bytes) == bytes.size())
             return true;

@@ -53,6 +53,10 @@ public:
     /// Returns the last fit's result, if the last fit succeeded.
     const std::optional<FitResult>& result() const { return m_result; }
 
+    /// Returns what "Esporta misure e residui..." writes: each point, the model there, its residual and whether it was
+    /// fitted, as CSV; empty before a fit succeeds.
+    QString ResidualsCsv() const;
+
     /// "Usa questi valori": writes the fitted values into the main window's fields with six significant digits.
     void UseFittedValues();
 

@@ -162,6 +162,16 @@ private slots:
         QVERIFY(std::abs(window.result()->circuit.R - 33.0) < 1e-6);
         QCOMPARE(window.result()->degreesOfFreedom, 12);
         QVERIFY(window.result()->residuals[4] > 0.5);
+        // The export: every point, the one left out marked 0, its residual the measured value less the model.
+        const QStringList rows = window.ResidualsCsv().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 16);
+        QCOMPARE(rows[0], QStringLiteral("f [Hz],I [A],modello [A],residuo [A],usato"));
+        const QStringList left = rows[5].split(QLatin1Char(','));
+        QCOMPARE(left.size(), 5);
+        QCOMPARE(left[1], QStringLiteral("1"));
+        QCOMPARE(left[4], QStringLiteral("0"));
+        QVERIFY(std::abs(left[1].toDouble() - left[2].toDouble() - left[3].toDouble()) < 1e-12);
+        QCOMPARE(rows[1].split(QLatin1Char(',')).back(), QStringLiteral("1"));
     }
 
     void aFitThatCannotFixAValueSaysSoAndWritesNothing()
