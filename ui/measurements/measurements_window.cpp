@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -281,7 +282,11 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     layout->addLayout(actions);
     layout->addWidget(m_results);
     layout->addWidget(m_residuals);
-    resize(560, 760);
+    // The design size where the screen holds it, frame aside; a smaller screen gets what fits, the table shrinking.
+    QSize size(560, 760);
+    if (const QScreen* shown = form.screen())
+        size = size.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
+    resize(size);
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
         BuildTable();
