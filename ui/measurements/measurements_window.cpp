@@ -3,6 +3,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
+#include "plot/measured_overlay.h"
 #include "resonance/resonance_window.h"
 
 #include <QAction>
@@ -320,6 +321,24 @@ MeasurementsWindow::~MeasurementsWindow()
 {
     StopWorker();
     ShowMeasuredPeaks({});
+    MeasuredWaveformBoard::Instance().Set(std::nullopt);
+}
+
+void MeasurementsWindow::ShowWaveform()
+{
+    if (!m_result || !m_result->shift || !m_fitted.waveform) {
+        MeasuredWaveformBoard::Instance().Set(std::nullopt);
+        return;
+    }
+    // The values read, back to the series current: through the probe and the measuring resistor.
+    FitSetup asRead = m_fittedSetup;
+    asRead.reading = ReadingKind::Peak;
+    MeasuredWaveform waveform;
+    waveform.t = m_fitted.x;
+    for (const PeakCurrent& current : AsPeakCurrents(m_fitted, asRead))
+        waveform.i.push_back(current.i);
+    waveform.shift = m_result->shift->value;
+    MeasuredWaveformBoard::Instance().Set(std::move(waveform));
 }
 
 void MeasurementsWindow::ShowOnCurve()
@@ -540,6 +559,7 @@ void MeasurementsWindow::StartFit()
     setup.probeFactor = m_probe->currentIndex() == 1 ? 10.0 : 1.0;
     setup.reading = static_cast<ReadingKind>(m_reading->currentIndex());
     FitMeasurements measurements = ForFit(*table);
+    m_fittedSetup = setup;
 
     if (m_worker.joinable())
         m_worker.join(); // the last fit has ended: its thread only waits to be joined
@@ -597,6 +617,7 @@ void MeasurementsWindow::FinishFit(std::optional<FitResult> result, const QStrin
         m_results->setText(lines.join(QLatin1Char('\n')));
         m_residuals->SetData(m_fitted, m_result->residuals);
     }
+    ShowWaveform();
     emit fitFinished(error);
 }
 

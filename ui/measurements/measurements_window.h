@@ -81,6 +81,7 @@ private:
     void FinishFit(std::optional<FitResult> result, const QString& error, FitMeasurements measurements);
     void StopWorker();
     void ShowOnCurve();
+    void ShowWaveform();
     FitMeasurements ForFit(const MeasurementTable& table) const;
 
     QPointer<QWidget> m_form;
@@ -104,6 +105,7 @@ private:
     std::atomic<bool> m_done{true};
     std::optional<FitResult> m_result;
     FitMeasurements m_fitted; // the measurements the result is for
+    FitSetup m_fittedSetup;   // and what was fixed
 };
 
 } // namespace rlc

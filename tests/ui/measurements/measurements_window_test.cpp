@@ -7,6 +7,9 @@
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
 #include "windows/main_window.h"
+#include "windows/plot_window.h"
+#include "plot/plot_area.h"
+#include "plot/plot_scale.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -259,6 +262,45 @@ private slots:
             }
         QVERIFY(found);
         curve->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+    }
+
+    void aFittedWaveformIsDrawnOverTheSteadyStateGraphAligned()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        rlc::PlotWindow* plot = rlc::PlotWindow::Instance();
+        QVERIFY(plot);
+        rlc::PlotArea* area = plot->plotArea();
+        QVERIFY(!area->measuredShown());
+        // Two periods of the default circuit's current, read with the time origin 1 ms after a period's start.
+        const rlc::CircuitParameters circuit = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+        const rlc::ExactSolution exact(circuit);
+        QByteArray text = "t [s]\tI [A]\n";
+        for (int k = 0; k < 200; ++k) {
+            const double t = 2.0 * k / (200.0 * circuit.f);
+            text += QByteArray::number(t, 'g', 17) + '\t' + QByteArray::number(exact.SteadyStateAt(t + 1e-3).iserie, 'g', 17) +
+                    '\n';
+        }
+        auto* window = rlc::MeasurementsWindow::Open(form);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(window->LoadText(text, false));
+        Fit(*window);
+        QVERIFY(window->result() && window->result()->shift);
+        QVERIFY(std::abs(window->result()->shift->value - 1e-3) < 1e-9);
+        QVERIFY(area->measuredShown());
+        QCOMPARE(area->measuredPoints().size(), std::size_t{200});
+        // The first sample, at t = 0, stands 1 ms into the first slot: the time the graph's own scale reads there.
+        const rlc::PlotScale scale{circuit.N, circuit.NP, circuit.f};
+        const double x = rlc::PixelToUser(area->measuredPoints().front(), area->plotGeometry()).x();
+        QVERIFY2(std::abs(scale.Seconds(x) - 1e-3) < 1e-6, qPrintable(QString::number(scale.Seconds(x))));
+        QVERIFY2(area->measuredLegend().contains(QStringLiteral("spostata di 1.0000E-03 s")),
+                 qPrintable(area->measuredLegend()));
+        delete window;
+        QVERIFY(!area->measuredShown());
+        plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
     }
 
