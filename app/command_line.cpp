@@ -124,7 +124,8 @@ struct Options {
     QCommandLineOption measurements{QStringLiteral("misure"),
                                     Tr::tr("Legge le misure da FILE (CSV, con un'intestazione come \"f [Hz],VR [V]\" o "
                                            "\"t [ms],I [A]\"): con --adatta vi adatta il circuito, con --risonanza "
-                                           "ne disegna i punti sulla curva."),
+                                           "ne disegna i punti sulla curva, con --grafico regime la forma d'onda, "
+                                           "allineata al regime."),
                                     QStringLiteral("FILE")};
     QCommandLineOption fit{QStringLiteral("adatta"),
                            Tr::tr("Adatta alle misure il circuito, con liberi i valori della lista fra E, R, L e C "
@@ -266,8 +267,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--adatta esclude --calcola, --grafico e --risonanza.");
     if ((c.measuringResistor || c.columns) && !c.measurementsFile)
         return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
-    if (c.measurementsFile && !c.fitFree && !c.resonance)
-        return Tr::tr("--misure va usato con --adatta o con --risonanza.");
+    if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
+        return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
     if (c.fitFree) {
         if (c.csvFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
             return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --png, --svg, --pdf ed "

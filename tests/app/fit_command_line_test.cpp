@@ -195,6 +195,38 @@ private slots:
         QCOMPARE(green > 100, withMeasurements);
     }
 
+    void theSteadyStateFigureShowsTheWaveformAligned()
+    {
+        const QTemporaryDir dir;
+        const QString figure = dir.filePath(QStringLiteral("regime.png"));
+        // The waveform of the circuit with R = 33 ohm and C = 11 µF, drawn over the graph of the same circuit.
+        const ProgramRun run = RunProgram(
+            kProgram, {"--grafico", "regime", "--png", figure, "--misure",
+                       Write(dir, QStringLiteral("onda.tsv"), "t [s]\tI [A]\n" + WaveformFile()), "R=33", "C=11u",
+                       "f=159"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QImage image = QImage(figure).convertToFormat(QImage::Format_RGB32);
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                green += image.pixel(x, y) == qRgb(0, 130, 60);
+        QVERIFY2(green > 200, qPrintable(QString::number(green)));
+    }
+
+    void theSteadyStateFigureRefusesAResonanceTable()
+    {
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("ris.csv"), "f [Hz],I [A]\n100,0.1\n200,0.2\n");
+        const ProgramRun run =
+            RunProgram(kProgram, {"--grafico", "regime", "--png", dir.filePath(QStringLiteral("g.png")), "--misure", path});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("rlc_circuit: ") + path +
+                     QStringLiteral(": --grafico regime disegna una forma d'onda (t e valore), non una tabella di "
+                                    "risonanza\n"));
+    }
+
     void theResonanceCurveRefusesAWaveform()
     {
         const QTemporaryDir dir;
@@ -212,9 +244,9 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("--adatta without --misure") << QStringList{"--adatta", "R"} << "--adatta va usato con --misure.";
         QTest::newRow("--misure alone") << QStringList{"--misure", "m.csv"}
-                                        << "--misure va usato con --adatta o con --risonanza.";
+                                        << "--misure va usato con --adatta, con --risonanza o con --grafico regime.";
         QTest::newRow("--misure with --calcola") << QStringList{"--misure", "m.csv", "--calcola"}
-                                                 << "--misure va usato con --adatta o con --risonanza.";
+                                                 << "--misure va usato con --adatta, con --risonanza o con --grafico regime.";
         QTest::newRow("--adatta with --calcola") << QStringList{"--misure", "m.csv", "--adatta", "--calcola"}
                                                  << "--adatta esclude --calcola, --grafico e --risonanza.";
         QTest::newRow("--adatta with --grafico transitorio")
