@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kFailed = 1;
 
-// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
+// The three results; on standard error when standard output carries a file, so that the file is all it carries.
 void PrintResults(const SimulationState& state, bool onStandardError)
 {
     const ResultTexts results = FormatResults(state);
@@ -67,10 +67,10 @@ void PrintExactPeak(const SimulationState& state, bool onStandardError)
 std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
 {
     if (commandLine.pngFile)
-        return {FigureFormat::Png, TargetPath(*commandLine.pngFile)};
+        return {FigureFormat::Png, *commandLine.pngFile};
     if (commandLine.pdfFile)
-        return {FigureFormat::Pdf, TargetPath(*commandLine.pdfFile)};
-    return {FigureFormat::Svg, TargetPath(*commandLine.svgFile)};
+        return {FigureFormat::Pdf, *commandLine.pdfFile};
+    return {FigureFormat::Svg, *commandLine.svgFile};
 }
 
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
@@ -154,9 +154,9 @@ int RunBatch(const CommandLine& commandLine)
     bool computed = false;
     if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
         computed = true;
-        PrintResults(state, commandLine.csvFile == "-");
+        PrintResults(state, commandLine.WritesStandardOutput());
         if (commandLine.exact)
-            PrintExactPeak(state, commandLine.csvFile == "-");
+            PrintExactPeak(state, commandLine.WritesStandardOutput());
         if (commandLine.csvFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             std::optional<ExactSolution> exact;
@@ -170,7 +170,7 @@ int RunBatch(const CommandLine& commandLine)
                 }
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes,
+            WriteCsvFile(nullptr, *commandLine.csvFile, columnBytes,
                          [&](const TextSink& sink, const ProgressCallback& progress) {
                              WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
                                                  exact ? &*exact : nullptr);

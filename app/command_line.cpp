@@ -245,6 +245,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (int{c.csvFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} + int{c.pdfFile == "-"} > 1)
+        return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --png, --svg e --pdf.");
     if (c.resonance)
         return {};
     if (c.csvFile && !c.compute)
@@ -322,21 +324,14 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
         return why;
     c.points = kDefaultResonancePoints;
     if (parser.isSet(options.points)) {
+        // The count rule and the memory check of the window's "punti", with its texts.
         const QString text = parser.value(options.points);
-        bool ok = false;
-        const qlonglong points = text.toLongLong(&ok);
-        if (!ok || points < 2)
-            return Tr::tr("--punti vuole un numero intero di punti, almeno 2, non %1.").arg(Quoted(text));
         try {
-            if (points > std::numeric_limits<std::int32_t>::max())
-                throw Fault(FaultKind::OutOfMemory, "per " + text.toStdString() + " punti.");
-            // Each point's frequency and its three peaks, before any worker's buffers.
-            CheckMemory(static_cast<std::uint64_t>(points) * (sizeof(double) + sizeof(SweepPoint)),
-                        "i punti della curva di risonanza", " (" + text.toStdString() + " punti). Ridurre i punti.");
+            c.points = ParseCount(Bytes(text).toStdString(), "punti", 2);
+            CheckSweepPointsMemory(static_cast<std::uint64_t>(c.points));
         } catch (const Fault& fault) {
-            return Tr::tr("--punti %1 è troppo: %2").arg(text, QString::fromUtf8(fault.what()));
+            return Tr::tr("--punti: %1").arg(QString::fromUtf8(fault.what()));
         }
-        c.points = static_cast<std::int32_t>(points);
     }
     if (parser.isSet(options.threads)) {
         const QString text = parser.value(options.threads);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -33,22 +34,27 @@ constexpr int kFailed = 1;
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
 // "1.4022E+02 Hz", or why the edge has no value.
-QString EdgeText(const BandEdge& edge, bool below)
+QString EdgeText(const BandEdge& edge)
 {
     if (edge.f)
         return Scientific(*edge.f, NumberFormat::Scientific4) + QStringLiteral(" Hz");
     if (edge.beyondRange)
-        return below ? Tr::tr("sotto l'intervallo") : Tr::tr("sopra l'intervallo");
+        return edge.aboveRange ? Tr::tr("sopra l'intervallo") : Tr::tr("sotto l'intervallo");
     return Tr::tr("non determinata");
 }
 
-void PrintFigures(const ResonanceCurve& curve)
+// The four lines, on standard error when standard output carries a file, so that the file is all it carries.
+void PrintFigures(const ResonanceCurve& curve, bool onStandardError)
 {
     const ResonanceAnalysis& a = curve.analysis;
     const QString q = a.measuredQ ? Scientific(*a.measuredQ, NumberFormat::Scientific2) : Tr::tr("non determinato");
-    PrintOut(Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
-                      .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1, true),
-                           EdgeText(a.f2, false), q));
+    const QString lines = Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
+                              .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1),
+                                   EdgeText(a.f2), q);
+    if (onStandardError)
+        PrintError(lines);
+    else
+        PrintOut(lines);
 }
 
 } // namespace
@@ -72,17 +78,23 @@ int RunResonanceBatch(const CommandLine& commandLine)
         curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
     });
     if (curve) {
-        PrintFigures(*curve);
+        PrintFigures(*curve, commandLine.WritesStandardOutput());
+        if (const QString note = MissingPointsNote(*curve); !note.isEmpty())
+            PrintError(note + QLatin1Char('\n'));
+        // The exact curve alone is no resonance curve of the simulation: a run with no point simulated has failed.
+        const std::vector<SweepPoint>& points = curve->sweep.points;
+        if (std::none_of(points.begin(), points.end(), [](const SweepPoint& point) { return point.simulated.has_value(); }))
+            failed = true;
         if (commandLine.csvFile)
-            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvFile);
         if (commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile) {
             const ResonanceChart chart(*curve);
             if (commandLine.pngFile)
-                SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pngFile), FigureFormat::Png);
+                SaveResonanceFigure(chart, nullptr, *commandLine.pngFile, FigureFormat::Png);
             if (commandLine.svgFile)
-                SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.svgFile), FigureFormat::Svg);
+                SaveResonanceFigure(chart, nullptr, *commandLine.svgFile, FigureFormat::Svg);
             if (commandLine.pdfFile)
-                SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pdfFile), FigureFormat::Pdf);
+                SaveResonanceFigure(chart, nullptr, *commandLine.pdfFile, FigureFormat::Pdf);
         }
     }
     SetFaultReporter(previous);

@@ -370,6 +370,8 @@ std::string QuotedText(std::string_view text)
         const CodePoint c = DecodeUtf8(text);
         if (c.wellFormed && c.value != U'\t' && (c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F)))
             quoted += HexEscape(c.value); // raw, it would move the cursor or start an escape sequence
+        else if (c.wellFormed && (IsInvisible(c.value) || c.value == 0x2028 || c.value == 0x2029))
+            quoted += "<" + CodePointName(c.value) + ">"; // raw, it would hide, reorder or break the text around it
         else
             quoted += c.wellFormed ? text.substr(0, c.length) : kReplacement;
         text.remove_prefix(c.length);

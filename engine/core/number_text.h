@@ -41,8 +41,10 @@ std::string FormatSi(double value, int significantDigits, std::string_view unit)
 
 namespace detail {
 
-/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD
-/// and control characters but the tab as \x1b-style escapes.
+/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD,
+/// control characters but the tab as \x1b-style escapes, and the characters that show nothing or reorder the text
+/// around them (zero-width, bidirectional controls, other format characters, line and paragraph separators) named in
+/// angle brackets, as <U+202E>.
 std::string QuotedText(std::string_view text);
 
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.

@@ -232,16 +232,18 @@ QString BandLine(const ResonanceCurve& curve)
     const ResonanceAnalysis& a = curve.analysis;
     const QString qris = Scientific2(curve.sweep.resonance.Qris);
     if (!a.fPeak)
-        return Tr::tr("Nessun massimo della curva esatta fra fris/2 e 2·fris nell'intervallo: banda a metà potenza "
+        return Tr::tr("La curva esatta non ha un massimo fra fris/2 e 2·fris: banda a metà potenza "
                       "e Q misurato non determinati; Qris = %1.")
             .arg(qris);
-    const auto edge = [](const BandEdge& e, const QString& name, const QString& beyond) {
+    const auto edge = [](const BandEdge& e, const QString& name) {
         if (e.f)
             return QStringLiteral("%1 = %2 Hz").arg(name, Scientific4(*e.f));
-        return e.beyondRange ? beyond : Tr::tr("%1 non determinata").arg(name);
+        if (e.beyondRange)
+            return e.aboveRange ? Tr::tr("%1 sopra l'intervallo").arg(name) : Tr::tr("%1 sotto l'intervallo").arg(name);
+        return Tr::tr("%1 non determinata").arg(name);
     };
-    const QString f1 = edge(a.f1, QStringLiteral("f1"), Tr::tr("f1 sotto l'intervallo"));
-    const QString f2 = edge(a.f2, QStringLiteral("f2"), Tr::tr("f2 sopra l'intervallo"));
+    const QString f1 = edge(a.f1, QStringLiteral("f1"));
+    const QString f2 = edge(a.f2, QStringLiteral("f2"));
     const QString q = a.measuredQ ? Tr::tr("Q misurato = fris/(f2 − f1) = %1").arg(Scientific2(*a.measuredQ))
                                   : Tr::tr("Q misurato non determinato");
     return Tr::tr("Banda a metà potenza della curva esatta: %1, %2; %3, Qris = %4.").arg(f1, f2, q, qris);
@@ -416,7 +418,8 @@ void ResonanceChart::DrawMarks(QPainter& painter) const
 void ResonanceChart::DrawBand(QPainter& painter) const
 {
     const ResonanceAnalysis& a = m_curve.analysis;
-    if (!a.exactPeak)
+    // A band wholly outside the range has nothing in the drawing.
+    if (!a.exactPeak || (a.f1.beyondRange && a.f1.aboveRange) || (a.f2.beyondRange && !a.f2.aboveRange))
         return;
     const double level = *a.exactPeak / std::sqrt(2.0);
     const QRectF area = m_mapping.area();

@@ -307,14 +307,14 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
         if (!window)
             return kDefaultResonancePoints;
         try {
-            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+            return ParseCount(window->m_points->text().toStdString(), "punti", 2);
         } catch (const Fault&) {
             return kDefaultResonancePoints;
         }
     }();
     std::optional<ResonanceCurve> curve = ComputeCurve(&form, texts, [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    std::max(points, std::int32_t{2}));
+                                    points);
     });
     if (!curve)
         return nullptr;
@@ -338,7 +338,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+        // The count is read and its memory checked before the range's frequencies are made.
+        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;
