@@ -224,6 +224,10 @@ QString MissingPointsNote(const ResonanceCurve& curve)
         parts << Tr::tr("Punti simulati mancanti: %1.").arg(RangesText(curve, curve.analysis.simulatedFaults));
     if (!curve.analysis.exactFaults.empty())
         parts << Tr::tr("Punti esatti mancanti: %1.").arg(RangesText(curve, curve.analysis.exactFaults));
+    // A range told by its fault's own message already ends with its full stop.
+    for (QString& part : parts)
+        if (part.endsWith(QStringLiteral("..")))
+            part.chop(1);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -3,6 +3,7 @@
 #include "core/circuit_parameters.h"
 #include "commands/commands.h"
 #include "csv_checks.h"
+#include "memory_probe_guard.h"
 #include "windows/main_window.h"
 #include "core/number_text.h"
 #include "export/plot_export.h"
@@ -394,20 +395,31 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("points");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("note");
         QTest::newRow("down to 1 Hz: the unstable points told")
-            << "1" << "1k" << "50" << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
+            << "1" << "1k" << "50" << 50 << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
         QTest::newRow("bounds the wrong way")
-            << "100" << "10" << "50"
+            << "100" << "10" << "50" << 0
             << "Argomento non valido nei limiti della curva di risonanza: servono 0 < da < a, finiti (da = 100 Hz, a = 10 "
                "Hz)."
             << "";
-        QTest::newRow("one point") << "10" << "100" << "1"
-                                   << "Argomento non valido nei punti della curva di risonanza: ne servono almeno 2 (1)."
-                                   << "";
+        QTest::newRow("one point") << "10" << "100" << "1" << 0
+                                   << "Argomento non valido nel campo punti: \"1\" dà 1, ne servono almeno 2." << "";
+        QTest::newRow("points in the fields' syntax") << "10" << "100" << "1e1" << 10 << "" << "";
+        QTest::newRow("points with a prefix") << "10" << "100" << "0.02k" << 20 << "" << "";
+        QTest::newRow("points rounded as N is") << "10" << "100" << "2.5" << 2 << "" << "";
+        QTest::newRow("points past 32 bits")
+            << "10" << "100" << "4294967298" << 0
+            << "Overflow nel campo punti: \"4294967298\" non è un intero a 32 bit (da -2147483648 a 2147483647)." << "";
+        QTest::newRow("points beyond memory, refused before any is made")
+            << "10" << "100" << "2147483647" << 0
+            << "Memoria insufficiente per i punti della curva di risonanza: servono 409600 MiB, se ne possono usare al "
+               "più 12288 MiB, i tre quarti dei 16384 MiB disponibili (2147483647 punti). Ridurre i punti."
+            << "";
         QTest::newRow("a bound not a number")
-            << "x" << "100" << "50"
+            << "x" << "100" << "50" << 0
             << "Numero non valido nel campo da: \"x\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7."
             << "";
     }
@@ -417,6 +429,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, points);
+        QFETCH(int, count);
         QFETCH(QString, fault);
         QFETCH(QString, note);
         rlc::SimulationState state;
@@ -428,10 +441,12 @@ private slots:
         Control<QLineEdit>(*window, "ToField")->setText(to);
         Control<QLineEdit>(*window, "PointsField")->setText(points);
         FaultRecorder faults;
+        // 16 GiB free, whatever the machine has; a curve made before the check would have taken far more.
+        const rlc::testing_support::MemoryProbeGuard memory(std::optional<std::uint64_t>(std::uint64_t{16} << 30));
         QCOMPARE(window->Recompute(), fault.isEmpty());
         QCOMPARE(faults.messages(), fault.isEmpty() ? QStringList() : QStringList{fault});
         const rlc::ResonanceCurve& curve = window->plot()->chart()->curve();
-        QCOMPARE(curve.sweep.points.size(), fault.isEmpty() ? std::size_t(points.toInt()) : before);
+        QCOMPARE(curve.sweep.points.size(), fault.isEmpty() ? std::size_t(count) : before);
         QCOMPARE(Control<QLabel>(*window, "NoteLabel")->text(), note);
     }
 
