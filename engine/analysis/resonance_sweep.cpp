@@ -24,7 +24,7 @@ namespace rlc {
 
 namespace {
 
-constexpr auto kProgressInterval = std::chrono::milliseconds(20); // the caller hears of progress, and can cancel, this often
+constexpr auto kProgressInterval = std::chrono::milliseconds(5); // the caller hears of progress, and can cancel, this often
 constexpr double kResonanceRegion = 2.0; // the main peak is sought between fris / 2 and 2 fris, clear of fris / 3
 constexpr int kMaxIterations = 200;      // bisections and golden sections stop well before this, at the double's grain
 constexpr double kInverseGolden = 0.6180339887498949;
