@@ -5,6 +5,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "plot/plot_scale.h"
+#include "plot/trace.h"
 #include "widgets/si_text.h"
 #include "simulation/step_stability.h"
 
@@ -13,11 +14,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 namespace rlc {
@@ -164,21 +168,29 @@ ChartMapping MappingOf(const ResonanceCurve& curve, QSize size)
     return {DataArea(size), from, to, CurrentTop(curve)};
 }
 
-// The polyline of one curve, broken where it has no value.
+// The device pixels to a pixel of what `painter` draws on: the columns a curve is reduced to.
+qreal DeviceRatio(const QPainter& painter)
+{
+    return painter.device() ? std::max<qreal>(painter.device()->devicePixelRatioF(), 1.0) : 1.0;
+}
+
+// The polyline of one curve, broken where it has no value, reduced per device pixel column as the waveform's traces
+// are (each column's first, lowest, highest and last point), so that a million points make a figure of a few
+// thousand that stays within a pixel of the whole curve.
 template <class ValueOf>
 void DrawBrokenLine(QPainter& painter, const ChartMapping& mapping, const std::vector<SweepPoint>& points,
                     const ValueOf& valueOf)
 {
-    QPolygonF run;
+    ColumnReduction run(DeviceRatio(painter));
     const auto flush = [&] {
-        if (run.size() > 1)
-            painter.drawPolyline(run);
-        run.clear();
+        const QPolygonF line = run.Take();
+        if (line.size() > 1)
+            painter.drawPolyline(line);
     };
     for (const SweepPoint& point : points) {
         const std::optional<double> value = valueOf(point);
         if (value && std::isfinite(*value))
-            run << mapping.ToPixel(point.f, *value);
+            run.Add(mapping.ToPixel(point.f, *value));
         else
             flush();
     }
@@ -402,9 +414,20 @@ void ResonanceChart::DrawSimulated(QPainter& painter) const
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSimulated);
+    // A dot whose centre falls in the device pixel of one already drawn would cover it again, within a pixel.
+    const qreal ratio = DeviceRatio(painter);
+    std::unordered_set<std::uint64_t> drawn;
     for (const SweepPoint& point : m_curve.sweep.points)
-        if (point.simulated && std::isfinite(*point.simulated))
-            painter.drawEllipse(m_mapping.ToPixel(point.f, *point.simulated), kDotRadius, kDotRadius);
+        if (point.simulated && std::isfinite(*point.simulated)) {
+            const QPointF centre = m_mapping.ToPixel(point.f, *point.simulated);
+            const QPointF device = centre * ratio;
+            if (!(std::abs(device.x()) < 1e9 && std::abs(device.y()) < 1e9))
+                continue; // far outside the clip, where nothing shows
+            const auto column = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.x())));
+            const auto row = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.y())));
+            if (drawn.insert((std::uint64_t{column} << 32) | row).second)
+                painter.drawEllipse(centre, kDotRadius, kDotRadius);
+        }
     painter.setBrush(Qt::NoBrush);
 }
 

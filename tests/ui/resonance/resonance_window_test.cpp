@@ -6,6 +6,8 @@
 #include "memory_probe_guard.h"
 #include "windows/main_window.h"
 #include "core/number_text.h"
+#include "analysis/resonance_sweep.h"
+#include "simulation/exact_solution.h"
 #include "export/plot_export.h"
 #include "resonance/resonance_figure.h"
 #include "resonance/resonance_plot.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -479,6 +482,61 @@ private slots:
         QFETCH(double, from);
         QFETCH(QStringList, lines);
         QCOMPARE(rlc::ResonanceLegend(rlc::AnalyseCurve(DefaultSweep(rlc::DefaultTexts(), from))), lines);
+    }
+
+    void manyPointsFigureReducedPerPixelColumn_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<qint64>("svgBytes"); // at most
+        // The default curve draws every point as it is; far more than the pixels reduce to what the columns show.
+        QTest::newRow("the default 200") << 200 << qint64(60'000);
+        QTest::newRow("200000") << 200'000 << qint64(200'000);
+    }
+
+    void manyPointsFigureReducedPerPixelColumn()
+    {
+        QFETCH(int, points);
+        QFETCH(qint64, svgBytes);
+        // The curves of the defaults, with the simulated points 2 % above the exact ones: no run needed.
+        const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+        rlc::ResonanceSweep sweep{.parameters = p, .resonance = rlc::ComputeResonance(p), .points = {}};
+        const double fris = sweep.resonance.fris;
+        for (const double f : rlc::LogSpacedFrequencies(fris / 10, fris * 10, points)) {
+            rlc::CircuitParameters at = p;
+            at.f = f;
+            rlc::SweepPoint point;
+            point.f = f;
+            point.exact = rlc::ExactSteadyStatePeak(at);
+            point.simulated = *point.exact * 1.02;
+            point.firstHarmonic = *point.exact;
+            sweep.points.push_back(point);
+        }
+        const rlc::ResonanceChart chart(rlc::AnalyseCurve(std::move(sweep)));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("curva.svg"));
+        QVERIFY(rlc::SaveResonanceFigure(chart, nullptr, QFile::encodeName(path), rlc::FigureFormat::Svg));
+        QVERIFY2(QFileInfo(path).size() <= svgBytes, QByteArray::number(QFileInfo(path).size()).constData());
+        // What the reduction keeps stays within a pixel of the whole curve: every point of the exact curve, dark blue,
+        // has a dark blue pixel within a pixel of it (the red dots, drawn over it, count too).
+        const QImage image = chart.Render(1.0);
+        const auto inked = [&](int x, int y) {
+            if (!image.rect().contains(x, y))
+                return false;
+            const QColor c = image.pixelColor(x, y);
+            return c.blue() > c.green() + 40 || c.red() > c.green() + 60;
+        };
+        const std::vector<rlc::SweepPoint>& drawn = chart.curve().sweep.points;
+        const std::size_t step = std::max<std::size_t>(1, drawn.size() / 997);
+        for (std::size_t k = 0; k < drawn.size(); k += step) {
+            const QPointF at = chart.mapping().ToPixel(drawn[k].f, *drawn[k].exact);
+            if (!chart.mapping().area().contains(at))
+                continue;
+            bool near = false;
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    near = inked(static_cast<int>(std::floor(at.x())) + dx, static_cast<int>(std::floor(at.y())) + dy);
+            QVERIFY2(near, qPrintable(QStringLiteral("point %1 at (%2, %3)").arg(k).arg(at.x()).arg(at.y())));
+        }
     }
 
     void figureFilesAndEscape()
