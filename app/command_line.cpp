@@ -290,7 +290,7 @@ QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& op
     const QString text = parser.value(option);
     const QString name = option.names().back();
     try {
-        bound = ParseNumber(text.toStdString(), ("--" + name).toStdString());
+        bound = ParseNumber(Bytes(text).toStdString(), ("--" + name).toStdString());
     } catch (const Fault& fault) {
         return Tr::tr("--%1 vuole una frequenza in Hz: %2").arg(name, QString::fromUtf8(fault.what()));
     }

@@ -47,6 +47,13 @@ namespace detail {
 /// angle brackets, as <U+202E>.
 std::string QuotedText(std::string_view text);
 
+/// Tells whether a message names `c` as <U+202E> rather than writing it: a character that shows nothing or reorders
+/// the text around it (zero-width, bidirectional controls, other format characters, line and paragraph separators).
+bool NamedInQuotes(char32_t c) noexcept;
+
+/// Returns "U+" and at least four hexadecimal digits, as character tables write a code point.
+std::string CodePointName(char32_t value);
+
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.
 std::optional<std::int32_t> TryRoundToLong(double value) noexcept;
 

@@ -205,6 +205,11 @@ private slots:
             << QStringList{"--calcola", "E=\x1b[2J1"} << 1 << none
             << QByteArray("Numero non valido nel campo E: \"\\x1b[2J1\" contiene un carattere di controllo (U+001B). "
                           "Cancellare il campo e riscriverlo.\n");
+        // A right-to-left override raw would show the message's quote reversed, "52" for "25".
+        QTest::newRow("bidirectional control named, never raw")
+            << QStringList{"--calcola", QStringLiteral("R=\u202E25")} << 1 << none
+            << QByteArray("Numero non valido nel campo R: \"<U+202E>25\" contiene un carattere invisibile (U+202E). "
+                          "Cancellare il campo e riscriverlo.\n");
         // The circuit's exact peak under the three results.
         QTest::newRow("exact peak at the defaults")
             << QStringList{"--calcola", "--esatto"} << 0

@@ -192,6 +192,13 @@ private slots:
             << "--da vuole una frequenza in Hz: Numero non valido nel campo --da: \"basso\" non è un numero. Scrivere per "
                "esempio 10, 0.1, 1e-5, 10m o 4k7.";
         // The window's "punti" refuses the same texts with the same messages.
+        QTest::newRow("a bidirectional control in a bound, named")
+            << QStringList{"--risonanza", "--da", QStringLiteral("\u202E5")}
+            << "--da vuole una frequenza in Hz: Numero non valido nel campo --da: \"<U+202E>5\" contiene un carattere "
+               "invisibile (U+202E). Cancellare il campo e riscriverlo.";
+        QTest::newRow("a zero-width joiner in an argument, named")
+            << QStringList{"--risonanza", QStringLiteral("R\u200D=5")}
+            << "argomento non valido \"R<U+200D>=5\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, f, N e NP.";
         QTest::newRow("one point") << QStringList{"--risonanza", "--punti", "1"}
                                    << "--punti: Argomento non valido nel campo punti: \"1\" dà 1, ne servono almeno 2.";
         QTest::newRow("points not a number")

@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include "core/number_text.h"
 #include "widgets/controls.h"
 
 #include <QCoreApplication>
@@ -637,6 +638,12 @@ QString DisplayFileName(const QByteArray& path)
         if (length == 0 || point < 0x20 || (point >= 0x7f && point < 0xa0)) {
             AppendEscaped(shown, path.constData() + at, std::max<qsizetype>(length, 1));
             at += std::max<qsizetype>(length, 1);
+            continue;
+        }
+        if (detail::NamedInQuotes(point)) {
+            // Raw, it would hide, or turn the name and the message around it right to left.
+            shown += QLatin1Char('<') + QString::fromStdString(detail::CodePointName(point)) + QLatin1Char('>');
+            at += length;
             continue;
         }
         shown += QString::fromUtf8(path.constData() + at, length);

@@ -40,7 +40,8 @@ bool WriteWholeFile(QWidget* parent, const QString& fileName, const ContentWrite
 /// Reports that `fileName` could not be written, for `reason`.
 void ReportWriteFailure(QWidget* parent, const QString& fileName, const QString& reason);
 
-/// Returns a file name's bytes as a message shows them: UTF-8 text, with invalid bytes and control characters as \xNN.
+/// Returns a file name's bytes as a message shows them: UTF-8 text, with invalid bytes and control characters as \xNN
+/// and the characters that show nothing or reorder the text named, as <U+202E>.
 QString DisplayFileName(const QByteArray& path);
 
 /// Returns why a file operation failed with the system error `error` (an errno value): in Italian for the common
