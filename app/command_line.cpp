@@ -145,6 +145,10 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage)
     QStringList lines = parser.helpText().split(QLatin1Char('\n'));
     if (!lines.isEmpty())
         lines.front() = usage;
+    // Qt writes a one-letter long option with one dash; the synopsis, and every other long option, have two.
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("  -a <F2>  ")))
+            line.replace(0, 11, QStringLiteral("  --a <F2> "));
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")

@@ -326,8 +326,16 @@ private slots:
     void helpNamesTheOptions()
     {
         const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
-        for (const char* part : {"--risonanza", "--da <F1>", "-a <F2>", "--punti <K>", "--thread <T>"})
+        for (const char* part : {"--risonanza", "\n  --da <F1>  ", "\n  --a <F2>  ", "--punti <K>", "--thread <T>"})
             QVERIFY2(run.out.contains(part), part);
+        // The two bounds' descriptions start in the same column, as the synopsis names both with two dashes.
+        const QString help = QString::fromUtf8(run.out);
+        const auto column = [&](const QString& option) {
+            const qsizetype at = help.indexOf(QStringLiteral("\n  ") + option);
+            const qsizetype text = help.indexOf(QStringLiteral("Con --risonanza"), at);
+            return text - at;
+        };
+        QCOMPARE(column(QStringLiteral("--a <F2>")), column(QStringLiteral("--da <F1>")));
     }
 };
 

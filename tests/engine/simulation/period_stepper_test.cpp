@@ -496,6 +496,24 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST(RunSteadyState, DefaultsStateFirstRepeatsAtTheStartOfPeriod53)
+{
+    // As the README tells it: the state at the start of period 53 is that of period 50, a cycle of three.
+    const CircuitParameters p = DefaultParameters();
+    const double dt = rlc::ComputeTimeStep(p);
+    ReferencePeriod r(p.N);
+    std::map<std::vector<std::uint64_t>, std::int64_t> seen;
+    for (std::int64_t k = 1; k <= 100; ++k) {
+        if (const auto [at, fresh] = seen.emplace(StartBits(r), k); !fresh) {
+            EXPECT_EQ(k, 53);
+            EXPECT_EQ(k - at->second, 3);
+            return;
+        }
+        r.Run(p, dt, k);
+    }
+    ADD_FAILURE() << "no repeat in 100 periods";
+}
+
 TEST(RunSteadyState, NOneWithTheLargestPeriodCountFinishesAtOnce)
 {
     CircuitParameters p = DefaultsWithN(1);
