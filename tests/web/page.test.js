@@ -285,6 +285,24 @@ test("the read-out under the pointer says what the desktop's says", async () => 
   await page.close();
 });
 
+test("the read-out converts each period of a transient graph with that period's own peak", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command3");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const peaks = await page.evaluate(() => window.rlcPage.drawn().slotPeaks);
+  assert.equal(peaks.length, 10);
+  // The top row of the first and of the last period: the same height stands for each period's own peak.
+  const topOf = async (x) => {
+    await page.mouse.move(box.x + x, box.y);
+    return Number(/iserie\(t\) = (-?[0-9.]+)A/.exec(await page.$eval("#tooltip", (e) => e.textContent))[1]);
+  };
+  const first = await topOf(48), last = await topOf(928);
+  assert.ok(Math.abs(peaks[9] / peaks[0] - 1) > 0.1, `peaks ${peaks[0]} and ${peaks[9]}`);
+  assert.ok(Math.abs(last - first * peaks[9] / peaks[0]) <= 0.02, `read ${first} A and ${last} A`);
+  await page.close();
+});
+
 test("the samples' CSV has the desktop's bytes, for the steady state and for the transient", async () => {
   const page = await openPage();
   for (const texts of [DEFAULTS, { ...DEFAULTS, R: "50", C: "4u7", N: "200" }]) {
