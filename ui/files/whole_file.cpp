@@ -1,7 +1,7 @@
 #include "files/whole_file.h"
 
 #include "core/number_text.h"
-#include "widgets/controls.h"
+#include "text/message_report.h"
 
 #include <QCoreApplication>
 #include <QDir>
