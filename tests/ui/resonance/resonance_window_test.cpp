@@ -453,6 +453,43 @@ private slots:
         QCOMPARE(Control<QLabel>(*window, "NoteLabel")->text(), note);
     }
 
+    void bandOfTheCurvesMaximumWhateverTheRange_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("band");
+        QTest::newRow("ending below the maximum")
+            << "10" << "150" << "200"
+            << "Banda a metà potenza della curva esatta: f1 = 1.3898E+02 Hz, f2 sopra l'intervallo; Q misurato non "
+               "determinato, Qris = 4.00E+00.";
+        QTest::newRow("two points either side of it")
+            << "100" << "200" << "2"
+            << "Banda a metà potenza della curva esatta: f1 = 1.3898E+02 Hz, f2 = 1.7893E+02 Hz; Q misurato = fris/(f2 − "
+               "f1) = 3.98E+00, Qris = 4.00E+00.";
+        QTest::newRow("wholly above the band")
+            << "300" << "1k" << "20"
+            << "Banda a metà potenza della curva esatta: f1 sotto l'intervallo, f2 sotto l'intervallo; Q misurato non "
+               "determinato, Qris = 4.00E+00.";
+    }
+
+    void bandOfTheCurvesMaximumWhateverTheRange()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, points);
+        QFETCH(QString, band);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        Control<QLineEdit>(*window, "FromField")->setText(from);
+        Control<QLineEdit>(*window, "ToField")->setText(to);
+        Control<QLineEdit>(*window, "PointsField")->setText(points);
+        QVERIFY(window->Recompute());
+        QCOMPARE(Control<QLabel>(*window, "BandLabel")->text(), band);
+    }
+
     void figureLegend_data()
     {
         QTest::addColumn<double>("from");
