@@ -23,7 +23,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The band's limits as the printed lines write them, in the command line's context rlc::CommandLine.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// Standard input, output and error as the program uses them: held open, written whole, closed with their failures told.
+
 #include <QByteArray>
 #include <QString>
 
