@@ -1,6 +1,6 @@
 #pragma once
 
-// Standard input, output and error as the program uses them: held open, written whole, closed with their failures told.
+// The standard descriptors as the program uses them: held open, written, and standard output closed, its failure told.
 
 #include <QByteArray>
 #include <QString>

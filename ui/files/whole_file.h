@@ -1,6 +1,6 @@
 #pragma once
 
-// Files written whole or not at all, through a temporary renamed into place, with their failures told in Italian.
+// Files written whole or not at all, through a temporary that replaces them at the end, with their failures in Italian.
 
 #include <QByteArray>
 #include <QString>
