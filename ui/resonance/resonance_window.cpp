@@ -296,10 +296,11 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
             return kDefaultResonancePoints;
         }
     }();
-    std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, [points](const ResonanceFigures& resonance) {
+    const RangeOf range = [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
                                     std::max(points, std::int32_t{2}));
-    });
+    };
+    std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
         return nullptr;
     if (!window)
@@ -364,7 +365,8 @@ void ResonanceWindow::UseCursorFrequency()
     const std::optional<std::size_t> k = m_plot->cursorPoint();
     if (!k || !m_plot->chart() || !followedForm())
         return;
-    followedForm()->Field(&ParameterTexts::f).setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
+    const double f = m_plot->chart()->curve().sweep.points[*k].f;
+    followedForm()->Field(&ParameterTexts::f).setText(ShortestFieldText(f));
 }
 
 void ResonanceWindow::AskRange()
