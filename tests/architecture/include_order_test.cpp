@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <queue>
 #include <regex>
 #include <set>
@@ -246,6 +247,9 @@ struct TreeCase {
     SourceTree tree;
     std::vector<std::string> faults;
 };
+
+// Names the case in the test's listing instead of its bytes.
+void PrintTo(const TreeCase& tree, std::ostream* out) { *out << tree.name; }
 
 class IncludeFaultsOf : public ::testing::TestWithParam<TreeCase> {};
 
