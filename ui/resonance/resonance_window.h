@@ -19,12 +19,6 @@ namespace rlc {
 
 class ParameterForm;
 
-/// The points a curve has until the user asks for another number.
-inline constexpr std::int32_t kDefaultResonancePoints = 200;
-
-/// The default range spans this factor either side of fris.
-inline constexpr double kResonanceRangeFactor = 10.0;
-
 /// Returns the shortest text that the fields read back as exactly `value`.
 QString ShortestFieldText(double value);
 
