@@ -30,7 +30,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(5); // the caller h
 constexpr double kResonanceRegion = 2.0; // the main peak is sought between fris / 2 and 2 fris, clear of fris / 3
 constexpr int kMaxIterations = 200;      // bisections and golden sections stop well before this, at the double's grain
 constexpr double kInverseGolden = 0.6180339887498949;
-constexpr int kRegionGrid = 65;           // the main peak's first look: steps of 2.2 % over fris / 2 to 2 fris
+constexpr std::size_t kRegionGrid = 65;   // the main peak's first look: steps of 2.2 % over fris / 2 to 2 fris
 constexpr double kEdgeStep = 1.022;      // the walk to a band edge steps no farther, so it crosses no second edge
 constexpr int kLanes = 4;                                     // circuits stepped side by side: their chains overlap
 constexpr std::int32_t kMaxLaneN = 1 << 16;                   // a period of every lane stays well under a millisecond
@@ -535,31 +535,38 @@ BandEdge FindBandEdge(const ResonanceSweep& sweep, double fPeak, int direction, 
 }
 
 // The exact curve's maximum between fris / kResonanceRegion and fris · kResonanceRegion, wherever the sweep's range
-// lies: the best of a log-spaced grid there and the sweep's own points there, refined between its neighbours.
+// lies: the best of a log-spaced grid there and of the sweep's own points there, refined between its neighbours.
 std::optional<std::pair<double, double>> ResonanceMaximum(const ResonanceSweep& sweep)
 {
     const double fris = sweep.resonance.fris;
     const double lo = fris / kResonanceRegion, hi = fris * kResonanceRegion;
-    std::vector<double> grid;
-    for (int k = 0; k < kRegionGrid; ++k)
-        grid.push_back(lo * std::pow(hi / lo, static_cast<double>(k) / (kRegionGrid - 1)));
-    for (const SweepPoint& point : sweep.points)
-        if (point.f > lo && point.f < hi)
-            grid.push_back(point.f);
-    std::sort(grid.begin(), grid.end());
+    std::array<double, kRegionGrid> grid{};
     std::optional<std::size_t> best;
-    std::vector<std::optional<double>> values;
-    values.reserve(grid.size());
+    std::array<std::optional<double>, kRegionGrid> values{};
     for (std::size_t k = 0; k < grid.size(); ++k) {
-        values.push_back(ExactAt(sweep.parameters, grid[k]));
+        grid[k] = lo * std::pow(hi / lo, static_cast<double>(k) / (kRegionGrid - 1));
+        values[k] = ExactAt(sweep.parameters, grid[k]);
         if (values[k] && (!best || *values[k] > *values[*best]))
             best = k;
+    }
+    // The sweep's points keep their exact peaks: the best of them may stand nearer the maximum than the grid's.
+    const std::vector<SweepPoint>& points = sweep.points;
+    std::optional<std::size_t> bestPoint;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (points[k].exact && points[k].f > lo && points[k].f < hi &&
+            (!bestPoint || *points[k].exact > *points[*bestPoint].exact))
+            bestPoint = k;
+    if (bestPoint && (!best || *points[*bestPoint].exact > *values[*best])) {
+        const std::size_t k = *bestPoint;
+        const double below = k > 0 ? std::max(points[k - 1].f, lo) : lo;
+        const double above = k + 1 < points.size() ? std::min(points[k + 1].f, hi) : hi;
+        return MaximiseExact(sweep.parameters, below, above, {points[k].f, *points[k].exact});
     }
     if (!best)
         return std::nullopt;
     const std::size_t k = *best;
-    const std::pair<double, double> known{grid[k], *values[k]};
-    return MaximiseExact(sweep.parameters, grid[k == 0 ? 0 : k - 1], grid[std::min(k + 1, grid.size() - 1)], known);
+    return MaximiseExact(sweep.parameters, grid[k == 0 ? 0 : k - 1], grid[std::min(k + 1, grid.size() - 1)],
+                         {grid[k], *values[k]});
 }
 
 std::vector<FaultedRange> FaultedRanges(const std::vector<SweepPoint>& points,
