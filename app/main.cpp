@@ -4,6 +4,7 @@
 #include "windows/main_window.h"
 #include "simulation/simulation_state.h"
 #include "standard_streams.h"
+#include "study_batch.h"
 #include "files/whole_file.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,10 @@ int main(int argc, char* argv[])
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         return rlc::CloseStandardOutput(rlc::RunBatch(commandLine));
+    }
+    case rlc::CommandLine::Action::SaveStudy: {
+        QCoreApplication core(argc, argv);
+        return rlc::CloseStandardOutput(rlc::SaveStudy(commandLine));
     }
     case rlc::CommandLine::Action::Window:
         break;
