@@ -154,10 +154,10 @@ int RunBatch(const CommandLine& commandLine)
     bool computed = false;
     if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
         computed = true;
-        PrintResults(state, commandLine.csvFile == "-");
+        PrintResults(state, commandLine.csvFile == "-" || commandLine.csvItFile == "-");
         if (commandLine.exact)
-            PrintExactPeak(state, commandLine.csvFile == "-");
-        if (commandLine.csvFile) {
+            PrintExactPeak(state, commandLine.csvFile == "-" || commandLine.csvItFile == "-");
+        if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             std::optional<ExactSolution> exact;
             if (commandLine.exact) {
@@ -170,11 +170,14 @@ int RunBatch(const CommandLine& commandLine)
                 }
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes,
-                         [&](const TextSink& sink, const ProgressCallback& progress) {
-                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                 exact ? &*exact : nullptr);
-                         });
+            const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
+                WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                                    exact ? &*exact : nullptr);
+            };
+            if (commandLine.csvFile)
+                WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes, produce);
+            if (commandLine.csvItFile)
+                WriteCsvFile(nullptr, TargetPath(*commandLine.csvItFile), columnBytes, produce, CsvDialect::Italian);
         }
     }
     if (!failed && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))

@@ -6,6 +6,7 @@
 #include "analysis/resonance_sweep.h"
 #include "resonance/resonance_window.h"
 #include "io/study_file.h"
+#include "files/whole_file.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -428,8 +429,8 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
             study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
         }
         if (!study)
-            return Tr::tr("lo studio %1 non si può leggere: %2.")
-                .arg(Quoted(*named), QString::fromStdString(error.message));
+            return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
+                .arg(DisplayFileName(*c.studyFile), QString::fromStdString(error.message));
         c.study = *study;
         c.texts = c.study.fields;
         // A graph's figure shows what the study's plot window shows, where the options do not say otherwise.

@@ -75,6 +75,8 @@ int RunResonanceBatch(const CommandLine& commandLine)
         PrintFigures(*curve);
         if (commandLine.csvFile)
             ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+        if (commandLine.csvItFile)
+            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvItFile), CsvDialect::Italian);
         if (commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile) {
             const ResonanceChart chart(*curve);
             if (commandLine.pngFile)

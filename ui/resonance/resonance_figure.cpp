@@ -158,7 +158,7 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
     return true;
 }
 
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)
 {
     std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
     for (const SweepPoint& point : sweep.points) {
@@ -176,6 +176,8 @@ bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& 
             AppendText(text, fault->message);
         text += '\n';
     }
+    if (dialect != CsvDialect::Plain)
+        text = ToCsvDialect(text, dialect);
     if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         reason = device.errorString();
         return false;
@@ -214,10 +216,10 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
     return WritePngFile(parent, path, ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0));
 }
 
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path, CsvDialect dialect)
 {
     return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               return WriteResonanceCsv(sweep, device, reason);
+               return WriteResonanceCsv(sweep, device, reason, dialect);
            }) == WriteOutcome::Written;
 }
 
@@ -230,8 +232,8 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
 {
-    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
-        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName, CsvDialect dialect) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

@@ -31,7 +31,8 @@ void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer);
 
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
 /// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
+                       CsvDialect dialect = CsvDialect::Plain);
 
 /// Puts the figure on the clipboard.
 void CopyResonanceFigure(const ResonanceChart& chart);
@@ -40,7 +41,8 @@ void CopyResonanceFigure(const ResonanceChart& chart);
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format);
 
 /// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path,
+                        CsvDialect dialect = CsvDialect::Plain);
 
 /// "Salva immagine...": asks for the name of a figure over `parent` as the plot window does and saves it there.
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
