@@ -156,33 +156,7 @@ QString AskForSaveName(QWidget* parent, const QString& caption, const QString& s
 bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce,
                   CsvDialect dialect)
 {
-    bool written = false;
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        CheckMemory(bytes, "l'esportazione dei campioni");
-        bool stopped = false;
-        const auto write = [&](QIODevice& device, QString& reason) {
-            struct ShortWrite {};
-            try {
-                CsvDialectWriter rewritten(dialect, [&](std::string_view piece) {
-                    if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
-                        static_cast<qint64>(piece.size()))
-                        throw ShortWrite{};
-                });
-                produce(rewritten.Sink(), progress);
-                rewritten.Finish();
-                return true;
-            } catch (const ShortWrite&) {
-                reason = device.errorString();
-            } catch (const Cancelled&) {
-                stopped = true;
-            } catch (const Fault& fault) {
-                reason = QString::fromUtf8(fault.what());
-            }
-            return false;
-        };
-        written = WriteFile(parent, path, write, [&] { return stopped; }) == WriteOutcome::Written;
-    });
-    return written;
+    return WriteCsvFileWith(ProgressRunner(parent), parent, path, bytes, produce, dialect);
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
