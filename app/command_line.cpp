@@ -38,7 +38,7 @@ const char* const kSynopsis =
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
 
-// The texts this file shows, through Qt's translation.
+// The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
 };

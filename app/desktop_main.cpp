@@ -16,7 +16,7 @@
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The messages of a window that cannot open and of a bad argument, translated in the context rlc::Main.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Main)
 };

@@ -21,7 +21,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The resonance run's printed lines and the band's limits, in the command line's context rlc::CommandLine.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
 };

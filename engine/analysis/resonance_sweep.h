@@ -1,5 +1,8 @@
 #pragma once
 
+// The resonance curve: the steady-state peak current at many frequencies, computed on worker threads, and what is
+// measured on it.
+
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
 #include "simulation/period_cycle.h"

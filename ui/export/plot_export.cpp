@@ -35,7 +35,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The exports' file-name checks and failure messages, translated in the context rlc::PlotExport.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// The plot window's exports: the figure copied, saved or printed, and the samples written as CSV.
+
 #include "simulation/period_log.h"
 #include "export/csv_file.h"
 #include "simulation/period_stepper.h"

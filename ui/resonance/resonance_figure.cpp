@@ -25,7 +25,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The resonance legend's lines and the figure's title, translated in the context rlc::ResonanceFigure.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceFigure)
 };

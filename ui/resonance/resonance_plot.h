@@ -1,5 +1,7 @@
 #pragma once
 
+// The resonance chart: the curve's three peak currents against f on a log scale, its marks and its read-out cursor.
+
 #include "analysis/resonance_sweep.h"
 #include "resonance/resonance_curve.h"
 #include "widgets/si_text.h" // the charts' and the figures' numbers

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every window's controls share: twips, the font, the icon, the fault box, and the button and picture controls.
+
 #include "text/message_report.h"
 #include "text/translations.h"
 
@@ -51,7 +53,7 @@ QIcon WindowIcon();
 /// Makes the critical message box titled "Circuito RLC serie" for `message`, cut to fit the screen and wrapped softly.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
 
-/// Reports a fault of a command through ReportMessage, then puts the focus on the field it is about, its text selected.
+/// Reports a fault through ReportMessage, its message as the user reads it.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.
