@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,9 @@ int main(int argc, char* argv[])
 
     rlc::SimulationState state;
     rlc::MainWindow form1(state);
+    // The command line read the study already: a file it could not read was a bad argument.
+    if (commandLine.studyFile)
+        form1.study().Open(QFile::decodeName(*commandLine.studyFile));
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();

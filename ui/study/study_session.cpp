@@ -2,6 +2,7 @@
 
 #include "export/plot_export.h"
 #include "files/whole_file.h"
+#include "text/translations.h"
 #include "widgets/controls.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,11 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace rlc {
 
@@ -24,7 +27,33 @@ struct Tr {
 
 QString Filter() { return Tr::tr("Studio del circuito RLC (*.rlcstudio)"); }
 
+OpenNameChooser& CurrentOpenNameChooser()
+{
+    static OpenNameChooser chooser;
+    return chooser;
+}
+
+// Qt's own file dialog, in Italian whatever the desktop's language, as the save dialogs are.
+QString AskForOpenName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    const QLocale previous;
+    QLocale::setDefault(ItalianLocale());
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
+
+OpenNameChooser SetOpenNameChooser(OpenNameChooser chooser)
+{
+    return std::exchange(CurrentOpenNameChooser(), std::move(chooser));
+}
 
 StudySession::StudySession(QWidget* window) : QObject(window), m_window(window) {}
 
@@ -111,7 +140,9 @@ bool StudySession::AskAndOpen()
 {
     if (!MaybeKeepChanges())
         return false;
-    const QString fileName = QFileDialog::getOpenFileName(m_window, Tr::tr("Apri studio"), QString(), Filter());
+    const QString fileName = CurrentOpenNameChooser()
+                                 ? CurrentOpenNameChooser()(m_window, Tr::tr("Apri studio"), Filter())
+                                 : AskForOpenName(m_window, Tr::tr("Apri studio"), Filter());
     return !fileName.isEmpty() && Open(fileName);
 }
 
@@ -136,9 +167,9 @@ bool StudySession::Save() { return m_fileName.isEmpty() ? SaveAs() : WriteTo(m_f
 
 bool StudySession::SaveAs()
 {
-    QString fileName = QFileDialog::getSaveFileName(m_window, Tr::tr("Salva studio con nome"),
-                                                    m_fileName.isEmpty() ? Tr::tr("studio.rlcstudio") : m_fileName,
-                                                    Filter());
+    QString filter = Filter();
+    QString fileName = ChooseSaveName(m_window, Tr::tr("Salva studio con nome"),
+                                      m_fileName.isEmpty() ? Tr::tr("studio.rlcstudio") : m_fileName, filter, &filter);
     if (fileName.isEmpty())
         return false;
     if (!fileName.endsWith(QString::fromLatin1(kStudyExtension.data(), kStudyExtension.size()), Qt::CaseInsensitive))

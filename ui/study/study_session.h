@@ -7,12 +7,19 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QWidget;
 
 namespace rlc {
+
+/// Asks for the name of a study to open; empty when the user gives up. Tests set one in place of Qt's dialog.
+using OpenNameChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+
+/// Sets the chooser "Apri studio..." asks and returns the previous one; an empty one restores Qt's file dialog.
+OpenNameChooser SetOpenNameChooser(OpenNameChooser chooser);
 
 /// What one window keeps of a study: it writes its part into a study and takes it back from one.
 class StudyPart {
