@@ -8,6 +8,7 @@
 #include "simulation/exact_solution.h"
 #include "simulation/period_log.h"
 #include "standard_streams.h"
+#include "study_batch.h"
 #include "text/message_report.h"
 
 #include <QCoreApplication>
@@ -115,13 +116,14 @@ int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(comma
 constexpr TextCommand kTextCommands[] = {
     {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
+    {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},
 };
 
 } // namespace
 
 const TextCommand* FindTextCommand(const CommandLine& commandLine)
 {
-    if (commandLine.action != CommandLine::Action::Batch)
+    if (commandLine.action != CommandLine::Action::Batch && commandLine.action != CommandLine::Action::SaveStudy)
         return nullptr;
     for (const TextCommand& command : kTextCommands)
         if (command.takes(commandLine))
@@ -150,7 +152,7 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
         PrintResults(state, commandLine.WritesStandardOutput());
         if (commandLine.exact)
             PrintExactPeak(state, commandLine.WritesStandardOutput());
-        if (commandLine.csvFile) {
+        if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             std::optional<ExactSolution> exact;
             if (commandLine.exact) {
@@ -163,11 +165,14 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
                 }
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFileWith(CommandLineRunner(), nullptr, *commandLine.csvFile, columnBytes,
-                             [&](const TextSink& sink, const ProgressCallback& progress) {
-                                 WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                     exact ? &*exact : nullptr);
-                             });
+            const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
+                WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                                    exact ? &*exact : nullptr);
+            };
+            for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
+                                                {&commandLine.csvItFile, CsvDialect::Italian}})
+                if (*file)
+                    WriteCsvFileWith(CommandLineRunner(), nullptr, **file, columnBytes, produce, dialect);
         }
     }
     if (figure && !messages.failed() && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
@@ -201,6 +206,8 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
                                    [](const SweepPoint& point) { return point.simulated.has_value(); });
         if (commandLine.csvFile)
             ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvFile);
+        if (commandLine.csvItFile)
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
         if (figures)
             figures(*curve);
     }

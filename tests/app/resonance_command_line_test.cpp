@@ -211,10 +211,13 @@ private slots:
                "2147483647).";
         QTest::newRow("two outputs on standard output")
             << QStringList{"--risonanza", "--csv", "-", "--png", "-"}
-            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --png, --svg e --pdf.";
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
+        QTest::newRow("both CSVs on standard output")
+            << QStringList{"--risonanza", "--csv", "-", "--csv-it", "-"}
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
         QTest::newRow("two outputs on standard output, the PDF one")
             << QStringList{"--risonanza", "--svg", "-", "--pdf", "-"}
-            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --png, --svg e --pdf.";
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
         QTest::newRow("no workers") << QStringList{"--risonanza", "--thread", "0"}
                                     << "--thread vuole un numero intero di thread da 1 a 1024, non \"0\".";
         QTest::newRow("with --calcola") << QStringList{"--risonanza", "--calcola"}
