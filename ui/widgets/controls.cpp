@@ -1,6 +1,5 @@
 #include "widgets/controls.h"
 
-#include "core/circuit_parameters.h"
 #include "core/fault.h"
 
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -23,14 +21,13 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The fault box's title, translated in the context rlc::Controls.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Controls)
 };
@@ -75,19 +72,6 @@ QString FitText(const QString& message, const QFont& font, int width, int maxLin
             return fitted + QChar(0x2026);
     }
     return fitted;
-}
-
-// The text box, in the window of `parent`, of the field called `field`, or null where there is none.
-QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
-{
-    if (!parent || field.empty())
-        return nullptr;
-    const auto named = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [field](const ParameterField& f) { return f.name == field; });
-    if (named == kParameterFields.end())
-        return nullptr;
-    return parent->window()->findChild<QLineEdit*>(
-        QString::fromLatin1(named->objectName.data(), static_cast<qsizetype>(named->objectName.size())));
 }
 
 
@@ -156,18 +140,7 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     return box;
 }
 
-void ReportFault(QWidget* parent, const Fault& fault)
-{
-    ReportMessage(parent, QString::fromUtf8(fault.what()));
-    // The user's next step is to mend the text at fault: it waits, selected, to be typed over.
-    if (QLineEdit* box = FieldBox(parent, fault.field())) {
-        QWidget* window = box->window();
-        window->raise();
-        window->activateWindow();
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-    }
-}
+void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
 
 // Linked in with the windows, the message box shows every message that no reporter takes.
 [[maybe_unused]] const MessagePresenter g_presenterBefore =
