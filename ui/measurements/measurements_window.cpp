@@ -1,5 +1,6 @@
 #include "measurements/measurements_window.h"
 
+#include "commands/parameter_form.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
@@ -69,13 +70,20 @@ QString Shortest(double value)
     return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(end - buffer.data()));
 }
 
-QLineEdit* FieldNamed(const QWidget& form, std::string_view name)
+// The field of a value the fit may leave free.
+std::string ParameterTexts::*FieldOf(FitParameter parameter)
 {
-    for (const ParameterField& field : kParameterFields)
-        if (field.name == name)
-            return form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName.data(),
-                                                                  static_cast<qsizetype>(field.objectName.size())));
-    return nullptr;
+    switch (parameter) {
+    case FitParameter::E:
+        return &ParameterTexts::E;
+    case FitParameter::R:
+        return &ParameterTexts::R;
+    case FitParameter::L:
+        return &ParameterTexts::L;
+    case FitParameter::C:
+        break;
+    }
+    return &ParameterTexts::C;
 }
 
 } // namespace
@@ -148,18 +156,19 @@ private:
     bool m_log = true;
 };
 
-void InstallMeasurementsEntry(QWidget& form)
+void InstallMeasurementsEntry(ParameterForm& parameters)
 {
+    QWidget& form = parameters.formWindow();
     auto* action = new QAction(Tr::tr("Misure..."), &form);
     action->setObjectName(QStringLiteral("OpenMeasurements"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     action->setShortcutContext(Qt::WindowShortcut);
     action->setProperty(kSharedWithCurveMenu, true);
     form.addAction(action);
-    QObject::connect(action, &QAction::triggered, &form, [&form] { MeasurementsWindow::Open(form); });
+    QObject::connect(action, &QAction::triggered, &form, [&parameters] { MeasurementsWindow::Open(parameters); });
 }
 
-MeasurementsWindow* MeasurementsWindow::Open(QWidget& form)
+MeasurementsWindow* MeasurementsWindow::Open(ParameterForm& form)
 {
     QPointer<MeasurementsWindow>& window = CurrentWindow();
     if (!window) {
@@ -172,7 +181,8 @@ MeasurementsWindow* MeasurementsWindow::Open(QWidget& form)
     return window;
 }
 
-MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Window), m_form(&form)
+MeasurementsWindow::MeasurementsWindow(ParameterForm& form)
+    : QWidget(nullptr, Qt::Window), m_form(&form), m_formWindow(&form.formWindow())
 {
     setObjectName(QStringLiteral("MeasurementsWindow"));
     setWindowTitle(Tr::tr("Misure"));
@@ -214,9 +224,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     m_resistor->setAccessibleName(Tr::tr("Resistenza di misura [ohm]"));
     m_resistor->setToolTip(Tr::tr("La resistenza ai cui capi si misura VR; fissa nell'adattamento, mentre R è tutta "
                                   "la resistenza del circuito"));
-    if (m_form)
-        if (const QLineEdit* r = FieldNamed(*m_form, "R"))
-            m_resistor->setText(r->text());
+    m_resistor->setText(form.Field(&ParameterTexts::R).text());
     m_probe = new QComboBox(this);
     m_probe->setObjectName(QStringLiteral("ProbeBox"));
     m_probe->addItems({QStringLiteral("×1"), QStringLiteral("×10")});
@@ -285,7 +293,7 @@ MeasurementsWindow::MeasurementsWindow(QWidget& form) : QWidget(nullptr, Qt::Win
     layout->addWidget(m_residuals);
     // The design size where the screen holds it, frame aside; a smaller screen gets what fits, the table shrinking.
     QSize size(560, 760);
-    if (const QScreen* shown = form.screen())
+    if (const QScreen* shown = form.formWindow().screen())
         size = size.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
     resize(size);
 
@@ -465,9 +473,8 @@ bool MeasurementsWindow::LoadText(const QByteArray& text, bool reportFault)
         if (table.columnsFromHeader)
             SetKind(table.columns);
         Fill(table);
-        if (m_form)
-            if (const QLineEdit* r = FieldNamed(*m_form, "R"))
-                m_resistor->setText(r->text());
+        if (const ParameterForm* parameters = Form())
+            m_resistor->setText(parameters->Field(&ParameterTexts::R).text());
         return true;
     } catch (const MeasurementReadError& error) {
         if (reportFault)
@@ -536,7 +543,8 @@ FitMeasurements MeasurementsWindow::ForFit(const MeasurementTable& table) const
 
 void MeasurementsWindow::StartFit()
 {
-    if (fitRunning() || !m_form)
+    const ParameterForm* parameters = Form();
+    if (fitRunning() || !parameters)
         return;
     const auto refuse = [this](const QString& why) {
         m_results->setText(Tr::tr("L'adattamento non riesce: %1.").arg(why));
@@ -548,7 +556,7 @@ void MeasurementsWindow::StartFit()
         return refuse(why);
     FitSetup setup;
     try {
-        setup.circuit = ReadCircuitParameters(FieldTexts(*m_form));
+        setup.circuit = ReadCircuitParameters(parameters->Texts());
         if (Columns().quantity == MeasuredQuantity::ResistorVoltage)
             setup.measuringResistor = ParseNumber(m_resistor->text().toStdString(), "resistenza di misura");
     } catch (const Fault& fault) {
@@ -623,12 +631,12 @@ void MeasurementsWindow::FinishFit(std::optional<FitResult> result, const QStrin
 
 void MeasurementsWindow::UseFittedValues()
 {
-    if (!m_result || !m_form)
+    const ParameterForm* parameters = Form();
+    if (!m_result || !parameters)
         return;
     for (const FitParameter p : kFitParameters)
         if (const auto& v = m_result->values[static_cast<std::size_t>(p)])
-            if (QLineEdit* field = FieldNamed(*m_form, FitParameterName(p)))
-                field->setText(QString::fromStdString(FormatWithPrefix(v->value, 6)));
+            parameters->Field(FieldOf(p)).setText(QString::fromStdString(FormatWithPrefix(v->value, 6)));
 }
 
 QString MeasurementsWindow::ResidualsCsv() const

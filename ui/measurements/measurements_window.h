@@ -23,17 +23,18 @@ class QTableWidget;
 
 namespace rlc {
 
+class ParameterForm;
 class ResidualsPlot;
 
 /// Gives the main window `form` the "Misure..." entry (Ctrl+M), with its other window-wide actions.
-void InstallMeasurementsEntry(QWidget& form);
+void InstallMeasurementsEntry(ParameterForm& form);
 
 /// The "Misure" window of a main window: the points, the reading, the free values, the fit's result and residuals.
 class MeasurementsWindow : public QWidget {
     Q_OBJECT
 public:
     /// Returns the open window of `form`, making and showing one if there is none.
-    static MeasurementsWindow* Open(QWidget& form);
+    static MeasurementsWindow* Open(ParameterForm& form);
 
     ~MeasurementsWindow() override;
 
@@ -68,7 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    explicit MeasurementsWindow(QWidget& form);
+    explicit MeasurementsWindow(ParameterForm& form);
     void BuildTable();
     void SetKind(const MeasurementColumns& columns);
     MeasurementColumns Columns() const;
@@ -84,7 +85,9 @@ private:
     void ShowWaveform();
     FitMeasurements ForFit(const MeasurementTable& table) const;
 
-    QPointer<QWidget> m_form;
+    ParameterForm* m_form = nullptr;
+    QPointer<QWidget> m_formWindow; // null once the form's window is gone, and m_form with it
+    ParameterForm* Form() const { return m_formWindow ? m_form : nullptr; }
     QComboBox* m_kind = nullptr;
     QComboBox* m_quantity = nullptr;
     QTableWidget* m_table = nullptr;

@@ -297,9 +297,9 @@ void ResonanceWindow::AddActions()
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
         // The main window's entries that belong with the curve too ("Misure..."), theirs to run.
-        if (m_form) {
+        if (m_formWindow) {
             bool first = true;
-            for (QAction* shared : m_form->actions())
+            for (QAction* shared : m_formWindow->actions())
                 if (shared->property(kSharedWithCurveMenu).toBool()) {
                     if (std::exchange(first, false))
                         menu.addSeparator();

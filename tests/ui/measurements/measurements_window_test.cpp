@@ -1,5 +1,6 @@
 #include "measurements/measurements_window.h"
 
+#include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
 #include "simulation/exact_solution.h"
 #include "resonance/resonance_plot.h"
@@ -32,7 +33,7 @@ using rlc::testing_support::Control;
 namespace {
 
 // A form with the seven fields of the main window at their default texts: what the window reads and writes.
-class FieldsForm : public QWidget {
+class FieldsForm : public QWidget, public rlc::ParameterForm {
 public:
     FieldsForm()
     {
@@ -43,6 +44,25 @@ public:
         }
     }
     QLineEdit* Field(const char* objectName) { return findChild<QLineEdit*>(QString::fromLatin1(objectName)); }
+
+    QWidget& formWindow() override { return *this; }
+    rlc::ParameterTexts Texts() const override
+    {
+        rlc::ParameterTexts texts;
+        for (const rlc::ParameterField& field : rlc::kParameterFields)
+            texts.*field.text = Field(field.text).text().toStdString();
+        return texts;
+    }
+    QLineEdit& Field(std::string rlc::ParameterTexts::*text) const override
+    {
+        for (const rlc::ParameterField& field : rlc::kParameterFields)
+            if (field.text == text)
+                return *findChild<QLineEdit*>(
+                    QString::fromLatin1(field.objectName.data(), static_cast<qsizetype>(field.objectName.size())));
+        qFatal("no such field");
+    }
+    QList<QWidget*> ResultBoxes() const override { return {}; }
+    void ComputeValues() override {}
 };
 
 // A resonance table of peak currents from the defaults with R = 33 ohm and C = 11 µF, tab-separated as a spreadsheet
