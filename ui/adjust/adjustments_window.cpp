@@ -1,5 +1,7 @@
 #include "adjust/adjustments_window.h"
 
+#include "widgets/field_write.h"
+
 #include "adjust/auto_update.h"
 #include "core/circuit_parameters.h"
 #include "widgets/controls.h"
@@ -127,7 +129,7 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
     connect(row.slider, &FieldSlider::valueShown, row.value, &QLabel::setText);
     connect(row.slider, &FieldSlider::textChosen, this, [&row](const QString& text) {
         row.writing = true;
-        row.field->setText(text);
+        WriteFieldText(*row.field, text);
         row.writing = false;
     });
     connect(row.field, &QLineEdit::textChanged, this, [this, &row] { FollowField(row); });

@@ -8,6 +8,8 @@
 #include "plot/figure.h"
 #include "core/number_text.h"
 #include "resonance/resonance_figure.h"
+#include "widgets/field_write.h"
+#include "widgets/window_menus.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,6 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
 };
 
-constexpr int kMaxShortestDigits = 17; // every double reads back from this many significant digits
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
@@ -111,23 +111,6 @@ ParameterTexts FieldTexts(const QWidget& form)
         if (const QLineEdit* edit = FieldOf(form, field.objectName))
             texts.*field.text = edit->text().toStdString();
     return texts;
-}
-
-QString ShortestFieldText(double value)
-{
-    std::array<char, 40> digits{};
-    for (int precision = 1; precision <= kMaxShortestDigits; ++precision) {
-        char* end =
-            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
-        const std::string text(digits.data(), static_cast<std::size_t>(end - digits.data()));
-        try {
-            if (ParseNumber(text) == value)
-                return QString::fromStdString(text);
-        } catch (const Fault&) {
-        }
-    }
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
 void InstallResonanceEntry(QWidget& form)
@@ -287,6 +270,14 @@ void ResonanceWindow::AddActions()
     use->setObjectName(QStringLiteral("UseFrequency"));
     connect(use, &QAction::triggered, this, &ResonanceWindow::UseCursorFrequency);
     m_plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menus = new WindowMenus(*this);
+    for (QAction* action : exports)
+        m_menus->Add(MenuName::File, action);
+    m_menus->Add(MenuName::View, range);
+    m_menus->AddSeparator(MenuName::Tools);
+    m_menus->Add(MenuName::Tools, use);
+    connect(m_menus->menu(MenuName::Tools), &QMenu::aboutToShow, this,
+            [this, use] { use->setEnabled(m_plot->cursorPoint().has_value()); });
     connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use](QPoint position) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("ResonanceMenu"));
@@ -313,7 +304,9 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
         }
     }();
     std::optional<ResonanceCurve> curve = ComputeCurve(&form, texts, [points](const ResonanceFigures& resonance) {
-        return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
+        // The bounds as the range fields will show them, so that "Calcola" computes the same curve again.
+        return LogSpacedFrequencies(WrittenFieldValue(resonance.fris / kResonanceRangeFactor),
+                                    WrittenFieldValue(resonance.fris * kResonanceRangeFactor),
                                     std::max(points, std::int32_t{2}));
     });
     if (!curve)
@@ -350,9 +343,9 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
 {
     m_texts = texts;
     const std::vector<SweepPoint>& points = curve.sweep.points;
-    m_from->setText(ShortestFieldText(points.front().f));
-    m_to->setText(ShortestFieldText(points.back().f));
-    m_points->setText(QString::number(points.size()));
+    WriteFieldText(*m_from, FieldNumberText(points.front().f));
+    WriteFieldText(*m_to, FieldNumberText(points.back().f));
+    WriteFieldText(*m_points, QString::number(points.size()));
     m_parameters->setText(Tr::tr("La curva è calcolata per: %1.").arg(ParametersLine(curve.sweep.parameters)));
     m_band->setText(BandLine(curve));
     const QString note = MissingPointsNote(curve);
@@ -382,7 +375,7 @@ void ResonanceWindow::UseCursorFrequency()
     const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                     [](const ParameterField& f) { return f.text == &ParameterTexts::f; });
     if (QLineEdit* f = FieldOf(*m_form, field->objectName))
-        f->setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
+        WriteFieldText(*f, FieldNumberText(m_plot->chart()->curve().sweep.points[*k].f));
 }
 
 void ResonanceWindow::AskRange()
@@ -407,9 +400,9 @@ void ResonanceWindow::AskRange()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_from->setText(from->text());
-    m_to->setText(to->text());
-    m_points->setText(points->text());
+    WriteFieldText(*m_from, from->text());
+    WriteFieldText(*m_to, to->text());
+    WriteFieldText(*m_points, points->text());
     Recompute();
 }
 

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace rlc {
 
+class WindowMenus;
+
 /// The points a curve has until the user asks for another number.
 inline constexpr std::int32_t kDefaultResonancePoints = 200;
 
@@ -23,9 +25,6 @@ inline constexpr double kResonanceRangeFactor = 10.0;
 
 /// Returns the texts of the seven parameter fields of the main window `form`, found by their object names.
 ParameterTexts FieldTexts(const QWidget& form);
-
-/// Returns the shortest text that the fields read back as exactly `value`.
-QString ShortestFieldText(double value);
 
 /// Gives the main window `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
 /// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
@@ -49,7 +48,7 @@ public:
     /// "Calcola": Recompute as the user's own command, never inside an automatic update.
     void RecomputeAsked();
 
-    /// Writes the read-out cursor's f into the main window's f field in the shortest text that reads back to it.
+    /// Writes the read-out cursor's f into the main window's f field in at most six significant digits, undoably.
     void UseCursorFrequency();
 
     /// Returns the plot.
@@ -75,6 +74,7 @@ private:
     void AddActions();
 
     QPointer<QWidget> m_form;
+    WindowMenus* m_menus = nullptr;
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
     QLineEdit* m_from = nullptr;

@@ -8,6 +8,7 @@
 #include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
 #include "widgets/scrolling_client.h"
+#include "widgets/window_menus.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -234,7 +235,6 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Midlight));
     setPalette(palette);
     auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
-    client->FitWindowToScreen();
 
     InstallAccessibleInterfaces();
     const ParameterTexts defaults = DefaultTexts();
@@ -273,6 +273,11 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    m_menus = new WindowMenus(*this);
+    // The tools of the context menu reach every window's Strumenti, with their shortcuts.
+    for (QAction* tool : actions())
+        m_menus->Share(tool);
+    client->FitWindowToScreen();
 }
 
 void MainWindow::AddAdjustmentActions()

@@ -16,6 +16,7 @@ class QLineEdit;
 namespace rlc {
 
 class AutoUpdate;
+class WindowMenus;
 
 /// The main window: the explanation, the seven parameter fields, the three commands and their results.
 class MainWindow : public QWidget {
@@ -36,12 +37,16 @@ public:
     /// Returns the automatic update of the results and the graph.
     AutoUpdate& autoUpdate() const { return *m_autoUpdate; }
 
+    /// Returns the window's menu bar, where its commands and the tools every window shares are added.
+    WindowMenus& menus() const { return *m_menus; }
+
 private:
     // "Regolazioni..." and "Aggiornamento automatico" among the window's actions, which its context menu lists.
     void AddAdjustmentActions();
 
     SimulationState& m_state;
     AutoUpdate* m_autoUpdate = nullptr;
+    WindowMenus* m_menus = nullptr;
     std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
     std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
     std::vector<std::pair<QString ResultNotes::*, QLabel*>> m_notes;

@@ -157,9 +157,9 @@ private slots:
         QCOMPARE(form.contextMenuPolicy(), Qt::CustomContextMenu);
         auto* open = Control<QAction>(form, "OpenAdjustments");
         auto* automatic = Control<QAction>(form, "AutoUpdate");
-        QCOMPARE(open->text(), QStringLiteral("Regolazioni..."));
+        QCOMPARE(open->text().remove(QLatin1Char('&')), QStringLiteral("Regolazioni..."));
         QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-        QCOMPARE(automatic->text(), QStringLiteral("Aggiornamento automatico"));
+        QCOMPARE(automatic->text().remove(QLatin1Char('&')), QStringLiteral("Aggiornamento automatico"));
         QVERIFY(automatic->isCheckable());
         QVERIFY(!automatic->isChecked());
         QVERIFY(!form.autoUpdate().enabled());
@@ -229,8 +229,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("R one step up, three digits") << "SliderR" << int(Qt::Key_Right) << "Text2" << "25.3" << "25.3 ohm";
-        QTest::newRow("C a page up, with its prefix") << "SliderC" << int(Qt::Key_PageUp) << "Text3" << "11.2u" << "11.2u F";
+        QTest::newRow("R one step up, three digits") << "SliderR" << int(Qt::Key_Right) << "Text2" << "25.3" << "25.3 Ω";
+        QTest::newRow("C a page up, with its prefix") << "SliderC" << int(Qt::Key_PageUp) << "Text3" << "11.2u" << "11.2 µF";
         QTest::newRow("L to the top end") << "SliderL" << int(Qt::Key_End) << "Text6" << "10" << "10 H";
         QTest::newRow("f to the bottom end") << "Sliderf" << int(Qt::Key_Home) << "Text7" << "1.59" << "1.59 Hz";
         QTest::newRow("E one step down, linear") << "SliderE" << int(Qt::Key_Left) << "Text1" << "9.9" << "9.9 V";
@@ -264,13 +264,13 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("recentred");
-        QTest::newRow("R typed in resistor code recentres") << "Text2" << QStringList{"1k5"} << "1.5k ohm" << true << true;
+        QTest::newRow("R typed in resistor code recentres") << "Text2" << QStringList{"1k5"} << "1.5 kΩ" << true << true;
         QTest::newRow("C zero disables the slider") << "Text3" << QStringList{"0"} << "0 F" << false << true;
-        QTest::newRow("L negative disables the slider") << "Text6" << QStringList{"-1m"} << "-1m H" << false << true;
+        QTest::newRow("L negative disables the slider") << "Text6" << QStringList{"-1m"} << "-1 mH" << false << true;
         QTest::newRow("C positive again enables it")
-            << "Text3" << QStringList{"0", "4.7u"} << "4.7u F" << true << true;
+            << "Text3" << QStringList{"0", "4.7u"} << "4.7 µF" << true << true;
         QTest::newRow("E negative stays on its linear slider") << "Text1" << QStringList{"-5"} << "-5 V" << true << true;
-        QTest::newRow("R unparsable leaves the slider") << "Text2" << QStringList{"12x"} << "25.3 ohm" << true << false;
+        QTest::newRow("R unparsable leaves the slider") << "Text2" << QStringList{"12x"} << "25.3 Ω" << true << false;
         QTest::newRow("f cleared leaves the slider") << "Text7" << QStringList{""} << "161 Hz" << true << false;
     }
 
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(Text(window, "ValueR").isEmpty());
         Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("2e1"));
         QVERIFY(Control(window, "SliderR")->isEnabled());
-        QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 ohm"));
+        QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 Ω"));
     }
 
     void sliderIsReadAsASlider()

@@ -692,7 +692,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* action : menu->actions()) {
-                    texts.append(action->text());
+                    texts.append(QString(action->text()).remove(QLatin1Char('&'))); // the mnemonics aside
                     shortcuts.append(action->shortcut().toString());
                 }
                 menu->close();

@@ -1,6 +1,7 @@
 #include "core/circuit_parameters.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
+#include "widgets/window_menus.h"
 #include "windows/plot_window.h"
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
@@ -52,7 +53,8 @@ private slots:
         rlc::SimulationState state;
         rlc::MainWindow form(state);
         QCOMPARE(form.windowTitle(), QStringLiteral("Circuito RLC serie"));
-        QCOMPARE(form.size(), QSize(937, 571));
+        // The client area keeps its design size under the menu bar.
+        QCOMPARE(form.size(), QSize(937, 571 + rlc::WindowMenus::Of(form)->height()));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Midlight));
         for (const char* result : {"Label5", "Label9", "Label12"})
@@ -171,9 +173,9 @@ private slots:
     {
         rlc::SimulationState state;
         rlc::MainWindow form(state);
-        // The controls stand side by side on one parent, the size of the window's client area.
+        // The controls stand side by side on one parent, the size of the window's client area under its menu bar.
         QWidget* client = Control(form, "Text4")->parentWidget();
-        QCOMPARE(client->size(), form.size());
+        QCOMPARE(client->size(), form.size() - QSize(0, rlc::WindowMenus::Of(form)->height()));
         const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;

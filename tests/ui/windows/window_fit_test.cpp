@@ -2,10 +2,12 @@
 #include "plot/plot_area.h"
 #include "windows/plot_window.h"
 #include "widgets/scrolling_client.h"
+#include "widgets/window_menus.h"
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -130,14 +132,19 @@ private slots:
         QWidget* far = form->findChild<QWidget*>(farControl);
         QVERIFY(far);
         const QRect farGeometry = far->geometry();
-        if (Fits(design, form)) {
-            // At its design size the window draws exactly its controls on its background, nothing of the area.
-            QCOMPARE(form->size(), design);
+        // The menu bar above the area, and the plot window's status bar below it, add their heights.
+        const int bars = form->height() - client->height();
+        QVERIFY(bars > 0);
+        QCOMPARE(client->y(), rlc::WindowMenus::Of(*form)->bar()->height());
+        if (Fits(design + QSize(0, bars), form)) {
+            // At its design size the area draws exactly its controls on its background, nothing of the area.
+            QCOMPARE(client->size(), design);
+            QCOMPARE(form->size(), design + QSize(0, bars));
             QVERIFY(!client->horizontalScrollBar()->isVisible());
             QVERIFY(!client->verticalScrollBar()->isVisible());
-            QCOMPARE(form->grab().toImage(), client->content()->grab().toImage());
+            QCOMPARE(form->grab(client->geometry()).toImage(), client->content()->grab().toImage());
         } else {
-            QVERIFY(form->height() < design.height() || form->width() < design.width());
+            QVERIFY(client->height() < design.height() || client->width() < design.width());
             QVERIFY(client->horizontalScrollBar()->isVisible() || client->verticalScrollBar()->isVisible());
         }
 
@@ -152,7 +159,7 @@ private slots:
         QVERIFY(client->viewport()->rect().intersects(QRect(far->mapTo(client->viewport(), QPoint(0, 0)), far->size())));
 
         // Enlarged again, it looks as it did.
-        form->resize(design);
+        form->resize(design + QSize(0, bars));
         QTRY_VERIFY(!client->horizontalScrollBar()->isVisible() && !client->verticalScrollBar()->isVisible());
         QCOMPARE(client->content()->pos(), QPoint(0, 0));
     }
