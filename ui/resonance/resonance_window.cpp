@@ -3,6 +3,7 @@
 #include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/stale_results.h"
 #include "widgets/controls.h"
 #include "core/fault.h"
 #include "plot/figure.h"
@@ -227,9 +228,13 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         m_use->setEnabled(true);
         m_readout->setText(m_plot->readout());
     });
+    m_staleResults = new StaleResults([this] { return m_form ? FieldTexts(*m_form) : m_texts; }, this);
+    for (QLabel* result : {m_readout, m_band})
+        m_staleResults->AddResult(*result);
+    connect(m_staleResults, &StaleResults::staleChanged, this, &ResonanceWindow::UpdateStaleNote);
     for (const ParameterField& field : kParameterFields)
         if (QLineEdit* edit = FieldOf(form, field.objectName))
-            connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
+            connect(edit, &QLineEdit::textChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
     if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
@@ -355,12 +360,13 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());
+    m_staleResults->SetComputed(texts);
     UpdateStaleNote();
 }
 
 void ResonanceWindow::UpdateStaleNote()
 {
-    const bool stale = m_form && FieldTexts(*m_form) != m_texts;
+    const bool stale = m_staleResults->stale();
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: la curva resta quella dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());

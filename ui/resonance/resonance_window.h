@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace rlc {
 
+class StaleResults;
 class WindowMenus;
 
 /// The points a curve has until the user asks for another number.
@@ -75,6 +76,7 @@ private:
 
     QPointer<QWidget> m_form;
     WindowMenus* m_menus = nullptr;
+    StaleResults* m_staleResults = nullptr;
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
     QLineEdit* m_from = nullptr;

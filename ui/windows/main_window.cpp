@@ -4,6 +4,7 @@
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/stale_results.h"
 #include "widgets/controls.h"
 #include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
@@ -271,6 +272,11 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     std::sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
+    m_stale = new StaleResults([this] { return Texts(); }, this);
+    for (const auto& [result, label] : m_results)
+        m_stale->AddResult(*label);
+    for (const auto& [field, edit] : m_fields)
+        connect(edit, &QLineEdit::textChanged, m_stale, &StaleResults::Update);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
     m_menus = new WindowMenus(*this);
@@ -313,11 +319,12 @@ void MainWindow::SetTexts(const ParameterTexts& texts)
 
 void MainWindow::ComputeValues()
 {
-    if (!::rlc::ComputeValues(m_state, Texts(), this))
+    const ParameterTexts texts = Texts();
+    if (!::rlc::ComputeValues(m_state, texts, this))
         return;
-    const ResultTexts texts = FormatResults(m_state);
+    const ResultTexts results = FormatResults(m_state);
     for (const auto& [result, label] : m_results) {
-        const QString text = QString::fromStdString(texts.*result);
+        const QString text = QString::fromStdString(results.*result);
         if (text == label->text())
             continue;
         label->setText(text);
@@ -328,6 +335,7 @@ void MainWindow::ComputeValues()
         label->setToolTip(notes.*note);
         label->setAccessibleDescription(notes.*note);
     }
+    m_stale->SetComputed(texts);
 }
 
 } // namespace rlc

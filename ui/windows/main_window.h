@@ -16,6 +16,7 @@ class QLineEdit;
 namespace rlc {
 
 class AutoUpdate;
+class StaleResults;
 class WindowMenus;
 
 /// The main window: the explanation, the seven parameter fields, the three commands and their results.
@@ -37,6 +38,9 @@ public:
     /// Returns the automatic update of the results and the graph.
     AutoUpdate& autoUpdate() const { return *m_autoUpdate; }
 
+    /// Returns the mark the results carry while the fields differ from what they were computed from.
+    StaleResults& staleResults() const { return *m_stale; }
+
     /// Returns the window's menu bar, where its commands and the tools every window shares are added.
     WindowMenus& menus() const { return *m_menus; }
 
@@ -47,6 +51,7 @@ private:
     SimulationState& m_state;
     AutoUpdate* m_autoUpdate = nullptr;
     WindowMenus* m_menus = nullptr;
+    StaleResults* m_stale = nullptr; // the results once the fields have changed since they were computed
     std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
     std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;
     std::vector<std::pair<QString ResultNotes::*, QLabel*>> m_notes;

@@ -1,6 +1,7 @@
 #include "core/circuit_parameters.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
+#include "commands/stale_results.h"
 #include "widgets/window_menus.h"
 #include "windows/plot_window.h"
 #include "simulation/simulation_state.h"
@@ -245,6 +246,55 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    void resultsSayWhenTheFieldsHaveChanged()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        auto* peak = Control<QLabel>(form, "Label12");
+        const QColor current = peak->palette().color(QPalette::WindowText);
+        // Before any result, a change marks nothing.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("30"));
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("25"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        const QString notes = peak->toolTip();
+        QVERIFY(!notes.isEmpty());
+        QVERIFY(!form.staleResults().stale());
+
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
+        QVERIFY(form.staleResults().stale());
+        for (const char* result : {"Label5", "Label9", "Label12"}) {
+            auto* label = Control<QLabel>(form, result);
+            QCOMPARE(label->palette().color(QPalette::WindowText), rlc::StaleResults::kStaleText);
+            QVERIFY2(label->toolTip().startsWith(QStringLiteral(
+                         "Calcolato per E = 10 V; R = 25 ohm; C = 1e-5 F; L = 0.1 H; f = 159 Hz; N = 1000; NP = 10; "
+                         "i campi sono cambiati dopo")),
+                     qPrintable(label->toolTip()));
+        }
+        QVERIFY(peak->toolTip().endsWith(notes));
+        QCOMPARE(LabelText(form, "Label12"), QStringLiteral("2.61E-01")); // the result itself stays
+
+        // Typed back, the results match again.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("25"));
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        QCOMPARE(peak->toolTip(), notes);
+
+        // The next command takes the mark away, with the tooltip of its own results.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QVERIFY(!form.staleResults().stale());
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        QVERIFY(!peak->toolTip().startsWith(QStringLiteral("Calcolato per")));
+        QVERIFY(!peak->toolTip().isEmpty());
+        // A command that faults leaves the results, and their mark, as they were.
+        FaultRecorder faults;
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("x"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY(form.staleResults().stale());
+        QVERIFY(peak->toolTip().contains(QStringLiteral("R = 50 ohm")));
+    }
+
     void defaultCompute()
     {
         rlc::SimulationState state;
@@ -309,10 +359,12 @@ private slots:
             QCOMPARE(Control(form, name)->toolTip(), note);
             QCOMPARE(Control(form, name)->accessibleDescription(), note);
         }
-        // A compute that faults leaves the results, and what they tell, as they were.
+        // A compute that faults leaves the results, and what they tell, as they were, marked as computed before.
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("3"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
-        QCOMPARE(Control(form, "Label12")->toolTip(), peakNote);
+        QVERIFY(Control(form, "Label12")->toolTip().startsWith(QStringLiteral("Calcolato per")));
+        QVERIFY(Control(form, "Label12")->toolTip().endsWith(QLatin1Char('\n') + peakNote));
+        QCOMPARE(Control(form, "Label12")->accessibleDescription(), peakNote);
     }
 
     void edgeResults_data()
