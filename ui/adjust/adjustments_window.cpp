@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kSliderWidth = 280;  // pixels: a few hundred positions under the pointer
 constexpr int kValueWidth = 110;   // pixels: "-999.999m ohm"
-constexpr int kStatusWidth = 480;  // pixels: the status line, elided beyond
+constexpr int kStatusWidth = 480;  // pixels: the status line, wrapped beyond
 
 QPointer<AdjustmentsWindow>& CurrentWindow()
 {
@@ -86,6 +86,7 @@ AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("UpdateStatus"));
     m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
     m_status->setMinimumWidth(kStatusWidth);
     m_status->setAccessibleName(tr("Esito dell'aggiornamento"));
     const int last = grid->rowCount();
@@ -154,9 +155,12 @@ void AdjustmentsWindow::FollowField(Row& row)
 
 void AdjustmentsWindow::ShowFault(const QString& message)
 {
+    // Whole, wrapped to the window's width: the remedy a fault ends with ("usare N ≥ 26") is never cut off.
     const QString line = QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, std::max(m_status->width(), kStatusWidth)));
+    m_status->setText(line);
     m_status->setToolTip(line);
+    // The window grows to hold every line: a top-level window does not follow a label's height for its width.
+    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(std::max(m_status->width(), kStatusWidth)));
 }
 
 void AdjustmentsWindow::keyPressEvent(QKeyEvent* event)

@@ -498,7 +498,7 @@ void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
     if (!text.isEmpty() && (m_view.AnyTrace() || m_view.AnyCursor())) {
         try {
             if (const std::optional<GraphSample> sample = m_samples->NearestSample(static_cast<double>(x)))
-                shown += QLatin1Char('\n') + ValuesLine(sample->values, m_view);
+                shown += QLatin1Char('\n') + tr("campione più vicino: %1").arg(ValuesLine(sample->values, m_view));
         } catch (const Fault&) {
             // No memory to run the period again: the read-out alone.
         }

@@ -457,6 +457,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("a field half typed") << "Text2" << "2e" << "Numero non valido nel campo R: \"2e\"";
         QTest::newRow("an unstable step") << "Text4" << "3" << "Simulazione instabile con N = 3";
+        QTest::newRow("an unstable step, its remedy shown") << "Text4" << "20" << "Simulazione instabile con N = 20";
         QTest::newRow("f zero") << "Text7" << "0" << "Divisione per zero nel calcolo di dt = (1/f)/N.";
     }
 
@@ -485,6 +486,12 @@ private slots:
         auto* status = Control<QLabel>(window, "UpdateStatus");
         QVERIFY2(status->toolTip().startsWith(message), qPrintable(status->toolTip()));
         QVERIFY(!status->text().contains(QLatin1Char('\n')));
+        // The whole message, wrapped in the window, its remedy included.
+        QVERIFY(status->wordWrap());
+        QCOMPARE(status->text(), status->toolTip());
+        if (text == QLatin1String("20"))
+            QVERIFY2(status->text().contains(QStringLiteral("usare N ≥ 26")), qPrintable(status->text()));
+        QTRY_VERIFY(status->height() >= status->heightForWidth(status->width())); // every line shown
         QVERIFY(Control(form, qPrintable(field))->toolTip().isEmpty()); // the window shows it: no tooltips
         QCOMPARE(Text(form, "Label12"), QStringLiteral("2.61E-01"));
         QCOMPARE(Text(form, "Label5"), QStringLiteral("4.00E+00"));

@@ -624,11 +624,11 @@ private slots:
         QCOMPARE(sample->values[1], Drawn().period.iserie()[492]);
         QCOMPARE(area->toolTip(),
                  QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n") +
-                     QStringLiteral("iserie = %1; vC = %2; e(t) = %3")
+                     QStringLiteral("campione più vicino: iserie = %1; vC = %2; e(t) = %3")
                          .arg(rlc::SiText(sample->values[1], "A", 4), rlc::SiText(sample->values[2], "V", 4),
                               rlc::SiText(sample->values[0], "V", 4)));
         QCOMPARE(area->toolTip(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n"
-                                                 "iserie = 28.1 mA; vC = 31 V; e(t) = 10 V"));
+                                                 "campione più vicino: iserie = 28.1 mA; vC = 31 V; e(t) = 10 V"));
         QCOMPARE(area->readout(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A")); // the value stays the read-out
     }
 
