@@ -1301,6 +1301,53 @@ private slots:
         QCOMPARE(red, shown);
     }
 
+    void zoomedSvgKeepsItsCurvesInTheFrame_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<bool>("vertical"); // zoomed on the vertical axis too
+        QTest::newRow("steady state, the time zoomed") << Graph::SteadyState << false;
+        QTest::newRow("steady state, both axes zoomed") << Graph::SteadyState << true;
+        QTest::newRow("transient, both axes zoomed") << Graph::Transient << true;
+    }
+
+    void zoomedSvgKeepsItsCurvesInTheFrame()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(bool, vertical);
+        DrawGraph(m_state, graph);
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(true);
+        ShowView({QStringLiteral("TraceVC")}, 3);
+        if (vertical) {
+            const QSizeF inside = Plot()->plotArea()->plotGeometry().size;
+            Plot()->Zoom(4.0, QPointF(inside.width() / 2, inside.height() / 2), true);
+        }
+        // Saved as "Salva immagine..." saves it, with the view.
+        const QByteArray svg = SavedFigure(QStringLiteral("zoomed.svg"));
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        const QSize size = renderer.viewBox().size();
+        QImage rendered(size, QImage::Format_RGB32);
+        rendered.fill(Qt::white);
+        {
+            QPainter painter(&rendered);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // The dashed blue exact line, the green vC and the red current: inside the frame, none in the margins.
+        const QRect frame = rlc::FigurePlotRect(*Plot()->plotArea()).adjusted(-2, -2, 2, 2);
+        const auto isCurve = [](QRgb c) {
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            return (b > r + 80 && b > g + 40) || (g > r + 60 && g > b + 60) || (r > g + 80 && r > b + 80);
+        };
+        int inside = 0, outside = 0;
+        for (int y = 0; y < rendered.height(); ++y)
+            for (int x = 0; x < rendered.width(); ++x)
+                if (isCurve(rendered.pixel(x, y)))
+                    ++(frame.contains(x, y) ? inside : outside);
+        QVERIFY(inside > 1000);
+        // The legend's colour samples stand inside the frame; the margins hold only the axes' black numbers.
+        QCOMPARE(outside, 0);
+    }
+
     void cursorsInTheLegend()
     {
         DrawGraph(m_state, Graph::SteadyState);
