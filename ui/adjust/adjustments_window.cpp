@@ -1,6 +1,7 @@
 #include "adjust/adjustments_window.h"
 
 #include "widgets/field_write.h"
+#include "widgets/screen_placement.h"
 
 #include "adjust/auto_update.h"
 #include "core/circuit_parameters.h"
@@ -64,6 +65,7 @@ AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
     setWindowIcon(WindowIcon());
     setFont(ControlFont());
     InstallFieldSliderAccessibility();
+    KeepInsideScreen(*this);
 
     auto* grid = new QGridLayout(this);
     for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {

@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "resonance/resonance_figure.h"
 #include "widgets/field_write.h"
+#include "widgets/screen_placement.h"
 #include "widgets/window_menus.h"
 
 #include <QAction>
@@ -220,6 +221,7 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
     m_plot->setFocus();
 
     AddActions();
+    KeepInsideScreen(*this);
     connect(compute, &QPushButton::clicked, this, &ResonanceWindow::RecomputeAsked);
     connect(m_use, &QPushButton::clicked, this, &ResonanceWindow::UseCursorFrequency);
     connect(close, &QPushButton::clicked, this, &QWidget::close);

@@ -8,6 +8,7 @@
 #include "widgets/controls.h"
 #include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
+#include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
 
@@ -284,6 +285,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     for (QAction* tool : actions())
         m_menus->Share(tool);
     client->FitWindowToScreen();
+    KeepInsideScreen(*this);
 }
 
 void MainWindow::AddAdjustmentActions()

@@ -9,6 +9,7 @@
 #include "plot/graph_drawing.h"
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
+#include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
 #include "plot/view_drawing.h"
@@ -176,6 +177,7 @@ PlotWindow::PlotWindow()
     AddExportActions();
     AddMenus();
     client->FitWindowToScreen();
+    KeepInsideScreen(*this);
     connect(m_picture1, &PlotArea::cursorPlaced, this, &PlotWindow::PlaceCursor);
     connect(m_picture1, &PlotArea::dragged, this, &PlotWindow::Pan);
     connect(m_picture1, &PlotArea::wheelTurned, this, [this](QPointF pixel, int eighths, bool vertical) {

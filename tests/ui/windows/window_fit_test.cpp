@@ -164,6 +164,37 @@ private slots:
         QCOMPARE(client->content()->pos(), QPoint(0, 0));
     }
 
+    void aWindowPlacedPartlyOffTheScreenIsMovedInside_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QPoint>("placed"); // where the window system put it, as a fraction of the free area
+        QTest::newRow("main window past the bottom") << "Form1" << QPoint(10, 90);
+        QTest::newRow("plot window past the right") << "Form2" << QPoint(90, 10);
+        QTest::newRow("plot window above and left") << "Form2" << QPoint(-20, -20);
+    }
+
+    void aWindowPlacedPartlyOffTheScreenIsMovedInside()
+    {
+        QFETCH(QString, window);
+        QFETCH(QPoint, placed);
+        QWidget* form = Window(window);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QRect free = form->screen()->availableGeometry();
+        const QSize size = form->size();
+        form->hide();
+        form->move(free.left() + free.width() * placed.x() / 100, free.top() + free.height() * placed.y() / 100);
+        QVERIFY(!free.contains(form->frameGeometry()));
+        form->show();
+        QTRY_VERIFY2(free.contains(form->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(form->frameGeometry().x())
+                                    .arg(form->frameGeometry().y())
+                                    .arg(form->frameGeometry().width())
+                                    .arg(form->frameGeometry().height())));
+        // Moved, never resized.
+        QCOMPARE(form->size(), size);
+    }
+
     void tabBringsTheFocusIntoView()
     {
         QWidget* plot = Window(QStringLiteral("Form2"));
