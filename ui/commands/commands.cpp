@@ -1,5 +1,7 @@
 #include "commands/commands.h"
 
+#include "widgets/si_text.h"
+
 #include "widgets/controls.h"
 #include "simulation/exact_solution.h"
 #include "core/fault.h"
@@ -237,6 +239,14 @@ ResultTexts FormatResults(const SimulationState& state)
     return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
             .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
             .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
+}
+
+ResultNotes SpokenResults(const SimulationState& state)
+{
+    // As many digits as the boxes show.
+    return {.Qris = {},
+            .fris = SpokenSiText(state.resonance.fris, QStringLiteral("hertz"), 5),
+            .iseriePicco = SpokenSiText(state.iseriePicco, QStringLiteral("ampere"), 3)};
 }
 
 ResultNotes DescribeResults(const SimulationState& state)

@@ -333,9 +333,12 @@ void MainWindow::ComputeValues()
         NotifyValueChanged(*label, text);
     }
     const ResultNotes notes = DescribeResults(m_state);
+    const ResultNotes spoken = SpokenResults(m_state);
     for (const auto& [note, label] : m_notes) {
         label->setToolTip(notes.*note);
-        label->setAccessibleDescription(notes.*note);
+        // A screen reader hears the value with its unit in words first; the name and the text keep the box's own.
+        label->setAccessibleDescription((spoken.*note).isEmpty() ? notes.*note
+                                                                 : spoken.*note + QStringLiteral(". ") + notes.*note);
     }
     m_stale->SetComputed(texts);
 }

@@ -304,6 +304,9 @@ private slots:
         QCOMPARE(LabelText(form, "Label5"), QStringLiteral("4.00E+00"));
         QCOMPARE(LabelText(form, "Label9"), QStringLiteral("1.5915E+02"));
         QCOMPARE(LabelText(form, "Label12"), QStringLiteral("2.61E-01"));
+        // The names and the texts stay the boxes' own; the descriptions say the values in words.
+        QVERIFY(Control(form, "Label12")->accessibleDescription().startsWith(QStringLiteral("261 milliampere. ")));
+        QVERIFY(Control(form, "Label9")->accessibleDescription().startsWith(QStringLiteral("159.15 hertz. ")));
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(state.parameters.N, 1000);
         QCOMPARE(state.buffers.size(), std::size_t{1002});
@@ -357,14 +360,18 @@ private slots:
         };
         for (const auto& [name, note] : notes) {
             QCOMPARE(Control(form, name)->toolTip(), note);
-            QCOMPARE(Control(form, name)->accessibleDescription(), note);
+            QVERIFY(Control(form, name)->accessibleDescription().endsWith(note));
         }
+        // The description first says the value in words.
+        QVERIFY(Control(form, "Label12")->accessibleDescription().endsWith(QStringLiteral("ampere. ") + peakNote));
+        QVERIFY(Control(form, "Label9")->accessibleDescription().contains(QStringLiteral(" hertz. formula esatta")));
+        QCOMPARE(Control(form, "Label5")->accessibleDescription(), notes[2].second);
         // A compute that faults leaves the results, and what they tell, as they were, marked as computed before.
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("3"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
         QVERIFY(Control(form, "Label12")->toolTip().startsWith(QStringLiteral("Calcolato per")));
         QVERIFY(Control(form, "Label12")->toolTip().endsWith(QLatin1Char('\n') + peakNote));
-        QCOMPARE(Control(form, "Label12")->accessibleDescription(), peakNote);
+        QVERIFY(Control(form, "Label12")->accessibleDescription().endsWith(peakNote));
     }
 
     void edgeResults_data()
