@@ -101,6 +101,8 @@ AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
     connect(&update, &AutoUpdate::enabledChanged, m_autoUpdate, &QCheckBox::setChecked);
     connect(&update, &AutoUpdate::progressChanged, m_progress, &QProgressBar::setValue);
     connect(&update, &AutoUpdate::faultChanged, this, &AdjustmentsWindow::ShowFault);
+    // A slider held as the window closes lets go with it.
+    connect(this, &QObject::destroyed, &update, [&update] { update.SetDragging(false); });
     update.SetStatusWindow(this);
     ShowFault(update.fault());
     m_rows.front().slider->setFocus();
@@ -136,6 +138,9 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
         row.writing = false;
     });
     connect(row.field, &QLineEdit::textChanged, this, [this, &row] { FollowField(row); });
+    // A drag is followed as it goes, each update from the latest position.
+    connect(row.slider, &QSlider::sliderPressed, &m_update, [this] { m_update.SetDragging(true); });
+    connect(row.slider, &QSlider::sliderReleased, &m_update, [this] { m_update.SetDragging(false); });
     row.slider->setEnabled(false); // until its field reads as a number
     FollowField(row);
 }

@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSlider>
 #include <QTimer>
 
 #include <cmath>
@@ -391,6 +392,67 @@ private slots:
         QCOMPARE(state.parameters.NP, 5);
         QCOMPARE(state.parameters.R, 0.63);
         QVERIFY(!Text(form, "Label12").isEmpty());
+    }
+
+    void aDragIsFollowedWithoutCancelling()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        Control<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(kSlowR)); // runs long enough to report progress
+        Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("200"));
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        rlc::AutoUpdate& update = form.autoUpdate();
+        update.SetEnabled(true);
+        RunLog log(update);
+        // The hand moves on while the first update runs: that update finishes, and the next reads the latest value.
+        bool moved = false;
+        connect(&update, &rlc::AutoUpdate::progressChanged, this, [&](int percent) {
+            if (percent > 0 && !std::exchange(moved, true))
+                Control<QLineEdit>(form, "Text1")->setText(QStringLiteral("9"));
+        });
+        auto* slider = Control<QSlider>(window, "SliderL");
+        slider->setSliderDown(true);
+        QVERIFY(update.dragging());
+        Control<QLineEdit>(form, "Text6")->setText(QStringLiteral("0.101"));
+        QVERIFY(!update.quietTimer().isActive()); // no quiet time to wait for during a drag
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
+        QVERIFY(moved);
+        QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
+        QCOMPARE(log.results, (std::vector<rlc::CommandResult>{rlc::CommandResult::Finished, rlc::CommandResult::Finished}));
+        QCOMPARE(state.parameters.E, 9.0);
+        QCOMPARE(state.parameters.L, 0.101);
+        // Let go with every position computed: nothing more runs.
+        slider->setSliderDown(false);
+        QVERIFY(!update.dragging());
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        QCOMPARE(log.events.size(), std::size_t{4});
+        // Not dragged, a change waits for the quiet time again.
+        Control<QLineEdit>(form, "Text1")->setText(QStringLiteral("10"));
+        QVERIFY(update.quietTimer().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 6, 20000);
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void letGoRunsTheLastPosition()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        rlc::AutoUpdate& update = form.autoUpdate();
+        update.SetEnabled(true);
+        RunLog log(update);
+        auto* slider = Control<QSlider>(window, "SliderR");
+        slider->setSliderDown(true);
+        // A change as the hand lets go, before the update it started has run: the last update follows the release.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("30"));
+        slider->setSliderDown(false);
+        QTRY_VERIFY(log.events.size() == 2);
+        QCOMPARE(state.parameters.R, 30.0);
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        QCOMPARE(log.events.size(), std::size_t{2}); // once, not twice
     }
 
     void aButtonDuringAnAutomaticUpdateRunsOnceItHasUnwound()
