@@ -1,6 +1,6 @@
 #pragma once
 
-/// Results that say when the fields no longer hold what they were computed from, until the next command.
+// Results that say when the fields no longer hold what they were computed from, until the next command.
 
 #include "core/circuit_parameters.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-/// How the program writes a number into a field a person types in: short, in the fields' own notation, undoable.
+// How the program writes a number into a field a person types in: short, in the fields' own notation, undoable.
 
 #include <QString>
 

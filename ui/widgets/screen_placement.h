@@ -1,6 +1,6 @@
 #pragma once
 
-/// Keeps a window that opens inside the free area of its screen, wherever the window system placed it.
+// Keeps a window that opens inside the free area of its screen, wherever the window system placed it.
 
 class QWidget;
 

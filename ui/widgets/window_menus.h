@@ -1,6 +1,6 @@
 #pragma once
 
-/// The menu bar every window carries above its client area: File, Visualizza, Strumenti and Aiuto, built in one place.
+// The menu bar every window carries above its client area: File, Visualizza, Strumenti and Aiuto, built in one place.
 
 #include <QKeySequence>
 #include <QList>

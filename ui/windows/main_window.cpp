@@ -1,16 +1,16 @@
 #include "windows/main_window.h"
 
-#include "widgets/accessibility.h"
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "commands/stale_results.h"
-#include "widgets/controls.h"
-#include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
 #include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
+#include "windows/plot_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -245,8 +245,11 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         QWidget* widget = MakeControl(control, defaults, client->content());
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
-        if (const ParameterField* field = FieldOf(control.name))
-            m_fields.push_back({field->text, static_cast<QLineEdit*>(widget)});
+        if (const ParameterField* field = FieldOf(control.name)) {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            m_fields.push_back({field->text, edit});
+            connect(edit, &QLineEdit::textChanged, &fieldChanges(), &FieldChanges::textsChanged);
+        }
         if (control.result)
             m_results.push_back({control.result, static_cast<QLabel*>(widget)});
         if (control.note)
@@ -276,8 +279,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     m_stale = new StaleResults([this] { return Texts(); }, this);
     for (const auto& [result, label] : m_results)
         m_stale->AddResult(*label);
-    for (const auto& [field, edit] : m_fields)
-        connect(edit, &QLineEdit::textChanged, m_stale, &StaleResults::Update);
+    connect(&fieldChanges(), &FieldChanges::textsChanged, m_stale, &StaleResults::Update);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
     m_menus = new WindowMenus(*this);
@@ -290,7 +292,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
 
 void MainWindow::AddAdjustmentActions()
 {
-    m_autoUpdate = new AutoUpdate(*this, m_state);
+    m_autoUpdate = new AutoUpdate(*this, m_state, []() -> GraphTarget* { return PlotWindow::Instance(); });
     auto* adjustments = new QAction(Tr::tr("Regolazioni..."), this);
     adjustments->setObjectName(QStringLiteral("OpenAdjustments"));
     adjustments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -319,6 +321,21 @@ void MainWindow::SetTexts(const ParameterTexts& texts)
         edit->setText(QString::fromStdString(texts.*field));
 }
 
+QLineEdit& MainWindow::Field(std::string ParameterTexts::*text) const
+{
+    // The table gives a text box to every member of ParameterTexts, as the window's tests hold.
+    return *std::find_if(m_fields.begin(), m_fields.end(), [text](const auto& field) { return field.first == text; })
+                ->second;
+}
+
+QList<QWidget*> MainWindow::ResultBoxes() const
+{
+    QList<QWidget*> boxes;
+    for (const auto& [result, label] : m_results)
+        boxes.append(label);
+    return boxes;
+}
+
 void MainWindow::ComputeValues()
 {
     const ParameterTexts texts = Texts();
@@ -330,7 +347,7 @@ void MainWindow::ComputeValues()
         if (text == label->text())
             continue;
         label->setText(text);
-        NotifyValueChanged(*label, text);
+        NotifyValueChanged(*label);
     }
     const ResultNotes notes = DescribeResults(m_state);
     const ResultNotes spoken = SpokenResults(m_state);

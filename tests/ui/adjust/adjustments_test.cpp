@@ -416,7 +416,7 @@ private slots:
         slider->setSliderDown(true);
         QVERIFY(update.dragging());
         Control<QLineEdit>(form, "Text6")->setText(QStringLiteral("0.101"));
-        QVERIFY(!update.quietTimer().isActive()); // no quiet time to wait for during a drag
+        QVERIFY(!update.waitingForQuiet()); // no quiet time to wait for during a drag
         QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
         QVERIFY(moved);
         QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(log.events.size(), std::size_t{4});
         // Not dragged, a change waits for the quiet time again.
         Control<QLineEdit>(form, "Text1")->setText(QStringLiteral("10"));
-        QVERIFY(update.quietTimer().isActive());
+        QVERIFY(update.waitingForQuiet());
         QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 6, 20000);
         QVERIFY(faults.messages().isEmpty());
     }
