@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -1029,6 +1030,69 @@ private slots:
         QCOMPARE(contents.images, QStringList());
         QVERIFY(!rlc::testing_support::PdfHoldsImage(pdf));
         QVERIFY(faults.messages().isEmpty());
+    }
+
+    // Every PDF says what it is: the caption as its title, the parameters as its subject, its cross references sound.
+    void pdfTellsItsCaptionAndParameters_data()
+    {
+        QTest::addColumn<bool>("printed"); // by the printer, as "Stampa..." to a file, or written as --pdf writes
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("written, steady state") << false << Graph::SteadyState << "Forme d'onda a regime";
+        QTest::newRow("written, transient") << false << Graph::Transient << "Forme d'onda con transitorio iniziale";
+        QTest::newRow("printed to a file") << true << Graph::SteadyState << "Forme d'onda a regime";
+    }
+
+    void pdfTellsItsCaptionAndParameters()
+    {
+        QFETCH(bool, printed);
+        QFETCH(Graph, graph);
+        QFETCH(QString, title);
+        DrawGraph(m_state, graph);
+        QCOMPARE(Drawn().description.caption, title);
+        const QString fileName = InDir(QStringLiteral("figura.pdf"));
+        const rlc::PdfMetadata metadata = rlc::FigureMetadata(title, Drawn().description.parameters);
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            rlc::PrepareFigurePrinter(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(fileName);
+            printer.setDocName(metadata.title); // as the preview's printer is set
+            QVERIFY(rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer));
+            QVERIFY(rlc::AddPdfSubject(Plot(), fileName, metadata.subject));
+        } else {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QString reason;
+            QVERIFY(rlc::WriteFigurePdf(*Plot()->plotArea(), Drawn(), file, reason));
+        }
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        // Each object the table lists starts where it says.
+        const qsizetype xref = pdf.lastIndexOf("\nxref\n");
+        QVERIFY(xref > 0);
+        const QList<QByteArray> rows = pdf.mid(xref + 6).split('\n');
+        const int count = rows[0].split(' ').value(1).toInt();
+        QVERIFY(count > 3);
+        for (int k = 1; k < count; ++k) { // object k on the line after object k − 1's, from object 0's
+            const QByteArray row = rows.value(k + 1);
+            if (row.size() < 18 || row[17] != 'n')
+                continue;
+            const qsizetype offset = row.left(10).toLongLong();
+            QVERIFY2(pdf.mid(offset).startsWith(QByteArray::number(k) + " 0 obj"), qPrintable(QString::number(k)));
+        }
+        const qsizetype start = pdf.lastIndexOf("startxref\n");
+        QCOMPARE(pdf.mid(start + 10).split('\n').front().toLongLong(), xref + 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {fileName});
+        QVERIFY2(info.waitForFinished(60000) && info.exitCode() == 0, "pdfinfo (poppler-utils) must be installed");
+        const QString told = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(told.contains(QStringLiteral("Title:           ") + title + QLatin1Char('\n')), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Subject:         E = 10 V; R = 25 ohm; C = 1e-05 F; L = 0.1 H; f = 159 Hz; "
+                                              "N = 1000 campioni per periodo; NP = 10 periodi visualizzati\n")),
+                 qPrintable(told));
+        QVERIFY(info.readAllStandardError().isEmpty()); // no syntax error, nothing mended
     }
 
     void printedPageFitsTheFigureInsideTheMargins()
