@@ -8,6 +8,7 @@
 #include "simulation/exact_solution.h"
 #include "simulation/period_log.h"
 #include "standard_streams.h"
+#include "study_batch.h"
 #include "text/message_report.h"
 
 #include <QCoreApplication>
@@ -109,13 +110,14 @@ int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(comma
 constexpr TextCommand kTextCommands[] = {
     {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
+    {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},
 };
 
 } // namespace
 
 const TextCommand* FindTextCommand(const CommandLine& commandLine)
 {
-    if (commandLine.action != CommandLine::Action::Batch)
+    if (commandLine.action != CommandLine::Action::Batch && commandLine.action != CommandLine::Action::SaveStudy)
         return nullptr;
     for (const TextCommand& command : kTextCommands)
         if (command.takes(commandLine))
@@ -141,10 +143,11 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     bool computed = false;
     if (commandLine.compute && ComputeValuesWith(CommandLineRunner(), state, commandLine.texts)) {
         computed = true;
-        PrintResults(state, commandLine.csvFile == "-");
+        const bool csvOnStandardOutput = commandLine.csvFile == "-" || commandLine.csvItFile == "-";
+        PrintResults(state, csvOnStandardOutput);
         if (commandLine.exact)
-            PrintExactPeak(state, commandLine.csvFile == "-");
-        if (commandLine.csvFile) {
+            PrintExactPeak(state, csvOnStandardOutput);
+        if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             std::optional<ExactSolution> exact;
             if (commandLine.exact) {
@@ -157,11 +160,14 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
                 }
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFileWith(CommandLineRunner(), nullptr, TargetPath(*commandLine.csvFile), columnBytes,
-                             [&](const TextSink& sink, const ProgressCallback& progress) {
-                                 WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                     exact ? &*exact : nullptr);
-                             });
+            const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
+                WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                                    exact ? &*exact : nullptr);
+            };
+            for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
+                                                {&commandLine.csvItFile, CsvDialect::Italian}})
+                if (*file)
+                    WriteCsvFileWith(CommandLineRunner(), nullptr, TargetPath(**file), columnBytes, produce, dialect);
         }
     }
     if (figure && !messages.failed() && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
@@ -188,6 +194,8 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
         PrintFigures(*curve);
         if (commandLine.csvFile)
             ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+        if (commandLine.csvItFile)
+            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvItFile), CsvDialect::Italian);
         if (figures)
             figures(*curve);
     }

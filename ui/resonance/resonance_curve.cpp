@@ -44,7 +44,7 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
     return {std::move(sweep), std::move(analysis)};
 }
 
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)
 {
     std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
     for (const SweepPoint& point : sweep.points) {
@@ -62,6 +62,8 @@ bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& 
             AppendText(text, fault->message);
         text += '\n';
     }
+    if (dialect != CsvDialect::Plain)
+        text = ToCsvDialect(text, dialect);
     if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         reason = device.errorString();
         return false;
@@ -69,10 +71,10 @@ bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& 
     return true;
 }
 
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path, CsvDialect dialect)
 {
     return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               return WriteResonanceCsv(sweep, device, reason);
+               return WriteResonanceCsv(sweep, device, reason, dialect);
            }) == WriteOutcome::Written;
 }
 

@@ -102,6 +102,16 @@ QLabel* MakeNoteLabel(const char* name, QWidget* parent)
 
 } // namespace
 
+// The window's actions that its context menus list: all but those of the menu bar alone.
+static QList<QAction*> ContextMenuActions(const QWidget& window)
+{
+    QList<QAction*> actions;
+    for (QAction* action : window.actions())
+        if (!action->property(kMenuBarOnly).toBool())
+            actions.append(action);
+    return actions;
+}
+
 void InstallResonanceEntry(ParameterForm& parameters)
 {
     QWidget& form = parameters.formWindow();
@@ -119,7 +129,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
     QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
         QMenu menu(&form);
         menu.setObjectName(QStringLiteral("FormMenu"));
-        menu.addActions(form.actions());
+        menu.addActions(ContextMenuActions(form));
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
@@ -129,7 +139,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             menu->setObjectName(QStringLiteral("FieldMenu"));
             menu->addSeparator();
-            menu->addActions(form.actions());
+            menu->addActions(ContextMenuActions(form));
             menu->exec(edit->mapToGlobal(position));
         });
     }

@@ -92,6 +92,10 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("shortcut"); // as Qt writes it portably
+        QTest::newRow("main: open a study") << "main" << "File/Apri studio..." << "Ctrl+O";
+        QTest::newRow("main: save the study") << "main" << "File/Salva studio" << "Ctrl+S";
+        QTest::newRow("main: save it as") << "main" << "File/Salva studio con nome..." << "Ctrl+Shift+S";
+        QTest::newRow("main: title and notes") << "main" << "File/Titolo e note..." << "";
         QTest::newRow("main: close") << "main" << "File/Chiudi" << "Ctrl+W";
         QTest::newRow("main: resonance curve") << "main" << "Strumenti/Curva di risonanza..." << "Ctrl+R";
         QTest::newRow("main: adjustments") << "main" << "Strumenti/Regolazioni..." << "Ctrl+G";
@@ -206,11 +210,8 @@ private slots:
                 keys << key;
             }
         // The keys kept for the tools still to come are free.
-        for (const QKeySequence& kept : {QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_K),
-                                         QKeySequence(Qt::CTRL | Qt::Key_O)})
+        for (const QKeySequence& kept : {QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_K)})
             QVERIFY2(!keys.contains(kept), qPrintable(kept.toString()));
-        if (window == QLatin1String("main"))
-            QVERIFY(!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_S)));
     }
 
     // Below its menu bar (and above the plot window's status bar) each window looks as it did without them.
