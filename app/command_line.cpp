@@ -27,8 +27,8 @@ namespace rlc {
 namespace {
 
 const char* const kSynopsis =
-    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
-    "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
+    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE [--larghezza PIXEL] | --svg FILE\n"
+    "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
     "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
@@ -37,6 +37,8 @@ const char* const kSynopsis =
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
+constexpr int kMinFigureWidth = 200;
+constexpr int kMaxFigureWidth = 10000;
 
 // The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
@@ -89,6 +91,12 @@ struct Options {
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+    QCommandLineOption width{QStringLiteral("larghezza"),
+                             Tr::tr("Con --grafico e --png, la larghezza dell'immagine in pixel, da %1 a %2: il "
+                                    "grafico è ridisegnato a quella larghezza, non ingrandito.")
+                                 .arg(kMinFigureWidth)
+                                 .arg(kMaxFigureWidth),
+                             QStringLiteral("PIXEL")};
     QCommandLineOption svg{QStringLiteral("svg"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
@@ -149,7 +157,7 @@ struct Options {
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option :
-             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact,
+             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &width, &svg, &pdf, &traces, &commonScale, &exact,
               &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes})
             parser.addOption(*option);
         parser.addPositionalArgument(
@@ -225,7 +233,8 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
 {
     QString repeated; // the last option given more than once
     for (const QCommandLineOption* option :
-         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.svg, &options.pdf, &options.traces,
+         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.width, &options.svg, &options.pdf,
+          &options.traces,
           &options.from, &options.to, &options.points, &options.threads, &options.study, &options.saveStudy,
           &options.title, &options.notes})
         if (parser.values(*option).size() > 1)
@@ -251,6 +260,16 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
             return Tr::tr("--grafico vuole regime o transitorio, non %1.").arg(Quoted(kind));
         commandLine.graph =
             kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
+    }
+    if (parser.isSet(options.width)) {
+        bool read = false;
+        const int pixels = parser.value(options.width).toInt(&read);
+        if (!read || pixels < kMinFigureWidth || pixels > kMaxFigureWidth)
+            return Tr::tr("--larghezza vuole un numero intero di pixel da %1 a %2, non %3.")
+                .arg(kMinFigureWidth)
+                .arg(kMaxFigureWidth)
+                .arg(Quoted(parser.value(options.width)));
+        commandLine.width = pixels;
     }
     if (parser.isSet(options.traces) && !commandLine.graph)
         return Tr::tr("--tracce va usato con --grafico.");
@@ -280,6 +299,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (c.width && !(c.graph && c.pngFile))
+        return Tr::tr("--larghezza va usato con --grafico e --png.");
     if (c.resonance)
         return {};
     if (c.csvFile && !c.compute)
