@@ -31,6 +31,10 @@ struct ResonanceCurve {
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 
+/// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
+/// or an empty text where none is missing.
+QString MissingPointsNote(const ResonanceCurve& curve);
+
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
 /// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,

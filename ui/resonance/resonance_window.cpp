@@ -299,7 +299,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         if (!window)
             return kDefaultResonancePoints;
         try {
-            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+            return ParseCount(window->m_points->text().toStdString(), "punti", 2);
         } catch (const Fault&) {
             return kDefaultResonancePoints;
         }
@@ -307,8 +307,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
     const RangeOf range = [points](const ResonanceFigures& resonance) {
         // The bounds as the range fields will show them, so that "Calcola" computes the same curve again.
         return LogSpacedFrequencies(WrittenFieldValue(resonance.fris / kResonanceRangeFactor),
-                                    WrittenFieldValue(resonance.fris * kResonanceRangeFactor),
-                                    std::max(points, std::int32_t{2}));
+                                    WrittenFieldValue(resonance.fris * kResonanceRangeFactor), points);
     };
     std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
@@ -334,7 +333,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+        // The count is read and its memory checked before the range's frequencies are made.
+        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;
