@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/stale_results.h"
 #include "resonance/resonance_window.h"
+#include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 #include "widgets/screen_placement.h"
@@ -285,6 +286,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     connect(&fieldChanges(), &FieldChanges::textsChanged, m_stale, &StaleResults::Update);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    InstallMeasurementsEntry(*this);
     AddStudyActions();
     m_menus = new WindowMenus(*this);
     // The study's commands in File; the tools of the context menu in every window's Strumenti, with their shortcuts.

@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("main: resonance curve") << "main" << "Strumenti/Curva di risonanza..." << "Ctrl+R";
         QTest::newRow("main: adjustments") << "main" << "Strumenti/Regolazioni..." << "Ctrl+G";
         QTest::newRow("main: automatic update") << "main" << "Strumenti/Aggiornamento automatico" << "";
+        QTest::newRow("main: measurements") << "main" << "Strumenti/Misure..." << "Ctrl+M";
         QTest::newRow("main: guide") << "main" << "Aiuto/Guida rapida" << "F1";
         QTest::newRow("main: about") << "main" << "Aiuto/Informazioni" << "";
         QTest::newRow("plot: copy") << "plot" << "File/Copia immagine" << "Ctrl+C";
@@ -122,6 +123,7 @@ private slots:
         QTest::newRow("plot: resonance curve, shared") << "plot" << "Strumenti/Curva di risonanza..." << "Ctrl+R";
         QTest::newRow("plot: adjustments, shared") << "plot" << "Strumenti/Regolazioni..." << "Ctrl+G";
         QTest::newRow("plot: automatic update, shared") << "plot" << "Strumenti/Aggiornamento automatico" << "";
+        QTest::newRow("plot: measurements, shared") << "plot" << "Strumenti/Misure..." << "Ctrl+M";
         QTest::newRow("plot: guide") << "plot" << "Aiuto/Guida rapida" << "F1";
         QTest::newRow("resonance: copy") << "resonance" << "File/Copia immagine" << "Ctrl+C";
         QTest::newRow("resonance: save") << "resonance" << "File/Salva immagine..." << "Ctrl+S";
@@ -210,7 +212,7 @@ private slots:
                 keys << key;
             }
         // The keys kept for the tools still to come are free.
-        for (const QKeySequence& kept : {QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_K)})
+        for (const QKeySequence& kept : {QKeySequence(Qt::CTRL | Qt::Key_K)})
             QVERIFY2(!keys.contains(kept), qPrintable(kept.toString()));
     }
 
