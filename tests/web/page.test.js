@@ -33,6 +33,7 @@ async function openPage(hash) {
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
   await page.goto(PAGE + (hash || ""));
+  await page.waitForFunction(() => window.rlcPage !== undefined);
   await page.evaluate(() => window.rlcPage.ready.then(() => true));
   return page;
 }
@@ -423,7 +424,9 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
     assert.equal(freeWhileRunning, true, `the page's timers wait for ${command}`);
     if (command === "Command3") {
       // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
-      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+      // The steady-state graph drawn before has slots too: wait for the transient's own.
+      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().description.transient &&
+        window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
     }
     const stopped = await page.evaluate(async () => {
       document.getElementById("run-cancel").click();

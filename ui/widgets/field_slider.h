@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/slider_scale.h"
+#include "view/slider_scale.h"
 
 #include <QSlider>
 #include <QString>

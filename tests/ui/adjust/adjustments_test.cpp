@@ -10,7 +10,7 @@
 #include "resonance/resonance_plot.h"
 #include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
-#include "widgets/slider_scale.h"
+#include "view/slider_scale.h"
 #include "window_test_support.h"
 
 #include <QAccessible>

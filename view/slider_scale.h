@@ -1,5 +1,7 @@
 #pragma once
 
+// A slider's positions and the values of its field they stand for, as the windows' and the page's sliders step.
+
 namespace rlc {
 
 /// How a slider's positions 0 to maximum() stand for a field's values: logarithmic over decades either side of a

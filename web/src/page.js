@@ -1,15 +1,18 @@
 // The page: the main window's fields and commands, the plot window's drawing and read-out, the faults, the address,
 // the exports, the resonance curve and the sliders, all through the engine compiled to WebAssembly.
-"use strict";
+import RlcEngine from "rlc-engine";
+import * as RlcPlot from "./plot.js";
+import * as RlcCommands from "./commands.js";
+import * as RlcResonance from "./resonance.js";
 
-(function () {
+/// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
+export function startPage() {
   var FIELDS = [["E", "Text1"], ["R", "Text2"], ["C", "Text3"], ["L", "Text6"], ["f", "Text7"], ["N", "Text4"], ["NP", "Text8"]];
   var CAPTIONS = { steady: "Forme d'onda a regime", transient: "Forme d'onda con transitorio iniziale" };
   var QUIET_MS = 150; // the automatic update waits this long after the last change
   var PROGRESS_DELAY_MS = 300; // a command still running after this long shows its progress and Annulla
   var $ = function (id) { return document.getElementById(id); };
 
-  (0, eval)(RLC_ENGINE_SOURCE); // defines RlcEngine, as the workers' copies do
   var engine = null;
   var drawing = new RlcPlot.Drawing($("plot-canvas"));
   var drawn = null;         // what the read-out and the exports follow: the graph that drew a slot last
@@ -649,6 +652,10 @@
     });
   });
 
+  // Served over HTTP(S), the page keeps its files for offline use; from disk there is nothing to keep.
+  if ((location.protocol === "http:" || location.protocol === "https:") && navigator.serviceWorker)
+    navigator.serviceWorker.register("service-worker.js").catch(function () {});
+
   RlcCommands.Prepare();
   var ready = RlcEngine().then(function (m) {
     engine = m;
@@ -679,4 +686,4 @@
     curveCsv: function () { return curve ? RlcResonance.Csv(curve, shortest) : ""; },
     engineering: engineering
   };
-})();
+}

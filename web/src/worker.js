@@ -1,0 +1,100 @@
+// Runs in each worker, from the same bundle as the page: one engine, and one job at a time, which is either a command
+// ("compute", "steady", "transient", "csv") or a share of the resonance curve's points.
+import RlcEngine from "rlc-engine";
+import * as RlcPlot from "./plot.js";
+
+const POST_EVERY_MS = 50; // progress and transient periods are posted this often at most
+
+function throttled(post) {
+  let last = -Infinity;
+  return function (force) {
+    const now = performance.now();
+    if (force === true || now - last >= POST_EVERY_MS) {
+      last = now;
+      post();
+    }
+  };
+}
+
+function steady(engine, job, progress) {
+  const r = engine.plotSteadyState(job.texts, progress);
+  if (!r.ok) return r;
+  const p = r.parameters;
+  const out = { ok: true, parameters: p, peak: r.peak, lines: [] };
+  try {
+    out.lines = RlcPlot.steadyStatePolylines(r.iserie, new RlcPlot.Scale(p.N, p.NP, p.f), r.peak, job.geometry);
+  } catch (error) {
+    if (!error.fault) throw error;
+    out.drawFault = error.message;
+  }
+  return out;
+}
+
+function transient(engine, job, progress) {
+  let batch = [], parameters = null, drawFault = null;
+  const flush = throttled(function () {
+    if (batch.length === 0) return;
+    self.postMessage({ id: job.id, periods: batch, parameters: parameters });
+    batch = [];
+  });
+  const r = engine.plotTransient(job.texts, function (k, peak, iserie, p) {
+    parameters = p;
+    try {
+      batch.push({ k: k, peak: peak,
+        points: RlcPlot.slotPolyline(iserie, new RlcPlot.Scale(p.N, p.NP, p.f), k, peak, job.geometry, true) });
+    } catch (error) {
+      if (!error.fault) throw error;
+      drawFault = error.message;
+      return false;
+    }
+    flush();
+    return true;
+  }, progress, job.lastPeriod || 0);
+  flush(true);
+  if (drawFault) r.drawFault = drawFault;
+  return r;
+}
+
+function command(engine, job) {
+  const progress = throttled(function () { self.postMessage({ id: job.id, progress: progress.done, total: progress.total }); });
+  const tell = function (done, total) {
+    progress.done = done;
+    progress.total = total;
+    progress();
+  };
+  const r = job.kind === "compute" ? engine.computeWithProgress(job.texts, tell)
+    : job.kind === "steady" ? steady(engine, job, tell)
+    : job.kind === "transient" ? transient(engine, job, tell)
+    : engine.samplesCsv();
+  self.postMessage({ id: job.id, done: r });
+}
+
+function sweep(engine, job) {
+  let last = 0;
+  const t0 = performance.now();
+  const r = engine.sweep(job.texts, job.frequencies, function (done, total) {
+    const now = performance.now();
+    if (now - last > POST_EVERY_MS) {
+      last = now;
+      self.postMessage({ progress: done, total: total });
+    }
+  });
+  r.milliseconds = performance.now() - t0;
+  self.postMessage({ result: r });
+}
+
+/// Starts the worker's engine and answers the jobs posted to it, those posted before it was ready in their order.
+export function startWorker() {
+  let engine = null;
+  let waiting = [];
+  const run = (job) => (job.sweep ? sweep(engine, job) : command(engine, job));
+  self.onmessage = function (event) {
+    if (engine) return run(event.data);
+    waiting.push(event.data);
+  };
+  RlcEngine().then(function (m) {
+    engine = m;
+    waiting.forEach(run);
+    waiting = [];
+  });
+}
