@@ -1,4 +1,5 @@
 #include "adjust/adjustments_window.h"
+#include "view/field_table.h"
 
 #include "adjust/auto_update.h"
 #include "core/circuit_parameters.h"
@@ -67,7 +68,7 @@ AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
     for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
         Row& row = m_rows[static_cast<std::size_t>(k)];
         const ParameterField& field = kParameterFields[static_cast<std::size_t>(k)];
-        row.field = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName));
+        row.field = form.findChild<QLineEdit*>(QString::fromLatin1(ObjectNameOf(field)));
         AddRow(row, k);
     }
 

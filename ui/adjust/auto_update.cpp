@@ -1,4 +1,5 @@
 #include "adjust/auto_update.h"
+#include "view/field_table.h"
 
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
@@ -33,7 +34,7 @@ QString FaultyField(const Fault& fault, const ParameterTexts& texts)
             if (field.unit.empty())
                 RoundToLong(value);
         } catch (const Fault&) {
-            return QString::fromLatin1(field.objectName);
+            return QString::fromLatin1(ObjectNameOf(field));
         }
     }
     if (fault.kind() == FaultKind::Unstable)
@@ -42,7 +43,7 @@ QString FaultyField(const Fault& fault, const ParameterTexts& texts)
     for (const ParameterField& field : kParameterFields)
         for (const char after : {' ', '.', ':', ','})
             if (message.find("campo " + std::string(field.name) + after) != std::string_view::npos)
-                return QString::fromLatin1(field.objectName);
+                return QString::fromLatin1(ObjectNameOf(field));
     return {};
 }
 
@@ -56,7 +57,7 @@ AutoUpdate::AutoUpdate(MainWindow& form, SimulationState& state)
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
     for (const ParameterField& field : kParameterFields)
-        if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName)))
+        if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(ObjectNameOf(field))))
             connect(edit, &QLineEdit::textChanged, this, &AutoUpdate::OnFieldChanged);
 }
 

@@ -1,4 +1,5 @@
 #include "resonance/resonance_window.h"
+#include "view/field_table.h"
 
 #include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
@@ -108,7 +109,7 @@ ParameterTexts FieldTexts(const QWidget& form)
 {
     ParameterTexts texts;
     for (const ParameterField& field : kParameterFields)
-        if (const QLineEdit* edit = FieldOf(form, field.objectName))
+        if (const QLineEdit* edit = FieldOf(form, ObjectNameOf(field)))
             texts.*field.text = edit->text().toStdString();
     return texts;
 }
@@ -150,7 +151,7 @@ void InstallResonanceEntry(QWidget& form)
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
-        QLineEdit* edit = FieldOf(form, field.objectName);
+        QLineEdit* edit = FieldOf(form, ObjectNameOf(field));
         if (!edit)
             continue;
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -245,7 +246,7 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         m_readout->setText(m_plot->readout());
     });
     for (const ParameterField& field : kParameterFields)
-        if (QLineEdit* edit = FieldOf(form, field.objectName))
+        if (QLineEdit* edit = FieldOf(form, ObjectNameOf(field)))
             connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
     if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
@@ -381,7 +382,7 @@ void ResonanceWindow::UseCursorFrequency()
         return;
     const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                     [](const ParameterField& f) { return f.text == &ParameterTexts::f; });
-    if (QLineEdit* f = FieldOf(*m_form, field->objectName))
+    if (QLineEdit* f = FieldOf(*m_form, ObjectNameOf(*field)))
         f->setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
 }
 

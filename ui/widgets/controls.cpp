@@ -1,4 +1,5 @@
 #include "widgets/controls.h"
+#include "view/field_table.h"
 
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
@@ -93,7 +94,7 @@ QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
     if (named == kParameterFields.end())
         return nullptr;
     return parent->window()->findChild<QLineEdit*>(
-        QString::fromLatin1(named->objectName.data(), static_cast<qsizetype>(named->objectName.size())));
+        QString::fromLatin1(ObjectNameOf(*named).data(), static_cast<qsizetype>(ObjectNameOf(*named).size())));
 }
 
 // Qt asks for a few of its file dialog's texts ("Folder", "Drive") under a context its Italian catalogue does not

@@ -1,4 +1,5 @@
 #include "core/circuit_parameters.h"
+#include "view/field_table.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
 #include "windows/plot_window.h"
@@ -197,7 +198,7 @@ private slots:
         for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
             edits.append(edit->objectName());
         for (const rlc::ParameterField& field : rlc::kParameterFields)
-            expectedEdits.append(QString::fromLatin1(field.objectName));
+            expectedEdits.append(QString::fromLatin1(ObjectNameOf(field)));
         edits.sort();
         expectedEdits.sort();
         QCOMPARE(edits, expectedEdits);
