@@ -28,6 +28,13 @@ const FieldView* FieldViewNamed(std::string_view name)
     return it == kFieldViews.end() ? nullptr : &*it;
 }
 
+const FieldView* FieldViewOfFault(const Fault& fault)
+{
+    if (const FieldView* named = FieldViewNamed(fault.field()))
+        return named;
+    return fault.kind() == FaultKind::Unstable ? FieldViewNamed("N") : nullptr;
+}
+
 std::string_view ObjectNameOf(const ParameterField& field) { return kFieldViews[static_cast<std::size_t>(&field - kParameterFields.data())].objectName; }
 
 std::string_view MeaningOf(const ParameterField& field) { return kFieldViews[static_cast<std::size_t>(&field - kParameterFields.data())].meaning; }

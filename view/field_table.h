@@ -4,6 +4,7 @@
 // words written beside it, and the field a fault names.
 
 #include "core/circuit_parameters.h"
+#include "core/fault.h"
 
 #include <array>
 #include <string>
@@ -34,6 +35,10 @@ std::string_view ObjectNameOf(const ParameterField& field);
 
 /// Returns the words written beside `field`, one of kParameterFields: empty but for N and NP.
 std::string_view MeaningOf(const ParameterField& field);
+
+/// Returns the field a fault sends the user to: the one it is about (Fault::field()), or N for a step too long for
+/// the circuit, which a larger N mends; nullptr for a fault of the circuit as a whole.
+const FieldView* FieldViewOfFault(const Fault& fault);
 
 /// Returns the field view whose text box has the object name `objectName`, or nullptr.
 const FieldView* FieldViewWithObjectName(std::string_view objectName);

@@ -254,7 +254,7 @@ std::pair<std::int64_t, std::int64_t> SamplesInView(const PlotScale& scale, std:
 {
     const double width = kFullScale / scale.NP;
     const double left = width * (k - 1);
-    const double last = std::int64_t{scale.N} + 1.0;
+    const double last = static_cast<double>(scale.N) + 1.0; // N is 32 bits: exact
     const double from = std::clamp(std::floor((view.left - left) * scale.N / width), 1.0, last);
     const double to = std::clamp(std::ceil((view.right - left) * scale.N / width) + 1.0, 1.0, last);
     return {static_cast<std::int64_t>(from), static_cast<std::int64_t>(to)};

@@ -1,4 +1,5 @@
 #include "resonance/resonance_figure.h"
+#include "view/resonance_texts.h"
 
 #include "widgets/controls.h"
 #include "plot/figure.h"
@@ -37,28 +38,6 @@ constexpr int kRangeDigits = 4;
 
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
-// The shortest digits that read back to the same double, as the samples' CSV writes them.
-void AppendNumber(std::string& row, double value)
-{
-    std::array<char, 32> digits{};
-    row.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-}
-
-// A field in double quotes where it holds a comma, a quote or a line break.
-void AppendText(std::string& row, const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        row += text;
-        return;
-    }
-    row += '"';
-    for (const char c : text) {
-        if (c == '"')
-            row += '"';
-        row += c;
-    }
-    row += '"';
-}
 
 struct Legend {
     QString text;
@@ -160,22 +139,7 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
 
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
 {
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
-    for (const SweepPoint& point : sweep.points) {
-        AppendNumber(text, point.f);
-        text += ',';
-        if (point.simulated)
-            AppendNumber(text, *point.simulated);
-        text += ',';
-        if (point.exact)
-            AppendNumber(text, *point.exact);
-        text += ',';
-        AppendNumber(text, point.firstHarmonic);
-        text += ',';
-        if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
-            AppendText(text, fault->message);
-        text += '\n';
-    }
+    const std::string text = ResonanceCsvText(sweep);
     if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         reason = device.errorString();
         return false;

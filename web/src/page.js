@@ -7,8 +7,8 @@ import * as RlcResonance from "./resonance.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
 export function startPage() {
-  var FIELDS = [["E", "Text1"], ["R", "Text2"], ["C", "Text3"], ["L", "Text6"], ["f", "Text7"], ["N", "Text4"], ["NP", "Text8"]];
-  var CAPTIONS = { steady: "Forme d'onda a regime", transient: "Forme d'onda con transitorio iniziale" };
+  var FIELDS = [];   // [name, element id] of the seven fields, from the engine's table once it is ready
+  var CAPTIONS = {}; // the two graphs' captions, from the engine
   var QUIET_MS = 150; // the automatic update waits this long after the last change
   var PROGRESS_DELAY_MS = 300; // a command still running after this long shows its progress and Annulla
   var $ = function (id) { return document.getElementById(id); };
@@ -30,25 +30,18 @@ export function startPage() {
     return t;
   }
   function format(value, kind) { return engine.formatNumber(value, kind); }
-  function shortest(value) { return engine.shortText(value); }
 
   // Faults: the message in the page, the field it names focused; while updating automatically, one line instead.
+  // `fieldId` is the text box the engine says the fault is about, or null.
   var faultReturn = null;
-  function fieldOf(message) {
-    var m = /nel campo (NP|N|E|R|C|L|f)\b/.exec(message) || /Il campo (NP|N|E|R|C|L|f) vale/.exec(message) ||
-      (/usare N ≥/.test(message) ? [null, "N"] : null);
-    if (!m) return null;
-    var field = FIELDS.filter(function (f) { return f[0] === m[1]; })[0];
-    return field ? $(field[1]) : null;
-  }
-  function showFault(message, quiet) {
+  function showFault(message, quiet, fieldId) {
     if (quiet) {
       $("auto-status").textContent = message;
       return;
     }
     $("fault-text").textContent = message;
     $("fault").hidden = false;
-    var field = fieldOf(message);
+    var field = fieldId ? $(fieldId) : null;
     faultReturn = field || document.activeElement;
     if (field) {
       field.focus();
@@ -148,7 +141,7 @@ export function startPage() {
     return perform("compute", quiet).then(function (r) {
       if (!r) return null;
       if (!r.ok) {
-        showFault(r.message, quiet);
+        showFault(r.message, quiet, r.field);
         return r;
       }
       [["Label5", r.Qris], ["Label9", r.fris], ["Label12", r.iseriePicco]].forEach(function (p) {
@@ -185,18 +178,7 @@ export function startPage() {
   });
 
   function describePlot() {
-    var keys = "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): " +
-      "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.";
-    if (!drawn) {
-      $("plot-description").textContent = "Nessuna forma d'onda disegnata. " + keys;
-      return;
-    }
-    var NP = drawn.description.parameters.NP;
-    var periods = NP === 1 ? "1 periodo" : NP + " periodi";
-    $("plot-description").textContent = drawn.description.caption +
-      ": la corrente iserie, in rosso, in funzione del tempo su " + periods +
-      "; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro quinti della mezza " +
-      "altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle in basso la durata in quattro. " + keys;
+    $("plot-description").textContent = engine.plotDescription(drawn ? drawn.description : null, false);
   }
 
   function startSlots(state) {
@@ -211,7 +193,7 @@ export function startPage() {
   function startGraph(quiet) {
     loadPlotWindow();
     if (quiet) drawing.clear();
-    drawing.drawFrame();
+    drawing.drawFrame(frameInPixels());
     redrawCursor();
   }
 
@@ -220,7 +202,7 @@ export function startPage() {
       if (!r) return null;
       startGraph(quiet);
       if (!r.ok) {
-        showFault(r.message, quiet);
+        showFault(r.message, quiet, r.field);
         return r;
       }
       var state = { caption: CAPTIONS.steady, parameters: r.parameters, transient: false, started: false };
@@ -253,20 +235,30 @@ export function startPage() {
       if (!r) return null;
       if (!state) startGraph(quiet);
       if (r.drawFault) showFault(r.drawFault, quiet);
-      else if (!r.ok) showFault(r.message, quiet);
+      else if (!r.ok) showFault(r.message, quiet, r.field);
       else $("Form2-Label1").textContent = CAPTIONS.transient;
       redrawCursor();
       return r;
     });
   }
 
-  // The read-out: the pointer's or the keyboard cursor's pixel, converted by the drawing it is over.
-  function readoutAt(px, py) {
-    if (!drawn) return "";
-    var user = RlcPlot.pixelToUser(px, py, drawing.geometry);
-    return drawn.readoutText(Math.fround(user[0]), Math.fround(user[1]), format);
+  // The frame's lines, from plot units to the drawing's pixels.
+  function frameInPixels() {
+    return engine.frameLines().map(function (l) {
+      var a = engine.userToPixel(l[0], l[1], drawing.geometry), b = engine.userToPixel(l[2], l[3], drawing.geometry);
+      return [a[0], a[1], b[0], b[1], l[4]];
+    });
   }
-  function showReadout(text, clientX, clientY) {
+  // The read-out: the pointer's or the keyboard cursor's pixel, converted by the drawing it is over, in single
+  // precision as the desktop's drawing coordinates are; { shown, spoken }.
+  function readoutOf(px, py) {
+    if (!drawn) return { shown: "", spoken: "" };
+    var user = engine.pixelToUser(px, py, drawing.geometry);
+    return engine.readout(user[0], user[1], drawn.description.parameters, drawn.slotPeaks);
+  }
+  function readoutAt(px, py) { return readoutOf(px, py).shown; }
+  function showReadout(readout, clientX, clientY) {
+    var text = readout.shown;
     var tip = $("tooltip");
     $("Form2-Picture1").title = "";
     if (!text) {
@@ -277,13 +269,13 @@ export function startPage() {
     tip.hidden = false;
     tip.style.left = Math.min(clientX + 12, window.innerWidth - tip.offsetWidth - 4) + "px";
     tip.style.top = (clientY + 18) + "px";
-    var spoken = RlcPlot.spokenReadout(text);
+    var spoken = readout.spoken;
     if ($("plot-readout").textContent !== spoken) $("plot-readout").textContent = spoken;
   }
   var canvas = $("plot-canvas");
   canvas.addEventListener("mousemove", function (e) {
     // Whole pixels, as the desktop reports them at one device pixel to a logical one.
-    showReadout(readoutAt(Math.floor(e.offsetX), Math.floor(e.offsetY)), e.clientX, e.clientY);
+    showReadout(readoutOf(Math.floor(e.offsetX), Math.floor(e.offsetY)), e.clientX, e.clientY);
   });
   canvas.addEventListener("mouseleave", function () { $("tooltip").hidden = true; });
 
@@ -304,7 +296,8 @@ export function startPage() {
   $("Form2-Picture1").addEventListener("keydown", function (e) {
     var w = drawing.width, h = drawing.height;
     var across = e.shiftKey ? Math.max(1, Math.floor(w / 10)) : 1, down = e.shiftKey ? Math.max(1, Math.floor(h / 10)) : 1;
-    var c = cursor ? cursor.slice() : [0, Math.floor(RlcPlot.userToPixel(0, RlcPlot.ZERO_AXIS, drawing.geometry)[1])];
+    var axis = engine.frameLines().filter(function (l) { return l[4]; })[0];
+    var c = cursor ? cursor.slice() : [0, Math.floor(engine.userToPixel(0, axis[1], drawing.geometry)[1])];
     switch (e.key) {
       case "ArrowLeft": c[0] -= across; break;
       case "ArrowRight": c[0] += across; break;
@@ -318,41 +311,14 @@ export function startPage() {
     cursor = [Math.min(Math.max(c[0], 0), w - 1), Math.min(Math.max(c[1], 0), h - 1)];
     redrawCursor();
     var box = canvas.getBoundingClientRect();
-    showReadout(readoutAt(cursor[0], cursor[1]), box.left + cursor[0], box.top + cursor[1]);
+    showReadout(readoutOf(cursor[0], cursor[1]), box.left + cursor[0], box.top + cursor[1]);
   });
   $("Form2-Picture1").addEventListener("blur", function () { $("tooltip").hidden = true; });
 
   // The figure: the drawing as on the screen and, under it, the caption and what the graph was drawn for.
-  var FIGURE_MARGIN = 12, LEGEND_GAP = 10, LISTED_PEAKS = 12;
+  var FIGURE_MARGIN = 12, LEGEND_GAP = 10;
   function figureLegend() {
-    if (!drawn || drawn.slotPeaks.length === 0) return ["Nessuna forma d'onda disegnata."];
-    var p = drawn.description.parameters, scale = drawn.scale();
-    var sci = function (v) { return format(v, 2); };
-    var amperes = function (v) { return sci(v) + " A"; };
-    var lines = [drawn.description.caption,
-      "E = " + shortest(p.E) + " V;  R = " + shortest(p.R) + " ohm;  C = " + shortest(p.C) + " F;  L = " + shortest(p.L) +
-      " H;  f = " + shortest(p.f) + " Hz;  N = " + p.N + " campioni per periodo;  NP = " + p.NP + " periodi visualizzati",
-      "Tempo: la larghezza del grafico è di NP periodi = NP / f = " + p.NP + " / " + shortest(p.f) + " Hz = " +
-      sci(scale.microseconds(RlcPlot.FULL) * 1e-6) + " s; una tacca dell'asse dei tempi ogni " +
-      sci(scale.microseconds(RlcPlot.TIME_TICK_STEP) * 1e-6) + " s."];
-    var axis = "Corrente: l'asse rosso è la corrente zero; 40 unità sopra o sotto l'asse";
-    if (!drawn.description.transient) {
-      var peak = drawn.slotPeaks[0];
-      lines.push(axis + " valgono " + amperes(peak) + " (la corrente di picco a regime), una tacca ogni 5 unità vale " +
-        amperes(RlcPlot.yToCurrent(RlcPlot.ZERO_AXIS + RlcPlot.VERTICAL_TICK_STEP, peak)) + ".");
-      return lines;
-    }
-    lines.push(axis + " valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
-    var peaks = [], count = drawn.slotPeaks.length;
-    for (var k = 1; k <= count; ++k) {
-      if (k > LISTED_PEAKS && k < count) {
-        if (k === LISTED_PEAKS + 1) peaks.push("...");
-        continue;
-      }
-      peaks.push("periodo " + k + ": " + amperes(drawn.slotPeaks[k - 1]));
-    }
-    lines.push("Picchi: " + peaks.join(";  ") + ".");
-    return lines;
+    return engine.figureLegend(drawn ? drawn.description : {}, drawn ? drawn.slotPeaks : [], false);
   }
   var LEGEND_FONT = "bold 11px 'MS Sans Serif', 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
   function wrapLines(g, lines, width) {
@@ -443,81 +409,79 @@ export function startPage() {
   });
   $("export-csv").addEventListener("click", function () {
     samplesCsv().then(function (r) {
-      if (!r.ok) return showFault(r.message);
+      if (!r.ok) return showFault(r.message, false, r.field);
       download("campioni.csv", new Blob([r.csv], { type: "text/csv" }));
     });
   });
 
-  // The address: the seven fields as #E=10&R=25..., kept up to date; &calcola computes on load.
+  // The address: the seven fields as #E=10&R=25..., kept up to date; &calcola computes on load. A pair that does not
+  // decode (a lone %, a cut UTF-8 sequence) is told in the page and skipped; the others load.
   function writeAddress() {
     var t = texts();
     var hash = "#" + FIELDS.map(function (f) { return f[0] + "=" + encodeURIComponent(t[f[0]]); }).join("&");
     if (location.hash !== hash) history.replaceState(null, "", hash);
   }
   function readAddress() {
-    var wanted = { compute: false };
+    var wanted = { compute: false, bad: [] };
     location.hash.replace(/^#/, "").split("&").forEach(function (pair) {
       if (!pair) return;
       var eq = pair.indexOf("=");
-      var key = decodeURIComponent(eq < 0 ? pair : pair.slice(0, eq));
-      var value = eq < 0 ? "" : decodeURIComponent(pair.slice(eq + 1).replace(/\+/g, " "));
+      var key, value;
+      try {
+        key = decodeURIComponent(eq < 0 ? pair : pair.slice(0, eq));
+        value = eq < 0 ? "" : decodeURIComponent(pair.slice(eq + 1).replace(/\+/g, " "));
+      } catch (error) {
+        wanted.bad.push(pair);
+        return;
+      }
       if (key === "calcola") wanted.compute = true;
       FIELDS.forEach(function (f) { if (f[0] === key) $(f[1]).value = value; });
     });
     return wanted;
   }
-
-  // Sliders: logarithmic for R, C, L and f over two decades either way of the field's value, linear for E.
-  var LOG_DECADES = 2, STEPS = 1000;
-  var PREFIXES = [[1e9, "G"], [1e6, "meg"], [1e3, "k"], [1, ""], [1e-3, "m"], [1e-6, "u"], [1e-9, "n"], [1e-12, "p"]];
-  function engineering(value) {
-    if (value === 0) return "0";
-    var a = Math.abs(value);
-    for (var k = 0; k < PREFIXES.length; ++k) {
-      var scaled = a / PREFIXES[k][0];
-      if (scaled >= 0.9995 || k === PREFIXES.length - 1) {
-        var digits = Number(scaled.toPrecision(3));
-        if (digits >= 1000 && k > 0) { k -= 1; digits = Number((a / PREFIXES[k][0]).toPrecision(3)); }
-        return (value < 0 ? "-" : "") + String(digits) + PREFIXES[k][1];
-      }
-    }
-    return String(value);
+  function reportAddress(bad) {
+    var box = $("address-status");
+    box.hidden = bad.length === 0;
+    box.textContent = bad.length === 0 ? "" : (bad.length === 1 ? "Nell'indirizzo la coppia " : "Nell'indirizzo le coppie ") +
+      bad.map(function (pair) { return "\"" + pair + "\""; }).join(", ") +
+      (bad.length === 1 ? " non si legge (una sequenza % non valida): è stata ignorata." :
+        " non si leggono (sequenze % non valide): sono state ignorate.");
   }
+
+  // Sliders: the desktop's scales from the engine, logarithmic for R, C, L and f over two decades either way of the
+  // field's value and linear for E from 0 to twice its value (from twice a negative value to 0).
   var sliders = Array.prototype.slice.call(document.querySelectorAll("input[type=range]"));
+  function showSliderValue(slider, value) {
+    var text = engine.sliderShownText(value, slider.dataset.unit);
+    $(slider.id + "-value").textContent = text;
+    slider.setAttribute("aria-valuetext", text);
+  }
   function centre(slider) {
     var field = $(slider.dataset.field);
     var r = engine.parseNumber(field.value, field.name);
-    var out = $(slider.id + "-value");
     if (!r.ok) return;
-    var v = r.value;
-    if (slider.dataset.log) {
-      if (!(v > 0) || !isFinite(v)) {
-        slider.disabled = true;
-        out.textContent = "il valore deve essere positivo";
-        return;
-      }
-      slider.disabled = false;
-      slider.dataset.centre = String(v);
-      slider.value = String(STEPS / 2);
-    } else {
-      var span = v > 0 ? 2 * v : v < 0 ? -2 * v : 100;
-      slider.dataset.span = String(span);
-      slider.value = String(Math.round(Math.min(Math.max(v / span, 0), 1) * STEPS));
+    var logarithmic = !!slider.dataset.log;
+    var scale = engine.sliderScale(logarithmic, r.value);
+    if (!scale.shows) {
+      slider.disabled = true;
+      showSliderValue(slider, r.value);
+      return;
     }
-    out.textContent = field.value + " " + slider.dataset.unit;
-    slider.setAttribute("aria-valuetext", field.value + " " + slider.dataset.unit);
+    slider.disabled = false;
+    slider.dataset.centre = String(r.value);
+    slider.max = String(scale.maximum);
+    slider.value = String(scale.centre);
+    showSliderValue(slider, r.value);
   }
-  function sliderValue(slider) {
-    var pos = Number(slider.value);
-    if (slider.dataset.log) return Number(slider.dataset.centre) * Math.pow(10, (pos - STEPS / 2) / (STEPS / 2) * LOG_DECADES);
-    return pos / STEPS * Number(slider.dataset.span);
+  function sliderText(slider) {
+    return engine.sliderText(!!slider.dataset.log, Number(slider.dataset.centre), Number(slider.value));
   }
   sliders.forEach(function (slider) {
     slider.addEventListener("input", function () {
       var field = $(slider.dataset.field);
-      field.value = engineering(sliderValue(slider));
-      $(slider.id + "-value").textContent = field.value + " " + slider.dataset.unit;
-      slider.setAttribute("aria-valuetext", field.value + " " + slider.dataset.unit);
+      field.value = sliderText(slider);
+      var r = engine.parseNumber(field.value, field.name);
+      if (r.ok) showSliderValue(slider, r.value);
       fieldChanged(field, true);
     });
   });
@@ -544,9 +508,11 @@ export function startPage() {
       });
     }, QUIET_MS);
   }
-  FIELDS.forEach(function (f) {
-    $(f[1]).addEventListener("input", function () { fieldChanged($(f[1]), false); });
-  });
+  function listenToFields() {
+    FIELDS.forEach(function (f) {
+      $(f[1]).addEventListener("input", function () { fieldChanged($(f[1]), false); });
+    });
+  }
 
   // The resonance curve, computed by workers.
   function setProgress(shown, done, total) {
@@ -561,21 +527,15 @@ export function startPage() {
     var t = texts();
     var figures = engine.figures(t);
     if (!figures.ok) {
-      showFault(figures.message);
+      showFault(figures.message, false, figures.field);
       return Promise.resolve(null);
     }
-    var fromText = $("sweep-from").value.trim(), toText = $("sweep-to").value.trim();
-    var from = fromText ? engine.parseNumber(fromText, "da") : { ok: true, value: figures.fris / 10 };
-    var to = toText ? engine.parseNumber(toText, "a") : { ok: true, value: figures.fris * 10 };
-    var count = engine.parseNumber($("sweep-points").value, "punti");
-    var bad = [from, to, count].filter(function (r) { return !r.ok; })[0];
-    if (bad) {
-      showFault(bad.message);
-      return Promise.resolve(null);
-    }
-    var frequencies = engine.logSpaced(from.value, to.value, Math.round(count.value));
+    // The range and the count read as the window reads them: the fields' numbers, the count rounded as N is.
+    var frequencies = engine.sweepFrequencies($("sweep-from").value.trim(), $("sweep-to").value.trim(),
+      $("sweep-points").value, figures.fris);
     if (!frequencies.ok) {
       showFault(frequencies.message);
+      $(frequencies.message.indexOf("punti") >= 0 || frequencies.message.indexOf("intero") >= 0 ? "sweep-points" : "sweep-from").focus();
       return Promise.resolve(null);
     }
     if (sweepRun) sweepRun.cancel();
@@ -590,7 +550,7 @@ export function startPage() {
       var analysis = engine.analyse(t, result.points);
       curve = { points: result.points, analysis: analysis, texts: t, f: f.ok ? f.value : NaN,
         workerMilliseconds: result.workerMilliseconds };
-      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f);
+      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f, withPrefix);
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
       $("sweep-csv").disabled = false;
@@ -603,13 +563,16 @@ export function startPage() {
       return null;
     });
   }
+  // An SI prefix for the curve's numbers, in three digits: "159 Hz", "1.59 kHz", "261 mA".
+  function withPrefix(value, unit) { return engine.siText(value, 3, unit); }
+  function curveCsv() { return curve ? engine.resonanceCsv(curve.texts, curve.points).csv : ""; }
   function summary(c) {
     var a = c.analysis, sci4 = function (v) { return format(v, 2); }, sci2 = function (v) { return format(v, 1); };
     var lines = [];
     var t = c.texts;
     lines.push("Curva per E = " + t.E + " V, R = " + t.R + " ohm, C = " + t.C + " F, L = " + t.L + " H, f = " + t.f +
-      " Hz, N = " + t.N + ", NP = " + t.NP + "; " + c.points.length + " punti da " + RlcResonance.withPrefix(c.points[0].f, "Hz") +
-      " a " + RlcResonance.withPrefix(c.points[c.points.length - 1].f, "Hz") + ".");
+      " Hz, N = " + t.N + ", NP = " + t.NP + "; " + c.points.length + " punti da " + withPrefix(c.points[0].f, "Hz") +
+      " a " + withPrefix(c.points[c.points.length - 1].f, "Hz") + ".");
     lines.push("fris = " + sci4(a.fris) + " Hz; Qris = " + sci2(a.Qris) + ".");
     var edge = function (name, e) {
       return e.f !== null ? name + " = " + sci4(e.f) + " Hz" : name + (e.beyondRange ? " fuori dall'intervallo" : " non trovata");
@@ -622,8 +585,8 @@ export function startPage() {
         return "fris/" + s.harmonic + " a " + sci4(s.f) + " Hz";
       }).join("; ") + ".");
     a.simulatedFaults.forEach(function (r) {
-      lines.push("Punti simulati mancanti da " + RlcResonance.withPrefix(r.fFrom, "Hz") + " a " +
-        RlcResonance.withPrefix(r.fTo, "Hz") + ": " + r.kind + " (" + r.message + ").");
+      lines.push("Punti simulati mancanti da " + withPrefix(r.fFrom, "Hz") + " a " +
+        withPrefix(r.fTo, "Hz") + ": " + r.kind + " (" + r.message + ").");
     });
     return lines.join("\n");
   }
@@ -636,7 +599,7 @@ export function startPage() {
     $("sweep-canvas").toBlob(function (blob) { download("risonanza.png", blob); }, "image/png");
   });
   $("sweep-csv").addEventListener("click", function () {
-    if (curve) download("risonanza.csv", new Blob([RlcResonance.Csv(curve, shortest)], { type: "text/csv" }));
+    if (curve) download("risonanza.csv", new Blob([curveCsv()], { type: "text/csv" }));
   });
 
   // The three commands.
@@ -659,7 +622,11 @@ export function startPage() {
   RlcCommands.Prepare();
   var ready = RlcEngine().then(function (m) {
     engine = m;
+    FIELDS = engine.fields().map(function (f) { return [f.name, f.objectName]; });
+    CAPTIONS = engine.captions();
+    listenToFields();
     var wanted = readAddress();
+    reportAddress(wanted.bad);
     writeAddress();
     sliders.forEach(centre);
     describePlot();
@@ -683,7 +650,6 @@ export function startPage() {
     running: function () { return running !== null; },
     runSweep: runSweep,
     curve: function () { return curve; },
-    curveCsv: function () { return curve ? RlcResonance.Csv(curve, shortest) : ""; },
-    engineering: engineering
+    curveCsv: curveCsv
   };
 }

@@ -1,5 +1,5 @@
 // The resonance curve: its points computed by Web Workers, each with an engine of its own, started from the page's
-// bundle; the curve, its marks and its CSV.
+// bundle; the curve and its marks, drawn with the numbers the engine writes.
 import { BUNDLE_URL } from "./bundle_url.js";
 
 // Workers kept between curves, their engines instantiated and their code already optimised by the browser.
@@ -69,21 +69,12 @@ function Sweep(texts, frequencies, workers, onProgress) {
   };
 }
 
-// An SI prefix for the axis numbers: Hz, kHz; mA, A.
-function withPrefix(value, unit) {
-  var prefixes = [[1e9, "G"], [1e6, "M"], [1e3, "k"], [1, ""], [1e-3, "m"], [1e-6, "µ"], [1e-9, "n"], [1e-12, "p"]];
-  var a = Math.abs(value);
-  if (a === 0) return "0 " + unit;
-  for (var k = 0; k < prefixes.length; ++k)
-    if (a >= prefixes[k][0] * 0.9995) return +(value / prefixes[k][0]).toPrecision(3) + " " + prefixes[k][1] + unit;
-  return value.toExponential(2) + " " + unit;
-}
-
 var MARGIN = { left: 70, right: 20, top: 30, bottom: 46 };
 
 // Draws the curve: the light grid and numbered axes, exact line, first harmonic dashed, simulated points in red,
 // and the marks fris, f, f1, f2 and the sub-resonances.
-function Draw(canvas, curve, analysis, f) {
+// `withPrefix`(value, unit) writes the axes' numbers.
+function Draw(canvas, curve, analysis, f, withPrefix) {
   var g = canvas.getContext("2d");
   var W = canvas.width, H = canvas.height;
   var plotW = W - MARGIN.left - MARGIN.right, plotH = H - MARGIN.top - MARGIN.bottom;
@@ -185,15 +176,4 @@ function Draw(canvas, curve, analysis, f) {
   g.fillText("prima armonica", lx + 30, ly + 43);
 }
 
-// The CSV of the curve: each number in the shortest digits that read back, a faulted point's simulated cell empty.
-function Csv(curve, shortest) {
-  var rows = ["f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"];
-  curve.points.forEach(function (p) {
-    var fault = p.simulatedFault ? '"' + p.simulatedFault.message.replace(/"/g, '""') + '"' : "";
-    rows.push([shortest(p.f), p.simulated === null ? "" : shortest(p.simulated),
-      p.exact === null ? "" : shortest(p.exact), shortest(p.firstHarmonic), fault].join(","));
-  });
-  return rows.join("\n") + "\n";
-}
-
-export { Sweep, Draw, Csv, withPrefix };
+export { Sweep, Draw };

@@ -1,7 +1,6 @@
 // Runs in each worker, from the same bundle as the page: one engine, and one job at a time, which is either a command
 // ("compute", "steady", "transient", "csv") or a share of the resonance curve's points.
 import RlcEngine from "rlc-engine";
-import * as RlcPlot from "./plot.js";
 
 const POST_EVERY_MS = 50; // progress and transient periods are posted this often at most
 
@@ -16,42 +15,29 @@ function throttled(post) {
   };
 }
 
+// The steady state's polylines come from the engine in pixels; only they cross to the page.
 function steady(engine, job, progress) {
-  const r = engine.plotSteadyState(job.texts, progress);
+  const r = engine.plotSteadyState(job.texts, progress, job.geometry);
   if (!r.ok) return r;
-  const p = r.parameters;
-  const out = { ok: true, parameters: p, peak: r.peak, lines: [] };
-  try {
-    out.lines = RlcPlot.steadyStatePolylines(r.iserie, new RlcPlot.Scale(p.N, p.NP, p.f), r.peak, job.geometry);
-  } catch (error) {
-    if (!error.fault) throw error;
-    out.drawFault = error.message;
-  }
+  const out = { ok: true, parameters: r.parameters, peak: r.peak, lines: r.lines };
+  if (r.drawFault !== undefined) out.drawFault = r.drawFault;
   return out;
 }
 
+// Each period's polyline is posted as the engine draws it, in batches at most every POST_EVERY_MS.
 function transient(engine, job, progress) {
-  let batch = [], parameters = null, drawFault = null;
+  let batch = [], parameters = null;
   const flush = throttled(function () {
     if (batch.length === 0) return;
     self.postMessage({ id: job.id, periods: batch, parameters: parameters });
     batch = [];
   });
-  const r = engine.plotTransient(job.texts, function (k, peak, iserie, p) {
+  const r = engine.plotTransient(job.texts, function (k, peak, points, p) {
     parameters = p;
-    try {
-      batch.push({ k: k, peak: peak,
-        points: RlcPlot.slotPolyline(iserie, new RlcPlot.Scale(p.N, p.NP, p.f), k, peak, job.geometry, true) });
-    } catch (error) {
-      if (!error.fault) throw error;
-      drawFault = error.message;
-      return false;
-    }
+    batch.push({ k: k, peak: peak, points: points });
     flush();
-    return true;
-  }, progress, job.lastPeriod || 0);
+  }, progress, job.lastPeriod || 0, job.geometry);
   flush(true);
-  if (drawFault) r.drawFault = drawFault;
   return r;
 }
 
