@@ -384,6 +384,100 @@ test("at 1366 × 768 the page shows everything without scrolling sideways", asyn
   await page.close();
 });
 
+test("the figure's legend is the desktop's line for line, for a steady state and for an unstable transient", async () => {
+  const page = await openPage();
+  for (const [command, option, texts] of [["#Command2", "regime", DEFAULTS], ["#Command3", "transitorio", { ...DEFAULTS, N: "3", NP: "14" }]]) {
+    const svg = path.join(SHOTS, "desktop-" + option + ".svg");
+    execFileSync(process.env.RLC_CIRCUIT, ["--grafico", option, "--svg", svg].concat(ORDER.map((k) => k + "=" + texts[k])),
+      { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: ["ignore", "ignore", "ignore"] });
+    const desc = /<desc>([^<]*)<\/desc>/.exec(fs.readFileSync(svg, "utf8"))[1]
+      .replace(/&quot;/g, "\"").replace(/&apos;/g, "'").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+    await setFields(page, texts);
+    await runCommand(page, command);
+    assert.equal((await page.evaluate(() => window.rlcPage.figureLegend())).join("\n"), desc);
+  }
+  await page.close();
+});
+
+test("the page's fields are the desktop's table: each box's id, name and the text beside it", async () => {
+  const page = await openPage();
+  const rows = await page.evaluate(() => window.rlcPage.engine().fields().map((f) => {
+    const box = document.getElementById(f.objectName);
+    const labels = (box.getAttribute("aria-labelledby") || "").split(" ").map((id) => document.getElementById(id).textContent);
+    return [f.name, box.name, labels[0], labels[1], f.sideLabel];
+  }));
+  assert.equal(rows.length, 7);
+  for (const [name, boxName, label, beside, sideLabel] of rows) {
+    assert.equal(boxName, name);
+    assert.equal(label, name);
+    assert.equal(beside, sideLabel);
+  }
+  assert.deepEqual(Object.fromEntries(await page.evaluate(() =>
+    window.rlcPage.engine().fields().map((f) => [f.name, f.objectName]))), FIELD_IDS);
+  await page.close();
+});
+
+test("a pair of the address that does not decode is told in the page and skipped, and the rest loads", async () => {
+  for (const [hash, bad, R] of [["#R=%&calcola", "R=%", "25"], ["#R=%E0%A4%A&calcola", "R=%E0%A4%A", "25"],
+    ["#%zz=1&R=50&calcola", "%zz=1", "50"]]) {
+    const page = await openPage(hash);
+    const shown = await page.evaluate(() => ({
+      status: document.getElementById("address-status").textContent,
+      hidden: document.getElementById("address-status").hidden,
+      R: document.getElementById("Text2").value,
+      result: document.getElementById("Label12").textContent,
+      slider: document.getElementById("slider-R-value").textContent
+    }));
+    assert.equal(shown.hidden, false, hash);
+    assert.ok(shown.status.includes("\"" + bad + "\""), shown.status);
+    assert.equal(shown.R, R);
+    const [native] = probe([circuitLine({ ...DEFAULTS, R })]);
+    assert.equal(shown.result, native.texts[2], hash);
+    assert.equal(shown.slider, R + " ohm");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+  const page = await openPage("#R=50");
+  assert.equal(await page.$eval("#address-status", (e) => e.hidden), true);
+  await page.close();
+});
+
+test("the curve's \"punti\" is read as the window reads it: the fields' numbers rounded as N is, then checked", async () => {
+  const page = await openPage();
+  const cases = ["4294967298", "2147483648", "1e300", "2.5", "3.5", "1k", "1e3", "abc", "1", "-5", "60"];
+  const expected = probe(cases.map((c) => "points " + c));
+  for (let k = 0; k < cases.length; ++k) {
+    const got = await page.evaluate((text) => {
+      const r = window.rlcPage.engine().sweepFrequencies("15.9", "1591", text, 159.2);
+      return r.ok ? { ok: true, count: r.frequencies.length } : { ok: false, message: r.message };
+    }, cases[k]);
+    assert.deepEqual(got, expected[k], cases[k]);
+  }
+  assert.equal(expected[3].count, 2); // 2.5 rounds to even, as N does
+  assert.equal(expected[6].count, 1000);
+  await page.close();
+});
+
+test("the sliders step as the desktop's: 800 positions on R, and E from twice a negative value to zero", async () => {
+  const page = await openPage();
+  assert.equal(await page.$eval("#slider-R", (e) => e.max), "800");
+  await page.focus("#slider-R");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await page.$eval("#Text2", (e) => e.value), "25.3");
+  await setFields(page, { E: "-3" });
+  const e = await page.evaluate(() => {
+    const s = document.getElementById("slider-E");
+    const at = (position) => {
+      s.value = String(position);
+      s.dispatchEvent(new Event("input", { bubbles: true }));
+      return document.getElementById("Text1").value;
+    };
+    return { max: s.max, low: at(0), high: at(Number(s.max)), shown: document.getElementById("slider-E-value").textContent };
+  });
+  assert.deepEqual(e, { max: "200", low: "-6", high: "0", shown: "0 V" });
+  await page.close();
+});
+
 // What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
 async function pageState(page, withCsv = true) {
   return page.evaluate(async (withCsv) => {
