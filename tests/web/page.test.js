@@ -7,6 +7,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const http = require("node:http");
 const puppeteer = require("puppeteer-core");
 
 const PAGE = "file://" + path.join(process.env.RLC_WEB_DIR, "index.html");
@@ -475,6 +476,116 @@ test("the sliders step as the desktop's: 800 positions on R, and E from twice a 
     return { max: s.max, low: at(0), high: at(Number(s.max)), shown: document.getElementById("slider-E-value").textContent };
   });
   assert.deepEqual(e, { max: "200", low: "-6", high: "0", shown: "0 V" });
+  await page.close();
+});
+
+// The phone, the tablet and the laptop, the first two by touch.
+const SCREENS = [
+  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
+];
+
+test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized and the chart's texts keep their size", async () => {
+  for (const screen of SCREENS) {
+    const page = await browser.newPage();
+    await page.setViewport(screen);
+    await page.goto(PAGE);
+    await page.waitForFunction(() => window.rlcPage !== undefined);
+    await page.evaluate(() => window.rlcPage.ready.then(() => true));
+    await runCommand(page, "#Command1");
+    await runCommand(page, "#Command2");
+    await page.evaluate(() => window.rlcPage.runSweep(2));
+    const found = await page.evaluate(() => {
+      const controls = [...document.querySelectorAll("input, button, [tabindex]")].filter((e) => e.offsetParent !== null);
+      const small = controls.map((e) => [e.id || e.tagName, e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id} ${Math.round(r.width)}×${Math.round(r.height)}`);
+      const chart = document.getElementById("sweep-canvas");
+      return { scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth, small,
+        chartScale: chart.getBoundingClientRect().width / chart.width,
+        outside: controls.filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > window.innerWidth; })
+          .map((e) => e.id) };
+    });
+    assert.ok(found.scrollWidth <= found.innerWidth, `${screen.name}: ${found.scrollWidth} pixels wide in ${found.innerWidth}`);
+    assert.deepEqual(found.outside, [], screen.name);
+    if (screen.hasTouch) assert.deepEqual(found.small, [], screen.name);
+    // The chart is drawn at the size it is shown: its 12-pixel texts are 12 CSS pixels.
+    assert.ok(found.chartScale >= 0.999, `${screen.name}: the chart is shown at ${found.chartScale} of its size`);
+    if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `page-${screen.name}.png`), fullPage: true });
+    await page.close();
+  }
+});
+
+test("a command brings its result into view and leaves the focus where it was", async () => {
+  const page = await browser.newPage();
+  await page.setViewport(SCREENS[0]);
+  await page.goto(PAGE);
+  await page.waitForFunction(() => window.rlcPage !== undefined);
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  await page.focus("#Command2");
+  await page.evaluate(() => { document.getElementById("Command2").click(); return window.rlcPage.settled(); });
+  const shown = await page.evaluate(() => {
+    const r = document.getElementById("Form2").getBoundingClientRect();
+    return { inView: r.top < window.innerHeight && r.bottom > 0, focused: document.activeElement.id };
+  });
+  assert.deepEqual(shown, { inView: true, focused: "Command2" });
+  await page.close();
+});
+
+test("printed, the page gives the figure alone as vectors with its caption and parameters", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command2");
+  await page.emulateMediaType("print");
+  await page.waitForFunction(() => document.querySelector("#print-figure svg") !== null);
+  const printed = await page.evaluate(() => ({
+    figure: getComputedStyle(document.getElementById("print-figure")).display,
+    others: ["Form1", "Form2", "Resonance", "Controls"].map((id) => getComputedStyle(document.getElementById(id)).display),
+    text: [...document.querySelectorAll("#print-figure svg text")].map((t) => t.textContent).join("\n"),
+    lines: document.querySelectorAll("#print-figure svg polyline").length
+  }));
+  assert.equal(printed.figure, "block");
+  assert.deepEqual(printed.others, ["none", "none", "none", "none"]);
+  assert.match(printed.text, /^Forme d'onda a regime\nE = 10 V;  R = 25 ohm;/);
+  assert.ok(printed.lines > 20);
+  const pdf = await page.pdf({ format: "A4" });
+  assert.ok(pdf.length > 1000);
+  await page.close();
+});
+
+test("served over HTTP the page installs its files and works with the server gone", async () => {
+  const root = process.env.RLC_WEB_DIR;
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
+    ".webmanifest": "application/manifest+json" };
+  const sockets = new Set();
+  const server = http.createServer((request, response) => {
+    const file = path.join(root, decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/\/$/, "/index.html"));
+    if (!file.startsWith(root) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  server.on("connection", (socket) => { sockets.add(socket); socket.on("close", () => sockets.delete(socket)); });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = "http://127.0.0.1:" + server.address().port + "/index.html";
+  const page = await browser.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.rlcPage !== undefined);
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const version = /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(root, "service-worker.js"), "utf8"))[1];
+  assert.deepEqual(await page.evaluate(() => caches.keys()), ["rlc-" + version]);
+  await new Promise((resolve) => { server.close(resolve); for (const socket of sockets) socket.destroy(); });
+  await page.reload();
+  await page.waitForFunction(() => window.rlcPage !== undefined);
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  await runCommand(page, "#Command1");
+  const [native] = probe([circuitLine(DEFAULTS)]);
+  assert.deepEqual(await page.evaluate(() => ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent)),
+    native.texts);
   await page.close();
 });
 

@@ -147,6 +147,7 @@ export function startPage() {
       [["Label5", r.Qris], ["Label9", r.fris], ["Label12", r.iseriePicco]].forEach(function (p) {
         if ($(p[0]).textContent !== p[1]) $(p[0]).textContent = p[1];
       });
+      if (!quiet) bringIntoView("results");
       return r;
     });
   }
@@ -215,6 +216,7 @@ export function startPage() {
       }
       $("Form2-Label1").textContent = state.caption;
       redrawCursor();
+      if (!quiet) bringIntoView("Form2");
       return r;
     });
   }
@@ -227,6 +229,7 @@ export function startPage() {
         startGraph(quiet);
         state = { caption: CAPTIONS.transient, parameters: p, transient: true, started: false };
         startSlots(state);
+        if (!quiet) bringIntoView("Form2");
       }
       drawing.drawSlots(periods.map(function (period) { return period.points; }));
       periods.forEach(function (period) { drawn.slotPeaks.push(period.peak); });
@@ -238,6 +241,7 @@ export function startPage() {
       else if (!r.ok) showFault(r.message, quiet, r.field);
       else $("Form2-Label1").textContent = CAPTIONS.transient;
       redrawCursor();
+      if (!quiet) bringIntoView("Form2");
       return r;
     });
   }
@@ -257,6 +261,16 @@ export function startPage() {
     return engine.readout(user[0], user[1], drawn.description.parameters, drawn.slotPeaks);
   }
   function readoutAt(px, py) { return readoutOf(px, py).shown; }
+  function canvasPixel(offsetX, offsetY) {
+    var c = $("plot-canvas");
+    return [Math.floor(offsetX * c.width / (c.clientWidth || c.width)),
+      Math.floor(offsetY * c.height / (c.clientHeight || c.height))];
+  }
+  // A command's result brought into view once it is there, the focus left where it is (a screen reader's place).
+  function bringIntoView(id) {
+    var e = $(id);
+    if (e && !e.hidden) e.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }
   function showReadout(readout, clientX, clientY) {
     var text = readout.shown;
     var tip = $("tooltip");
@@ -274,8 +288,10 @@ export function startPage() {
   }
   var canvas = $("plot-canvas");
   canvas.addEventListener("mousemove", function (e) {
-    // Whole pixels, as the desktop reports them at one device pixel to a logical one.
-    showReadout(readoutOf(Math.floor(e.offsetX), Math.floor(e.offsetY)), e.clientX, e.clientY);
+    // Whole pixels of the drawing, as the desktop reports them at one device pixel to a logical one, wherever the
+    // canvas is shown narrower than its drawing (on a phone).
+    var p = canvasPixel(e.offsetX, e.offsetY);
+    showReadout(readoutOf(p[0], p[1]), e.clientX, e.clientY);
   });
   canvas.addEventListener("mouseleave", function () { $("tooltip").hidden = true; });
 
@@ -388,6 +404,15 @@ export function startPage() {
     parts.push("</g>", "</svg>", "");
     return parts.join("\n");
   }
+  // Printing: the figure as SVG, with its caption and parameters in the legend, on a page of its own.
+  function preparePrint() {
+    var holder = $("print-figure");
+    var has = !!(drawn && drawn.slotPeaks.length > 0);
+    document.body.classList.toggle("prints-figure", has);
+    holder.innerHTML = has ? figureSvg().replace(/^<\?xml[^>]*>\n/, "") : "";
+  }
+  window.addEventListener("beforeprint", preparePrint);
+  window.matchMedia("print").addEventListener("change", function (event) { if (event.matches) preparePrint(); });
   function samplesCsv() {
     if (!drawn || drawn.slotPeaks.length === 0)
       return Promise.resolve({ ok: false, message: "Nessun campione da esportare: il grafico non ha ancora disegnato nessun periodo." });
@@ -550,7 +575,9 @@ export function startPage() {
       var analysis = engine.analyse(t, result.points);
       curve = { points: result.points, analysis: analysis, texts: t, f: f.ok ? f.value : NaN,
         workerMilliseconds: result.workerMilliseconds };
+      fitSweepCanvas();
       RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f, withPrefix);
+      bringIntoView("sweep-canvas");
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
       $("sweep-csv").disabled = false;
@@ -562,6 +589,18 @@ export function startPage() {
       showFault(error && error.message ? error.message : String(error));
       return null;
     });
+  }
+  // The chart drawn at the width it is shown, up to its own 1000 × 420, so that its texts stay 12 CSS pixels on a
+  // narrow screen instead of being scaled down with the canvas.
+  function fitSweepCanvas() {
+    var c = $("sweep-canvas");
+    var box = getComputedStyle(c.parentElement);
+    var room = Math.floor(c.parentElement.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight) - 2);
+    var width = Math.max(300, Math.min(1000, room));
+    if (c.width !== width) {
+      c.width = width;
+      c.height = width < 1000 ? Math.round(Math.max(300, width * 0.75)) : 420;
+    }
   }
   // An SI prefix for the curve's numbers, in three digits: "159 Hz", "1.59 kHz", "261 mA".
   function withPrefix(value, unit) { return engine.siText(value, 3, unit); }
@@ -646,6 +685,7 @@ export function startPage() {
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,
     samplesCsv: samplesCsv,
+    preparePrint: preparePrint,
     settled: function () { return launched ? launched.then(function () { return true; }) : Promise.resolve(true); },
     running: function () { return running !== null; },
     runSweep: runSweep,
