@@ -486,7 +486,7 @@ const SCREENS = [
   { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
 ];
 
-test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized and the chart's texts keep their size", async () => {
+test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized, the chart's texts keep their size and the audit finds nothing serious", async () => {
   for (const screen of SCREENS) {
     const page = await browser.newPage();
     await page.setViewport(screen);
@@ -511,6 +511,11 @@ test("on a phone, a tablet and a laptop the page never scrolls sideways, its con
     if (screen.hasTouch) assert.deepEqual(found.small, [], screen.name);
     // The chart is drawn at the size it is shown: its 12-pixel texts are 12 CSS pixels.
     assert.ok(found.chartScale >= 0.999, `${screen.name}: the chart is shown at ${found.chartScale} of its size`);
+    // No serious finding of the accessibility audit at any size.
+    await page.addScriptTag({ content: fs.readFileSync(require.resolve("axe-core"), "utf8") });
+    const results = await page.evaluate(() => window.axe.run(document));
+    const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+    assert.deepEqual(serious.map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", ")), [], screen.name);
     if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `page-${screen.name}.png`), fullPage: true });
     await page.close();
   }
