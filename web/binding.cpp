@@ -13,6 +13,7 @@
 #include "analysis/resonance_sweep.h"
 #include "core/sample_buffers.h"
 
+#include "view/cursors.h"
 #include "view/field_table.h"
 #include "view/figure_texts.h"
 #include "view/plot_mapping.h"
@@ -245,6 +246,59 @@ val SamplesCsv()
     r.set("ok", true);
     r.set("csv", csv);
     return r;
+}
+
+// The sample of the graph drawn last nearest the abscissa x: where it is and the four quantities there, by
+// SampleColumn (e, iserie, vC, vL); null where no slot is drawn. A transient period is run again from its start.
+val NearestSample(double x)
+{
+    const DrawnSamples& d = Drawn();
+    const rlc::CircuitParameters& p = d.parameters;
+    const std::int32_t slots = d.transient ? d.log.periods() : (d.buffers.size() > 0 ? p.NP : 0);
+    const std::optional<rlc::SamplePlace> place = rlc::NearestSamplePlace({.N = p.N, .NP = p.NP, .f = p.f}, slots, x);
+    if (!place)
+        return val::null();
+    val values = val::array();
+    const auto take = [&](const rlc::SampleBuffers& buffers) {
+        for (const rlc::SampleColumn c : rlc::kSampleColumns)
+            values.call<void>("push", buffers.column(c)[static_cast<std::size_t>(place->j)]);
+    };
+    try {
+        if (d.transient)
+            rlc::ReplayPeriods(p, d.dt, d.log, place->k, place->k,
+                               [&](std::int32_t, const rlc::SampleBuffers& buffers) { take(buffers); });
+        else
+            take(d.buffers);
+    } catch (const rlc::Fault&) {
+        return val::null(); // no memory to run the period again
+    }
+    val r = val::object();
+    r.set("k", place->k);
+    r.set("j", static_cast<double>(place->j));
+    r.set("x", place->x);
+    r.set("seconds", place->seconds);
+    r.set("values", values);
+    return r;
+}
+
+std::optional<rlc::CursorReading> ReadingOf(const val& sample)
+{
+    if (sample.isNull() || sample.isUndefined())
+        return std::nullopt;
+    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
+    for (std::size_t c = 0; c < r.values.size(); ++c)
+        r.values[c] = sample["values"][c].as<double>();
+    return r;
+}
+
+// The cursors' panel for the samples under cursors A and B (either null), iserie shown.
+val CursorPanel(const val& a, const val& b)
+{
+    constexpr std::array<rlc::SampleColumn, 1> shown{rlc::SampleColumn::iserie};
+    val lines = val::array();
+    for (const std::string& line : rlc::CursorPanelLines(ReadingOf(a), ReadingOf(b), shown))
+        lines.call<void>("push", line);
+    return lines;
 }
 
 // The number a field's text stands for, or the fault that names the field.
@@ -695,4 +749,6 @@ EMSCRIPTEN_BINDINGS(rlc_engine)
     emscripten::function("sliderPosition", &SliderPosition);
     emscripten::function("sliderShownText", &SliderShownText);
     emscripten::function("siText", &SiText);
+    emscripten::function("nearestSample", &NearestSample);
+    emscripten::function("cursorPanel", &CursorPanel);
 }

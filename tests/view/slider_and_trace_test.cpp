@@ -1,4 +1,5 @@
 #include "core/fault.h"
+#include "view/cursors.h"
 #include "view/slider_scale.h"
 #include "view/trace_reduction.h"
 
@@ -60,6 +61,32 @@ TEST(TraceReduction, AHeightBeyondSinglePrecisionIsAFaultThatNamesTheSample)
         EXPECT_NE(std::string(fault.what()).find("nel disegno del periodo 2: la corrente del campione 5 supera"),
                   std::string::npos);
     }
+}
+
+TEST(Cursors, NearestSampleAndThePanel)
+{
+    const PlotScale scale{.N = 1000, .NP = 10, .f = 159.0};
+    const std::optional<SamplePlace> start = NearestSamplePlace(scale, 10, 0.0);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->k, 1);
+    EXPECT_EQ(start->j, 1); // sample 0 is the previous slot's last: the first drawn is 1
+    const std::optional<SamplePlace> middle = NearestSamplePlace(scale, 10, 25.004);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->k, 3);
+    EXPECT_EQ(middle->j, 500);
+    EXPECT_EQ(NearestSamplePlace(scale, 2, 90.0)->k, 2); // held to the slots drawn
+    EXPECT_EQ(NearestSamplePlace(scale, 0, 10.0), std::nullopt);
+
+    const std::array<SampleColumn, 2> shown{SampleColumn::iserie, SampleColumn::vC};
+    const CursorReading a{.seconds = 1e-3, .values = {10.0, 0.0281, 31.0, -2.0}};
+    const CursorReading b{.seconds = 3.5e-3, .values = {0.0, -0.25, 12.5, 1.0}};
+    const std::vector<std::string> lines = CursorPanelLines(a, b, shown);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[0], "A: t = 1 ms; iserie = 28.1 mA; vC = 31 V");
+    EXPECT_EQ(lines[1], "B: t = 3.5 ms; iserie = -250 mA; vC = 12.5 V");
+    EXPECT_EQ(lines[2], "Δt = 2.5 ms; 1/Δt = 400 Hz; Δiserie = -278.1 mA; ΔvC = -18.5 V");
+    EXPECT_EQ(CursorPanelLines(std::nullopt, b, shown).size(), 1U);
+    EXPECT_EQ(QuantityName(SampleColumn::e), "e(t)");
 }
 
 } // namespace

@@ -27,9 +27,9 @@ function circuitLine(texts) {
   return "circuit " + ORDER.map((k) => texts[k]).join("\t");
 }
 
-async function openPage(hash) {
+async function openPage(hash, viewport) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1366, height: 768 });
+  await page.setViewport(viewport || { width: 1366, height: 768 });
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
@@ -488,11 +488,7 @@ const SCREENS = [
 
 test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized, the chart's texts keep their size and the audit finds nothing serious", async () => {
   for (const screen of SCREENS) {
-    const page = await browser.newPage();
-    await page.setViewport(screen);
-    await page.goto(PAGE);
-    await page.waitForFunction(() => window.rlcPage !== undefined);
-    await page.evaluate(() => window.rlcPage.ready.then(() => true));
+    const page = await openPage("", screen);
     await runCommand(page, "#Command1");
     await runCommand(page, "#Command2");
     await page.evaluate(() => window.rlcPage.runSweep(2));
@@ -522,11 +518,7 @@ test("on a phone, a tablet and a laptop the page never scrolls sideways, its con
 });
 
 test("a command brings its result into view and leaves the focus where it was", async () => {
-  const page = await browser.newPage();
-  await page.setViewport(SCREENS[0]);
-  await page.goto(PAGE);
-  await page.waitForFunction(() => window.rlcPage !== undefined);
-  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  const page = await openPage("", SCREENS[0]);
   await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
   await page.focus("#Command2");
   await page.evaluate(() => { document.getElementById("Command2").click(); return window.rlcPage.settled(); });
@@ -591,6 +583,44 @@ test("served over HTTP the page installs its files and works with the server gon
   const [native] = probe([circuitLine(DEFAULTS)]);
   assert.deepEqual(await page.evaluate(() => ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent)),
     native.texts);
+  await page.close();
+});
+
+test("a tap sets cursor A, a long press cursor B, the keys do the same, and the panel gives their times and differences", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await runCommand(page, "#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const panel = () => page.$eval("#cursor-panel", (e) => (e.hidden ? "" : e.textContent));
+  await page.touchscreen.tap(box.x + box.width / 4, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  assert.match(await panel(), /^A: t = [0-9.]+ ms; iserie = -?[0-9.]+ m?A$/);
+  // Held: cursor B, once the press has lasted long enough.
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().B !== null);
+  await page.touchscreen.touchEnd();
+  const lines = (await panel()).split("\n");
+  assert.equal(lines.length, 3);
+  assert.match(lines[1], /^B: t = [0-9.]+ ms; iserie = -?[0-9.]+ m?A$/);
+  assert.match(lines[2], /^Δt = [0-9.]+ ms; 1\/Δt = [0-9.]+ Hz; Δiserie = -?[0-9.]+ m?A$/);
+  const { A, B } = await page.evaluate(() => window.rlcPage.cursors());
+  assert.ok(B.x > A.x && Math.abs(B.x - 50) < 0.2 && Math.abs(A.x - 25) < 0.2, `${A.x} ${B.x}`);
+  // The keys: Delete takes them away, Enter sets A at the keyboard cursor, as a tap there does.
+  await page.focus("#Form2-Picture1");
+  await page.keyboard.press("Delete");
+  assert.equal(await panel(), "");
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  const byKey = await panel();
+  await page.keyboard.press("Delete");
+  await page.touchscreen.tap(box.x + 0.2, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  assert.equal(await panel(), byKey);
+  // A new graph starts without cursors.
+  await runCommand(page, "#Command2");
+  assert.equal(await panel(), "");
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 

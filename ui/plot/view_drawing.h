@@ -87,9 +87,6 @@ private:
                                           ViewLinesCache*);
 };
 
-/// Significant digits of every number the window's overlays write.
-inline constexpr int kOverlayDigits = 4;
-
 /// Returns the values of the quantities shown, iserie first: "iserie = 259.8 mA; vC = -11.41 V".
 QString ValuesLine(const QuantityValues& values, const PlotView& view);
 

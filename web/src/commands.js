@@ -107,4 +107,10 @@ function SamplesCsv() {
   return keeper.ask({ kind: "csv" }, {});
 }
 
-export { Prepare, Run, SamplesCsv };
+// The sample of the graph drawn last nearest the abscissa x, from the engine that drew it: null where there is none.
+function NearestSample(x) {
+  if (!keeper) return Promise.resolve(null);
+  return keeper.ask({ kind: "sample", x: x }, {});
+}
+
+export { Prepare, Run, SamplesCsv, NearestSample };

@@ -18,6 +18,7 @@ export function startPage() {
   var drawn = null;         // what the read-out and the exports follow: the graph that drew a slot last
   var lastGraph = null;     // "steady" or "transient", for the automatic update
   var cursor = null;        // the keyboard cursor's pixel, once an arrow key has moved it
+  var cursors = { A: null, B: null }; // the samples under cursors A and B, from the engine that drew the graph
   var curve = null;         // the resonance curve shown, with its analysis and parameters
   var sweepRun = null;
   var autoTimer = null;
@@ -167,6 +168,7 @@ export function startPage() {
     $("tooltip").hidden = true;
     cursor = null;
     drawn = null;
+    clearCursors();
     drawing.clear();
     $("Command2").focus();
   }
@@ -187,6 +189,7 @@ export function startPage() {
     state.started = true;
     $("Form2-Label1").textContent = state.caption;
     drawn = new RlcPlot.DrawnGraph({ caption: state.caption, parameters: state.parameters, transient: state.transient });
+    clearCursors(); // a new graph starts without cursors
     describePlot();
   }
 
@@ -295,8 +298,79 @@ export function startPage() {
   });
   canvas.addEventListener("mouseleave", function () { $("tooltip").hidden = true; });
 
+  // A click or a tap sets cursor A, Shift+click, a long press or a second finger's tap cursor B; a finger that moves
+  // is the page scrolling, and sets nothing.
+  var LONG_PRESS_MS = 500, TAP_SLOP = 10;
+  var presses = {};
+  canvas.addEventListener("pointerdown", function (e) {
+    if (e.pointerType === "mouse" && e.button !== 0) return;
+    var others = Object.keys(presses).length;
+    var press = { x: e.offsetX, y: e.offsetY, done: false, second: others > 0, timer: null };
+    presses[e.pointerId] = press;
+    if (e.pointerType === "touch")
+      press.timer = setTimeout(function () {
+        press.done = true;
+        placeCursor("B", canvasPixel(press.x, press.y)[0]);
+      }, LONG_PRESS_MS);
+  });
+  function endPress(e, cancelled) {
+    var press = presses[e.pointerId];
+    if (!press) return;
+    delete presses[e.pointerId];
+    clearTimeout(press.timer);
+    if (cancelled || press.done || Math.hypot(e.offsetX - press.x, e.offsetY - press.y) > TAP_SLOP) return;
+    placeCursor(e.shiftKey || press.second ? "B" : "A", canvasPixel(press.x, press.y)[0]);
+  }
+  canvas.addEventListener("pointerup", function (e) { endPress(e, false); });
+  canvas.addEventListener("pointercancel", function (e) { endPress(e, true); });
+
+  // Cursors A and B: a vertical line through each one's sample, and the panel of their times and values.
+  var CURSOR_COLOURS = { A: "rgb(0,0,160)", B: "rgb(160,0,120)" };
+  function paintCursors() {
+    var g = drawing.context;
+    ["A", "B"].forEach(function (name) {
+      var sample = cursors[name];
+      if (!sample) return;
+      var x = Math.round(engine.userToPixel(sample.x, 0, drawing.geometry)[0]) + 0.5;
+      g.save();
+      g.strokeStyle = CURSOR_COLOURS[name];
+      g.fillStyle = CURSOR_COLOURS[name];
+      g.lineWidth = 1;
+      g.beginPath();
+      g.moveTo(x, 0); g.lineTo(x, drawing.height);
+      g.stroke();
+      g.font = "bold 12px 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
+      g.fillText(name, x + 3, 14);
+      g.restore();
+    });
+  }
+  function showCursorPanel() {
+    var lines = cursors.A || cursors.B ? engine.cursorPanel(cursors.A, cursors.B) : [];
+    var panel = $("cursor-panel");
+    panel.hidden = lines.length === 0;
+    var text = lines.join("\n");
+    if (panel.textContent !== text) panel.textContent = text;
+  }
+  function clearCursors() {
+    cursors = { A: null, B: null };
+    showCursorPanel();
+  }
+  var cursorAsked = 0; // the latest cursor asked for: an answer to an earlier one is dropped
+  function placeCursor(name, px) {
+    if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
+    var x = engine.pixelToUser(px, 0, drawing.geometry)[0];
+    var asked = ++cursorAsked;
+    return RlcCommands.NearestSample(x).then(function (sample) {
+      if (asked !== cursorAsked || !sample) return null;
+      cursors[name] = sample;
+      redrawCursor();
+      showCursorPanel();
+      return sample;
+    });
+  }
   function redrawCursor() {
     drawing.show();
+    paintCursors();
     if (!cursor) return;
     var g = drawing.context;
     g.save();
@@ -321,6 +395,16 @@ export function startPage() {
       case "ArrowDown": c[1] += down; break;
       case "Home": c[0] = 0; break;
       case "End": c[0] = w - 1; break;
+      case "Enter":
+        e.preventDefault();
+        var at = cursor || c;
+        placeCursor(e.shiftKey ? "B" : "A", at[0]);
+        return;
+      case "Delete":
+        e.preventDefault();
+        clearCursors();
+        redrawCursor();
+        return;
       default: return;
     }
     e.preventDefault();
@@ -681,6 +765,8 @@ export function startPage() {
     drawing: drawing,
     drawn: function () { return drawn; },
     readoutAt: readoutAt,
+    cursors: function () { return cursors; },
+    placeCursor: placeCursor,
     figureLegend: figureLegend,
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,
