@@ -5,7 +5,7 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
-#include "resonance/resonance_window.h"
+#include "resonance/resonance_curve.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

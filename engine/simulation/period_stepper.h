@@ -48,6 +48,11 @@ struct Element {
     std::int32_t index;
 };
 
+/// RunSteadyState with the first repeat sought among up to `rememberedStates` period-start states (0: by Brent's method
+/// alone, which finds it later and steps the remainder), for measuring it.
+double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                      const ProgressCallback& progress, std::int64_t rememberedStates);
+
 /// Returns the elements a period of N samples reads before it writes them, or nothing where N leaves that unproven.
 std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept;
 

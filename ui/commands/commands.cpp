@@ -195,48 +195,31 @@ ScopedRunReporter::ScopedRunReporter(const RunReporter& reporter)
 
 ScopedRunReporter::~ScopedRunReporter() { InstalledReporter() = m_previous; }
 
-CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
+CommandResult RunWithProgress(QWidget* parent, const CommandWork& work)
 {
     ProgressWatch watch(parent);
     const RunReporter* reporter = InstalledReporter();
     const ProgressCallback progress =
         reporter ? reporter->progress
                  : ProgressCallback([&watch](double done, std::int64_t total) { return watch.Update(done, total); });
-    try {
-        work(progress);
-        return CommandResult::Finished;
-    } catch (const Fault& fault) {
+    return RunReporting(work, progress, [&](const Fault& fault) {
         watch.Close();
         if (reporter)
             reporter->fault(fault);
         else
             ReportFault(parent, fault);
-        return CommandResult::Faulted;
-    } catch (const Cancelled&) {
-        return CommandResult::Cancelled;
-    }
+    });
+}
+
+WorkRunner ProgressRunner(QWidget* parent)
+{
+    return [parent](const CommandWork& work) { return RunWithProgress(parent, work); };
 }
 
 CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault)
 {
-    // A command recomputes what it needs from rest; what it does not compute carries over from the last one.
-    SimulationState work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
-    const CommandResult result = RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        work.parameters = ReadCircuitParameters(texts);
-        work.dt = ComputeTimeStep(work.parameters);
-        body(work, progress);
-    });
-    if (result == CommandResult::Finished || (result == CommandResult::Faulted && keepOnFault && keepOnFault()))
-        state = std::move(work);
-    return result;
-}
-
-ResultTexts FormatResults(const SimulationState& state)
-{
-    return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
-            .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
-            .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
+    return RunCommandWith(ProgressRunner(parent), state, texts, body, keepOnFault);
 }
 
 ResultNotes DescribeResults(const SimulationState& state)
@@ -248,10 +231,7 @@ ResultNotes DescribeResults(const SimulationState& state)
 
 bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    return RunCommand(parent, state, texts, [](SimulationState& work, const ProgressCallback& progress) {
-               work.resonance = ComputeResonance(work.parameters);
-               work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
-           }) == CommandResult::Finished;
+    return ComputeValuesWith(ProgressRunner(parent), state, texts);
 }
 
 void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)

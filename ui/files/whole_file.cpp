@@ -1,6 +1,6 @@
 #include "files/whole_file.h"
 
-#include "widgets/controls.h"
+#include "text/message_report.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "resonance/resonance_figure.h"
-#include "view/resonance_texts.h"
 
 #include "widgets/controls.h"
 #include "plot/figure.h"
@@ -137,16 +136,6 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
     return true;
 }
 
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
-{
-    const std::string text = ResonanceCsvText(sweep);
-    if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        reason = device.errorString();
-        return false;
-    }
-    return true;
-}
-
 void CopyResonanceFigure(const ResonanceChart& chart)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
@@ -176,13 +165,6 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
         break;
     }
     return WritePngFile(parent, path, ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0));
-}
-
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
-{
-    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               return WriteResonanceCsv(sweep, device, reason);
-           }) == WriteOutcome::Written;
 }
 
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)

@@ -211,12 +211,6 @@ void DrawVerticalMark(QPainter& painter, const ChartMapping& mapping, double f, 
 
 } // namespace
 
-ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
-{
-    ResonanceAnalysis analysis = AnalyseResonance(sweep);
-    return {std::move(sweep), std::move(analysis)};
-}
-
 QString MissingPointsNote(const ResonanceCurve& curve)
 {
     QStringList parts;

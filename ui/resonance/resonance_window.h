@@ -15,12 +15,6 @@ class QPushButton;
 
 namespace rlc {
 
-/// The points a curve has until the user asks for another number.
-inline constexpr std::int32_t kDefaultResonancePoints = 200;
-
-/// The default range spans this factor either side of fris.
-inline constexpr double kResonanceRangeFactor = 10.0;
-
 /// Returns the texts of the seven parameter fields of the main window `form`, found by their object names.
 ParameterTexts FieldTexts(const QWidget& form);
 

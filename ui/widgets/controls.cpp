@@ -39,12 +39,6 @@ struct Tr {
 constexpr double kFontPoints = 8.25;
 constexpr int kButtonTextMargin = 4; // keeps wrapped captions off the bevel
 
-FaultReporter& CurrentReporter()
-{
-    static FaultReporter reporter;
-    return reporter;
-}
-
 // The message, cut after `maxLines` lines at `width` with "…" where longer; a word wider than `width` gets invisible
 // break opportunities where it must break, so that the label's soft word wrap, at least as wide, takes no more lines.
 QString FitText(const QString& message, const QFont& font, int width, int maxLines)
@@ -97,22 +91,6 @@ QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
         QString::fromLatin1(ObjectNameOf(*named).data(), static_cast<qsizetype>(ObjectNameOf(*named).size())));
 }
 
-// Qt asks for a few of its file dialog's texts ("Folder", "Drive") under a context its Italian catalogue does not
-// have yet; the catalogue has them under the dialog's own context.
-class FileTypeTexts : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-
-    bool isEmpty() const override { return false; }
-
-    QString translate(const char* context, const char* sourceText, const char*, int n) const override
-    {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
-        const QString text = QCoreApplication::translate("QFileDialog", sourceText, nullptr, n);
-        return text == QLatin1String(sourceText) ? QString() : text;
-    }
-};
 
 } // namespace
 
@@ -129,20 +107,6 @@ QFont ControlFont()
     font.setPointSizeF(kFontPoints);
     font.setBold(true);
     return font;
-}
-
-QLocale ItalianLocale() { return QLocale(QLocale::Italian, QLocale::Italy); }
-
-bool InstallItalianQtTranslations()
-{
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(ItalianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(new FileTypeTexts(QCoreApplication::instance()));
-    return QCoreApplication::installTranslator(translator);
 }
 
 void MakeSunkenPicture(QFrame& frame)
@@ -176,11 +140,6 @@ QIcon WindowIcon()
     return icon;
 }
 
-FaultReporter SetFaultReporter(FaultReporter reporter)
-{
-    return std::exchange(CurrentReporter(), std::move(reporter));
-}
-
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, Tr::tr("Circuito RLC serie"), QString(),
@@ -211,14 +170,9 @@ void ReportFault(QWidget* parent, const Fault& fault)
     }
 }
 
-void ReportMessage(QWidget* parent, const QString& message)
-{
-    if (CurrentReporter()) {
-        CurrentReporter()(parent, message);
-        return;
-    }
-    MakeFaultBox(parent, message)->exec();
-}
+// Linked in with the windows, the message box shows every message that no reporter takes.
+[[maybe_unused]] const MessagePresenter g_presenterBefore =
+    SetMessagePresenter([](QWidget* parent, const QString& message) { MakeFaultBox(parent, message)->exec(); });
 
 WrappingButton::WrappingButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent)
