@@ -42,6 +42,7 @@ struct DrawnSamples {
     double dt = 0.0;
     rlc::SampleBuffers buffers;
     rlc::PeriodLog log;
+    double peak = 0.0; // a steady state's, which every slot shares
 };
 
 DrawnSamples& Drawn()
@@ -106,10 +107,16 @@ rlc::PlotScale ScaleOf(const val& parameters)
             .f = parameters["f"].as<double>()};
 }
 
+// An area { width, height } and, where it has one, the window of plot units it spans, { left, right, bottom, top }.
 rlc::TraceGeometry GeometryOf(const val& geometry)
 {
+    rlc::ViewWindow view{};
+    const val v = geometry["view"];
+    if (!v.isNull() && !v.isUndefined())
+        view = {.left = v["left"].as<double>(), .right = v["right"].as<double>(), .bottom = v["bottom"].as<double>(),
+                .top = v["top"].as<double>()};
     return {.width = geometry["width"].as<double>(), .height = geometry["height"].as<double>(), .devicePixelRatio = 1.0,
-            .view = {}};
+            .view = view};
 }
 
 // A polyline as x0, y0, x1, y1, ... in pixels.
@@ -171,7 +178,7 @@ val PlotSteadyState(const val& texts, const val& progress, const val& geometry)
             r.set("drawFault", std::string(fault.what()));
         }
         r.set("lines", lines);
-        Drawn() = {.transient = false, .parameters = p, .dt = dt, .buffers = std::move(buffers), .log = {}};
+        Drawn() = {.transient = false, .parameters = p, .dt = dt, .buffers = std::move(buffers), .log = {}, .peak = peak};
         return r;
     } catch (const rlc::Fault& fault) {
         return FaultObject(fault);
@@ -224,7 +231,7 @@ val PlotTransient(const val& texts, const val& onPeriod, const val& progress, st
         r.set("parameters", ParametersObject(p, dt));
     r.set("drawn", drawn);
     if (drawn > 0 || r["ok"].as<bool>())
-        Drawn() = {.transient = true, .parameters = p, .dt = dt, .buffers = {}, .log = std::move(log)};
+        Drawn() = {.transient = true, .parameters = p, .dt = dt, .buffers = {}, .log = std::move(log), .peak = 0.0};
     return r;
 }
 
@@ -554,13 +561,48 @@ val PointArray(rlc::PlotPoint p)
 val UserToPixel(double x, double y, const val& geometry)
 {
     const rlc::TraceGeometry g = GeometryOf(geometry);
-    return PointArray(rlc::UserToPixel({x, y}, g.width, g.height));
+    return PointArray(rlc::UserToPixel({x, y}, g.width, g.height, g.view));
 }
 
 val PixelToUser(double x, double y, const val& geometry)
 {
     const rlc::TraceGeometry g = GeometryOf(geometry);
-    return PointArray(rlc::PixelToUser({x, y}, g.width, g.height));
+    return PointArray(rlc::PixelToUser({x, y}, g.width, g.height, g.view));
+}
+
+// The graph drawn last again from its samples, for the view of `geometry`, at full resolution: its polylines in the
+// view's pixels, each reduced per pixel column; a transient's periods in view run again from their starts.
+val ViewPolylines(const val& geometry)
+{
+    const DrawnSamples& d = Drawn();
+    const rlc::PlotScale scale{.N = d.parameters.N, .NP = d.parameters.NP, .f = d.parameters.f};
+    const rlc::TraceGeometry area = GeometryOf(geometry);
+    val lines = val::array();
+    try {
+        if (!d.transient) {
+            if (d.buffers.size() > 0)
+                for (const rlc::Polyline& points : rlc::SteadyStateViewPolylines(d.buffers.iserie(), scale, d.peak, area))
+                    lines.call<void>("push", FlatPoints(points));
+        } else {
+            const auto [first, last] = rlc::SlotsInView(scale, area.view);
+            const std::int32_t drawn = std::min(last, d.log.periods());
+            if (first <= drawn) {
+                const std::span<const double> peaks = d.log.peaks();
+                rlc::ReplayPeriods(d.parameters, d.dt, d.log, first, drawn,
+                                   [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
+                                       lines.call<void>("push", FlatPoints(rlc::SlotViewPolyline(
+                                                                    buffers.iserie(), scale, k,
+                                                                    peaks[static_cast<std::size_t>(k - 1)], area)));
+                                   });
+            }
+        }
+    } catch (const rlc::Fault& fault) {
+        return FaultObject(fault);
+    }
+    val r = val::object();
+    r.set("ok", true);
+    r.set("lines", lines);
+    return r;
 }
 
 // The frame's lines in plot units: [x1, y1, x2, y2, zeroAxis] each, in the order they are drawn.
@@ -750,5 +792,6 @@ EMSCRIPTEN_BINDINGS(rlc_engine)
     emscripten::function("sliderShownText", &SliderShownText);
     emscripten::function("siText", &SiText);
     emscripten::function("nearestSample", &NearestSample);
+    emscripten::function("viewPolylines", &ViewPolylines);
     emscripten::function("cursorPanel", &CursorPanel);
 }

@@ -624,6 +624,59 @@ test("a tap sets cursor A, a long press cursor B, the keys do the same, and the 
   await page.close();
 });
 
+test("the plot zooms its time by wheel, keys and pinch, pans by a drag only while zoomed, and reads out through the view", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await runCommand(page, "#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const scale = box.width / 977; // the canvas is shown narrower than its drawing on the tablet
+  const redPixels = () => page.$eval("#plot-canvas", (c) => {
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let p = 0; p < d.length; p += 4) if (d[p] === 255 && d[p + 1] === 0 && d[p + 2] === 0) ++n;
+    return n;
+  });
+  const whole = await redPixels();
+  // Not zoomed, a drag is the page's: the view stays whole.
+  const client = await page.target().createCDPSession();
+  const touch = async (type, points) => client.send("Input.dispatchTouchEvent",
+    { type, touchPoints: points.map(([x, y], id) => ({ x: box.x + x * scale, y: box.y + y * scale, id })) });
+  await touch("touchStart", [[400, 100]]);
+  await touch("touchMove", [[300, 100]]);
+  await touch("touchEnd", []);
+  assert.equal(await page.evaluate(() => window.rlcPage.view()), null);
+  // The keys zoom about the middle, the view drawn again from the samples.
+  await page.focus("#Form2-Picture1");
+  await page.evaluate(() => window.rlcPage.setView({ left: 40, right: 60 }));
+  assert.deepEqual(await page.evaluate(() => window.rlcPage.view()), { left: 40, right: 60 });
+  assert.notEqual(await redPixels(), whole);
+  assert.equal(await page.evaluate(() => window.rlcPage.readoutAt(0, 292)), "t= 25157.23usec ; iserie(t) = 0.00A");
+  // A drag pans by the distance moved.
+  await touch("touchStart", [[500, 100]]);
+  await touch("touchMove", [[400, 100]]);
+  await touch("touchMove", [[256, 100]]);
+  await touch("touchEnd", []);
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().left > 44);
+  const panned = await page.evaluate(() => window.rlcPage.view());
+  assert.ok(Math.abs(panned.left - 45) < 0.1 && Math.abs(panned.right - panned.left - 20) < 1e-9, JSON.stringify(panned));
+  // Two fingers spreading to twice their distance halve the time shown.
+  await touch("touchStart", [[388, 200], [588, 200]]);
+  await touch("touchMove", [[288, 200], [688, 200]]);
+  await touch("touchEnd", []);
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().right - window.rlcPage.view().left < 10.5);
+  const pinched = await page.evaluate(() => window.rlcPage.view());
+  assert.ok(Math.abs(pinched.right - pinched.left - 10) < 0.05, JSON.stringify(pinched));
+  // The wheel zooms out about the pointer; 0 gives back the whole view and its pixels.
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel({ deltaY: 100 });
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().right - window.rlcPage.view().left > 12);
+  await page.keyboard.press("0");
+  assert.equal(await page.evaluate(() => window.rlcPage.view()), null);
+  assert.equal(await redPixels(), whole);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
 async function pageState(page, withCsv = true) {
   return page.evaluate(async (withCsv) => {

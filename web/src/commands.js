@@ -113,4 +113,10 @@ function NearestSample(x) {
   return keeper.ask({ kind: "sample", x: x }, {});
 }
 
-export { Prepare, Run, SamplesCsv, NearestSample };
+// The graph drawn last for the zoomed view of `geometry`, from the engine that drew it: { ok, lines }.
+function ViewPolylines(geometry) {
+  if (!keeper) return Promise.resolve({ ok: true, lines: [] });
+  return keeper.ask({ kind: "view", geometry: geometry }, {});
+}
+
+export { Prepare, Run, SamplesCsv, NearestSample, ViewPolylines };

@@ -189,7 +189,9 @@ export function startPage() {
     state.started = true;
     $("Form2-Label1").textContent = state.caption;
     drawn = new RlcPlot.DrawnGraph({ caption: state.caption, parameters: state.parameters, transient: state.transient });
-    clearCursors(); // a new graph starts without cursors
+    clearCursors(); // a new graph starts without cursors, on the whole view
+    view = null;
+    canvas.classList.remove("zoomed");
     describePlot();
   }
 
@@ -260,7 +262,7 @@ export function startPage() {
   // precision as the desktop's drawing coordinates are; { shown, spoken }.
   function readoutOf(px, py) {
     if (!drawn) return { shown: "", spoken: "" };
-    var user = engine.pixelToUser(px, py, drawing.geometry);
+    var user = engine.pixelToUser(px, py, viewGeometry());
     return engine.readout(user[0], user[1], drawn.description.parameters, drawn.slotPeaks);
   }
   function readoutAt(px, py) { return readoutOf(px, py).shown; }
@@ -302,27 +304,110 @@ export function startPage() {
   // is the page scrolling, and sets nothing.
   var LONG_PRESS_MS = 500, TAP_SLOP = 10;
   var presses = {};
+  var gesture = null; // a pan or a pinch under way: the view and the pointers it started from
+  function pressList() { return Object.keys(presses).map(function (id) { return presses[id]; }); }
   canvas.addEventListener("pointerdown", function (e) {
     if (e.pointerType === "mouse" && e.button !== 0) return;
-    var others = Object.keys(presses).length;
-    var press = { x: e.offsetX, y: e.offsetY, done: false, second: others > 0, timer: null };
+    var others = pressList();
+    var press = { x: e.offsetX, y: e.offsetY, atX: e.offsetX, atY: e.offsetY, done: false, second: others.length > 0,
+      moved: false, timer: null };
     presses[e.pointerId] = press;
-    if (e.pointerType === "touch")
+    others.forEach(function (p) { clearTimeout(p.timer); });
+    gesture = null;
+    if (e.pointerType === "touch" && others.length === 0)
       press.timer = setTimeout(function () {
         press.done = true;
         placeCursor("B", canvasPixel(press.x, press.y)[0]);
       }, LONG_PRESS_MS);
+  });
+  canvas.addEventListener("pointermove", function (e) {
+    var press = presses[e.pointerId];
+    if (!press) return;
+    press.atX = e.offsetX;
+    press.atY = e.offsetY;
+    if (Math.hypot(press.atX - press.x, press.atY - press.y) > TAP_SLOP) {
+      press.moved = true;
+      clearTimeout(press.timer);
+    }
+    var list = pressList();
+    if (list.length === 2) {
+      // A pinch zooms the time about the fingers' middle, from the view it started on.
+      var a = list[0], b = list[1];
+      if (!gesture || !gesture.pinch) gesture = { pinch: true, view: currentView(), span: Math.abs(a.x - b.x) || 1 };
+      var factor = Math.abs(a.atX - b.atX) / gesture.span;
+      if (factor > 0) zoomFrom(gesture.view, canvasPixel((a.atX + b.atX) / 2, 0)[0], factor);
+      a.moved = b.moved = true;
+    } else if (list.length === 1 && press.moved && view) {
+      // A drag pans only while zoomed; otherwise a finger's drag is the page's to scroll.
+      if (!gesture || gesture.pinch) gesture = { pinch: false, view: currentView(), x: press.x };
+      var g = gesture.view, span = g.right - g.left;
+      var dx = (canvasPixel(press.atX, 0)[0] - canvasPixel(gesture.x, 0)[0]) * span / (drawing.width - 1);
+      setView({ left: g.left - dx, right: g.right - dx });
+    }
   });
   function endPress(e, cancelled) {
     var press = presses[e.pointerId];
     if (!press) return;
     delete presses[e.pointerId];
     clearTimeout(press.timer);
-    if (cancelled || press.done || Math.hypot(e.offsetX - press.x, e.offsetY - press.y) > TAP_SLOP) return;
+    if (pressList().length === 0) gesture = null;
+    if (cancelled || press.done || press.moved) return;
     placeCursor(e.shiftKey || press.second ? "B" : "A", canvasPixel(press.x, press.y)[0]);
   }
   canvas.addEventListener("pointerup", function (e) { endPress(e, false); });
   canvas.addEventListener("pointercancel", function (e) { endPress(e, true); });
+  // The wheel zooms the time about the pointer, as the desktop's does.
+  canvas.addEventListener("wheel", function (e) {
+    if (!drawn || drawn.slotPeaks.length === 0 || running) return;
+    e.preventDefault();
+    zoomFrom(currentView(), canvasPixel(e.offsetX, 0)[0], e.deltaY < 0 ? WHEEL_ZOOM : 1 / WHEEL_ZOOM);
+  }, { passive: false });
+
+  // The zoomed view: a window of the time in plot units, null for the whole plot. Zoomed, the graph drawn last is
+  // drawn again from its samples, by the worker that drew it, at full resolution for the view.
+  var WHEEL_ZOOM = 1.25, KEY_ZOOM = 2, MINIMUM_SAMPLES = 4;
+  var view = null;
+  var zoomed = null; // the drawing of the zoomed view
+  var viewAsked = 0;
+  function viewGeometry() {
+    return view ? { width: drawing.width, height: drawing.height, view: { left: view.left, right: view.right, bottom: 0, top: 100 } }
+      : drawing.geometry;
+  }
+  function currentView() { return view || { left: 0, right: 100 }; }
+  function zoomFrom(from, px, factor) {
+    var width = drawing.width;
+    var x = from.left + px * (from.right - from.left) / Math.max(1, width - 1);
+    setView({ left: x - (x - from.left) / factor, right: x + (from.right - x) / factor });
+  }
+  function setView(wanted) {
+    if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
+    var p = drawn.description.parameters;
+    var narrowest = Math.min(100, 100 * MINIMUM_SAMPLES / Math.max(1, p.N * p.NP));
+    var span = Math.min(100, Math.max(narrowest, wanted.right - wanted.left));
+    var left = Math.min(Math.max(wanted.left, 0), 100 - span);
+    var next = span >= 100 ? null : { left: left, right: left + span };
+    if (!next) {
+      view = null;
+      canvas.classList.remove("zoomed");
+      redrawCursor();
+      showCursorPanel();
+      return Promise.resolve(null);
+    }
+    view = next;
+    canvas.classList.add("zoomed");
+    var asked = ++viewAsked;
+    var geometry = viewGeometry();
+    return RlcCommands.ViewPolylines(geometry).then(function (r) {
+      if (asked !== viewAsked || !r.ok || !view) return null;
+      if (!zoomed) zoomed = new RlcPlot.Drawing(document.createElement("canvas"), drawing.width, drawing.height);
+      zoomed.clear();
+      var axis = engine.userToPixel(0, 50, geometry)[1];
+      zoomed.drawFrame([[0, axis, drawing.width - 1, axis, true]]);
+      zoomed.drawSlots(r.lines);
+      redrawCursor();
+      return view;
+    });
+  }
 
   // Cursors A and B: a vertical line through each one's sample, and the panel of their times and values.
   var CURSOR_COLOURS = { A: "rgb(0,0,160)", B: "rgb(160,0,120)" };
@@ -331,7 +416,7 @@ export function startPage() {
     ["A", "B"].forEach(function (name) {
       var sample = cursors[name];
       if (!sample) return;
-      var x = Math.round(engine.userToPixel(sample.x, 0, drawing.geometry)[0]) + 0.5;
+      var x = Math.round(engine.userToPixel(sample.x, 0, viewGeometry())[0]) + 0.5;
       g.save();
       g.strokeStyle = CURSOR_COLOURS[name];
       g.fillStyle = CURSOR_COLOURS[name];
@@ -358,7 +443,7 @@ export function startPage() {
   var cursorAsked = 0; // the latest cursor asked for: an answer to an earlier one is dropped
   function placeCursor(name, px) {
     if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
-    var x = engine.pixelToUser(px, 0, drawing.geometry)[0];
+    var x = engine.pixelToUser(px, 0, viewGeometry())[0];
     var asked = ++cursorAsked;
     return RlcCommands.NearestSample(x).then(function (sample) {
       if (asked !== cursorAsked || !sample) return null;
@@ -369,7 +454,8 @@ export function startPage() {
     });
   }
   function redrawCursor() {
-    drawing.show();
+    if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
+    else drawing.show();
     paintCursors();
     if (!cursor) return;
     var g = drawing.context;
@@ -387,7 +473,7 @@ export function startPage() {
     var w = drawing.width, h = drawing.height;
     var across = e.shiftKey ? Math.max(1, Math.floor(w / 10)) : 1, down = e.shiftKey ? Math.max(1, Math.floor(h / 10)) : 1;
     var axis = engine.frameLines().filter(function (l) { return l[4]; })[0];
-    var c = cursor ? cursor.slice() : [0, Math.floor(engine.userToPixel(0, axis[1], drawing.geometry)[1])];
+    var c = cursor ? cursor.slice() : [0, Math.floor(engine.userToPixel(0, axis[1], viewGeometry())[1])];
     switch (e.key) {
       case "ArrowLeft": c[0] -= across; break;
       case "ArrowRight": c[0] += across; break;
@@ -404,6 +490,12 @@ export function startPage() {
         e.preventDefault();
         clearCursors();
         redrawCursor();
+        return;
+      case "+": case "=": case "-": case "0":
+        e.preventDefault();
+        if (running) return;
+        if (e.key === "0") setView({ left: 0, right: 100 });
+        else zoomFrom(currentView(), (drawing.width - 1) / 2, e.key === "-" ? 1 / KEY_ZOOM : KEY_ZOOM);
         return;
       default: return;
     }
@@ -767,6 +859,8 @@ export function startPage() {
     readoutAt: readoutAt,
     cursors: function () { return cursors; },
     placeCursor: placeCursor,
+    setView: setView,
+    view: function () { return view; },
     figureLegend: figureLegend,
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,

@@ -6,7 +6,12 @@ var RED = [255, 0, 0];
 var BUTTON_TEXT = [0, 0, 0];
 
 // The retained drawing: an RGB image the canvas shows, and the strokes kept for the SVG figure.
-function Drawing(canvas) {
+// `width` and `height`, where given, size a canvas of its own (the zoomed view's, off the page).
+function Drawing(canvas, width, height) {
+  if (width) {
+    canvas.width = width;
+    canvas.height = height;
+  }
   this.canvas = canvas;
   this.width = canvas.width;
   this.height = canvas.height;
