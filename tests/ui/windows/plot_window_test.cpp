@@ -899,7 +899,9 @@ private slots:
         ViewAction("TraceVC")->setChecked(true);
         ViewAction("ZoomIn")->trigger();
         const auto first = [&] { return Decoration().traces.at(1).polylines.front().constData(); };
-        const QPointF* lines = first();
+        // The lines compared are held, so that lines drawn anew cannot be given the place of freed ones.
+        QPolygonF held = Decoration().traces.at(1).polylines.front();
+        const QPointF* lines = held.constData();
         // A cursor, numbered axes or a repaint leave the lines as they are: the same points, never run again.
         Click(QPointF(100, 100));
         ViewAction("NumberedAxes")->setChecked(true);
@@ -908,10 +910,12 @@ private slots:
         // A pan, a trace or a new graph draw them anew.
         ViewAction("ZoomIn")->trigger();
         QVERIFY(first() != lines);
-        lines = first();
+        held = Decoration().traces.at(1).polylines.front();
+        lines = held.constData();
         ViewAction("TraceVL")->setChecked(true);
         QVERIFY(first() != lines);
-        lines = first();
+        held = Decoration().traces.at(1).polylines.front();
+        lines = held.constData();
         // The same view of a new graph: a new graph starts on the whole view, zoomed in again as before.
         Graph(true, rlc::DefaultTexts());
         ViewAction("ZoomIn")->trigger();
