@@ -19,7 +19,7 @@
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The messages of a bad argument and of a desktop program that cannot start, translated in the context rlc::Main.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Main)
 };

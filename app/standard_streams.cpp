@@ -15,7 +15,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The message of a standard output that cannot be written, in the program's context rlc::Main.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Main)
 };
@@ -66,11 +66,6 @@ int CloseStandardOutput(int status)
     }
     PrintError(Tr::tr("rlc_circuit: impossibile scrivere sullo standard output: %1.\n").arg(SystemReason(error)));
     return 1;
-}
-
-QByteArray TargetPath(const QByteArray& fileName)
-{
-    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
 }
 
 } // namespace rlc

@@ -1,5 +1,7 @@
 #pragma once
 
+// The standard descriptors as the program uses them: held open, written, and standard output closed, its failure told.
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,9 +10,6 @@ namespace rlc {
 /// Makes sure descriptors 0, 1 and 2 are open, so that no file the program opens takes one's place; one that was
 /// closed is held by /dev/null opened the other way round, so that using it still fails as on a closed descriptor.
 void HoldStandardDescriptors();
-
-/// Returns the path a file argument writes to: "-" names standard output, reached through the program's own descriptor.
-QByteArray TargetPath(const QByteArray& fileName);
 
 /// Writes `text` on standard output, remembering the first failure for CloseStandardOutput.
 void PrintOut(const QString& text);

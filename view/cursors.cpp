@@ -47,7 +47,7 @@ std::string ValuesLine(const QuantityValues& values, std::span<const SampleColum
     return line;
 }
 
-std::vector<std::string> CursorPanelLines(const std::optional<CursorReading>& a, const std::optional<CursorReading>& b,
+std::vector<std::string> CursorPanelTexts(const std::optional<CursorReading>& a, const std::optional<CursorReading>& b,
                                           std::span<const SampleColumn> shown)
 {
     std::vector<std::string> panel;

@@ -49,7 +49,7 @@ struct CursorReading {
 std::string ValuesLine(const QuantityValues& values, std::span<const SampleColumn> shown);
 
 /// Returns the cursors' panel: each cursor's time and values, then Δt, 1/Δt and each value's difference B − A.
-std::vector<std::string> CursorPanelLines(const std::optional<CursorReading>& a, const std::optional<CursorReading>& b,
+std::vector<std::string> CursorPanelTexts(const std::optional<CursorReading>& a, const std::optional<CursorReading>& b,
                                           std::span<const SampleColumn> shown);
 
 } // namespace rlc

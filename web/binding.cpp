@@ -303,7 +303,7 @@ val CursorPanel(const val& a, const val& b)
 {
     constexpr std::array<rlc::SampleColumn, 1> shown{rlc::SampleColumn::iserie};
     val lines = val::array();
-    for (const std::string& line : rlc::CursorPanelLines(ReadingOf(a), ReadingOf(b), shown))
+    for (const std::string& line : rlc::CursorPanelTexts(ReadingOf(a), ReadingOf(b), shown))
         lines.call<void>("push", line);
     return lines;
 }

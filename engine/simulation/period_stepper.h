@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulation itself: the sample step over one period of the square wave, the steady-state and transient runs.
+
 #include "core/circuit_parameters.h"
 #include "core/memory_guard.h"
 #include "core/sample_buffers.h"

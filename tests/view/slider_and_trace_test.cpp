@@ -80,12 +80,12 @@ TEST(Cursors, NearestSampleAndThePanel)
     const std::array<SampleColumn, 2> shown{SampleColumn::iserie, SampleColumn::vC};
     const CursorReading a{.seconds = 1e-3, .values = {10.0, 0.0281, 31.0, -2.0}};
     const CursorReading b{.seconds = 3.5e-3, .values = {0.0, -0.25, 12.5, 1.0}};
-    const std::vector<std::string> lines = CursorPanelLines(a, b, shown);
+    const std::vector<std::string> lines = CursorPanelTexts(a, b, shown);
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0], "A: t = 1 ms; iserie = 28.1 mA; vC = 31 V");
     EXPECT_EQ(lines[1], "B: t = 3.5 ms; iserie = -250 mA; vC = 12.5 V");
     EXPECT_EQ(lines[2], "Δt = 2.5 ms; 1/Δt = 400 Hz; Δiserie = -278.1 mA; ΔvC = -18.5 V");
-    EXPECT_EQ(CursorPanelLines(std::nullopt, b, shown).size(), 1U);
+    EXPECT_EQ(CursorPanelTexts(std::nullopt, b, shown).size(), 1U);
     EXPECT_EQ(QuantityName(SampleColumn::e), "e(t)");
 }
 

@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 #include "view/figure_texts.h"
 
+#include "commands/parameter_form.h"
 #include "widgets/controls.h"
 #include "simulation/exact_solution.h"
 #include "core/fault.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QProgressDialog>
@@ -26,7 +28,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The progress dialog, the graphs' captions and the results' notes, translated in the context rlc::Commands.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Commands)
 };
@@ -186,6 +188,21 @@ const RunReporter*& InstalledReporter()
     return reporter;
 }
 
+// Shows a command's fault over `parent`, then puts the focus on the field it is about, its text selected: the user's
+// next step is to mend that text, which waits to be typed over.
+void ReportCommandFault(QWidget* parent, const Fault& fault)
+{
+    ReportFault(parent, fault);
+    const ParameterForm* form = ParameterForm::OfWindow(parent);
+    if (QLineEdit* box = form ? form->FaultField(fault) : nullptr) {
+        QWidget* window = box->window();
+        window->raise();
+        window->activateWindow();
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+}
+
 } // namespace
 
 ScopedRunReporter::ScopedRunReporter(const RunReporter& reporter)
@@ -207,7 +224,7 @@ CommandResult RunWithProgress(QWidget* parent, const CommandWork& work)
         if (reporter)
             reporter->fault(fault);
         else
-            ReportFault(parent, fault);
+            ReportCommandFault(parent, fault);
     });
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The main window's three commands and how every command runs: on a work copy of the state, under progress, reporting
+// its fault.
+
 #include "core/circuit_parameters.h"
 #include "simulation/simulation_state.h"
 #include "simulation/period_stepper.h"

@@ -530,7 +530,7 @@ void PlotArea::SetReadout(const QString& text)
     if (text == m_readout)
         return;
     m_readout = text;
-    NotifyValueChanged(*this, text);
+    NotifyValueChanged(*this);
 }
 
 } // namespace rlc

@@ -1,5 +1,7 @@
 #pragma once
 
+// The plot area: the retained drawing in plot units, the view painted over it, and the pointer in plot units.
+
 #include "plot/plot_scale.h"
 #include "plot/plot_view.h"
 #include "plot/view_drawing.h"

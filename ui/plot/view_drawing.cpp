@@ -224,8 +224,9 @@ QString ValuesLine(const QuantityValues& values, const PlotView& view)
     return QString::fromStdString(rlc::ValuesLine(values, Shown(view)));
 }
 
-QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
+CursorPanelLines CursorPanel(GraphSamples& samples, const PlotView& view)
 {
+    CursorPanelLines panel;
     std::optional<CursorReading> a, b;
     try {
         if (view.cursorA)
@@ -235,11 +236,11 @@ QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
             if (const std::optional<GraphSample> s = samples.NearestSample(*view.cursorB))
                 b = CursorReading{.seconds = s->seconds, .values = s->values};
     } catch (const Fault&) {
-        return {}; // the samples cannot be had again: no memory for a period
+        return panel; // the samples cannot be had again: no memory for a period
     }
-    QStringList panel;
-    for (const std::string& line : CursorPanelLines(a, b, Shown(view)))
-        panel << QString::fromStdString(line);
+    panel.cursorLines = (a ? 1 : 0) + (b ? 1 : 0);
+    for (const std::string& line : CursorPanelTexts(a, b, Shown(view)))
+        panel.lines << QString::fromStdString(line);
     return panel;
 }
 
@@ -297,7 +298,9 @@ PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, c
     };
     if (view.AnyCursor()) {
         decoration.cursorColumns = {column(view.cursorA), column(view.cursorB)};
-        decoration.panel = CursorPanel(samples, view);
+        CursorPanelLines panel = CursorPanel(samples, view);
+        decoration.panel = std::move(panel.lines);
+        decoration.panelCursorLines = panel.cursorLines;
     }
     return decoration;
 }

@@ -25,7 +25,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The resonance legend's lines and the figure's title, translated in the context rlc::ResonanceFigure.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceFigure)
 };
@@ -176,8 +176,8 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
 {
-    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
-        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName, CsvDialect dialect) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The resonance curve's exports: the figure copied, saved or printed, its legend, and its points written as CSV.
+
 #include "export/plot_export.h"
 #include "resonance/resonance_curve.h"
 #include "resonance/resonance_plot.h"

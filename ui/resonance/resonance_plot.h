@@ -1,5 +1,7 @@
 #pragma once
 
+// The resonance chart: the curve's three peak currents against f on a log scale, its marks and its read-out cursor.
+
 #include "analysis/resonance_sweep.h"
 #include "resonance/resonance_curve.h"
 #include "widgets/si_text.h" // the charts' and the figures' numbers
@@ -22,9 +24,6 @@ namespace rlc {
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
 
-/// Returns the note that tells where points are missing and why, or an empty text where none is:
-/// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."
-QString MissingPointsNote(const ResonanceCurve& curve);
 
 /// Returns the line on the half-power band and the measured Q beside Qris.
 QString BandLine(const ResonanceCurve& curve);

@@ -1,7 +1,6 @@
 #include "widgets/controls.h"
 #include "view/field_table.h"
 
-#include "core/circuit_parameters.h"
 #include "core/fault.h"
 
 #include <QCoreApplication>
@@ -9,7 +8,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,14 +22,13 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The fault box's title, translated in the context rlc::Controls.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Controls)
 };
@@ -76,19 +73,6 @@ QString FitText(const QString& message, const QFont& font, int width, int maxLin
             return fitted + QChar(0x2026);
     }
     return fitted;
-}
-
-// The text box, in the window of `parent`, of the field called `field`, or null where there is none.
-QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
-{
-    if (!parent || field.empty())
-        return nullptr;
-    const auto named = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [field](const ParameterField& f) { return f.name == field; });
-    if (named == kParameterFields.end())
-        return nullptr;
-    return parent->window()->findChild<QLineEdit*>(
-        QString::fromLatin1(ObjectNameOf(*named).data(), static_cast<qsizetype>(ObjectNameOf(*named).size())));
 }
 
 
@@ -157,18 +141,7 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     return box;
 }
 
-void ReportFault(QWidget* parent, const Fault& fault)
-{
-    ReportMessage(parent, QString::fromUtf8(fault.what()));
-    // The user's next step is to mend the text at fault: it waits, selected, to be typed over.
-    if (QLineEdit* box = FieldBox(parent, fault.field())) {
-        QWidget* window = box->window();
-        window->raise();
-        window->activateWindow();
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-    }
-}
+void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
 
 // Linked in with the windows, the message box shows every message that no reporter takes.
 [[maybe_unused]] const MessagePresenter g_presenterBefore =

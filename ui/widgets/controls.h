@@ -1,5 +1,7 @@
 #pragma once
 
+// What every window's controls share: twips, the font, the icon, the fault box, and the button and picture controls.
+
 #include "text/message_report.h"
 #include "text/translations.h"
 
@@ -21,6 +23,10 @@ class QMessageBox;
 class QPainter;
 
 namespace rlc {
+
+/// The property that keeps a window's action out of its context menus: set true, the action belongs to the window's
+/// menu bar and keys alone, as opening and saving files do.
+inline constexpr char kMenuBarOnly[] = "rlcMenuBarOnly";
 
 class Fault;
 
@@ -51,7 +57,7 @@ QIcon WindowIcon();
 /// Makes the critical message box titled "Circuito RLC serie" for `message`, cut to fit the screen and wrapped softly.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
 
-/// Reports a fault of a command through ReportMessage, then puts the focus on the field it is about, its text selected.
+/// Reports a fault through ReportMessage, its message as the user reads it.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.
