@@ -1,5 +1,4 @@
 #include "adjust/adjustments_window.h"
-#include "view/field_table.h"
 
 #include "adjust/auto_update.h"
 #include "commands/parameter_form.h"

@@ -1,5 +1,4 @@
 #include "adjust/auto_update.h"
-#include "view/field_table.h"
 
 #include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"

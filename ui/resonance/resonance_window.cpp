@@ -1,5 +1,4 @@
 #include "resonance/resonance_window.h"
-#include "view/field_table.h"
 
 #include "adjust/auto_update.h"
 #include "commands/commands.h"

@@ -1,5 +1,4 @@
 #include "widgets/controls.h"
-#include "view/field_table.h"
 
 #include "core/fault.h"
 
