@@ -468,6 +468,16 @@ val FaultedRangesArray(const std::vector<rlc::FaultedRange>& ranges)
 }
 
 // The marks of a curve whose points the workers computed: fris, Qris, the band, the measured Q, the sub-resonances.
+rlc::SweepPoint SweepPointOf(const val& v)
+{
+    return {.f = v["f"].as<double>(),
+            .simulated = OptionalOf(v["simulated"]),
+            .simulatedFault = PointFaultOf(v["simulatedFault"]),
+            .exact = OptionalOf(v["exact"]),
+            .exactFault = PointFaultOf(v["exactFault"]),
+            .firstHarmonic = v["firstHarmonic"].as<double>()};
+}
+
 // The sweep whose points the workers computed, read back from the page.
 rlc::ResonanceSweep SweepOf(const val& texts, const val& points)
 {
@@ -476,15 +486,8 @@ rlc::ResonanceSweep SweepOf(const val& texts, const val& points)
     sweep.resonance = rlc::ComputeResonance(sweep.parameters);
     const auto count = points["length"].as<std::size_t>();
     sweep.points.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const val v = points[k];
-        sweep.points.push_back({.f = v["f"].as<double>(),
-                                .simulated = OptionalOf(v["simulated"]),
-                                .simulatedFault = PointFaultOf(v["simulatedFault"]),
-                                .exact = OptionalOf(v["exact"]),
-                                .exactFault = PointFaultOf(v["exactFault"]),
-                                .firstHarmonic = v["firstHarmonic"].as<double>()});
-    }
+    for (std::size_t k = 0; k < count; ++k)
+        sweep.points.push_back(SweepPointOf(points[k]));
     return sweep;
 }
 
@@ -793,5 +796,7 @@ EMSCRIPTEN_BINDINGS(rlc_engine)
     emscripten::function("siText", &SiText);
     emscripten::function("nearestSample", &NearestSample);
     emscripten::function("viewPolylines", &ViewPolylines);
+    emscripten::function("resonanceReadout", +[](const val& point) { return rlc::ResonanceReadout(SweepPointOf(point)); });
+    emscripten::function("shortestNumberText", &rlc::ShortestNumberText);
     emscripten::function("cursorPanel", &CursorPanel);
 }

@@ -90,5 +90,17 @@ TEST(ResonanceCsv, ShortestDigitsEmptyCellsAndTheFaultQuoted)
                                        "3,1,,0.5,senza regime\n");
 }
 
+TEST(ResonanceTexts, ReadOutAndTheShortestTextOfAFrequency)
+{
+    const SweepPoint point{.f = 159.15494309189535, .simulated = 0.2612, .simulatedFault = {}, .exact = {},
+                           .exactFault = PointFault{FaultKind::InvalidOperation, "x"}, .firstHarmonic = 0.25471};
+    EXPECT_EQ(ResonanceReadout(point),
+              "f = 159.2 Hz; simulata = 261.2 mA; esatta = nessun valore; prima armonica = 254.7 mA");
+    EXPECT_EQ(ShortestNumberText(15.9), "15.9");
+    EXPECT_EQ(ShortestNumberText(1e-5), "1e-05");
+    EXPECT_EQ(ShortestNumberText(0.0001), "0.0001");
+    EXPECT_EQ(ShortestNumberText(159.15494309189535), "159.15494309189535");
+}
+
 } // namespace
 } // namespace rlc

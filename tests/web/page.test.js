@@ -704,6 +704,39 @@ test("the plot zooms its time by wheel, keys and pinch, pans by a drag only whil
   await page.close();
 });
 
+test("a point of the curve picked by keys or a tap is read out, and \"Usa questa frequenza\" writes its f into the field", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await page.evaluate(() => {
+    document.getElementById("sweep-from").value = "15.9";
+    document.getElementById("sweep-to").value = "1591";
+    document.getElementById("sweep-points").value = "60";
+    return window.rlcPage.runSweep(2);
+  });
+  assert.equal(await page.$eval("#sweep-use", (e) => e.disabled), true);
+  await page.focus("#sweep-canvas");
+  await page.keyboard.press("Home");
+  assert.match(await page.$eval("#sweep-readout", (e) => e.textContent),
+    /^f = 15\.9 Hz; simulata = [0-9.]+ mA; esatta = [0-9.]+ mA; prima armonica = [0-9.]+ mA$/);
+  await page.click("#sweep-use");
+  assert.equal(await page.$eval("#Text7", (e) => e.value), "15.9");
+  assert.ok((await page.evaluate(() => location.hash)).includes("f=15.9"));
+  // A tap in the middle of the chart picks a point there; its f, written back, reads as the same number.
+  await page.$eval("#sweep-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#sweep-canvas")).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => !document.getElementById("sweep-readout").textContent.startsWith("f = 15.9 Hz"));
+  await page.click("#sweep-use");
+  const same = await page.evaluate(() => {
+    const text = document.getElementById("Text7").value;
+    const chosen = window.rlcPage.curve().points.find((p) => window.rlcPage.engine().parseNumber(text, "f").value === p.f);
+    return { text, found: chosen !== undefined };
+  });
+  assert.ok(same.found, same.text);
+  assert.ok(same.text.replace(/e.*$/, "").replace(/[^0-9]/g, "").replace(/^0+/, "").length <= 17, same.text);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
 async function pageState(page, withCsv = true) {
   return page.evaluate(async (withCsv) => {

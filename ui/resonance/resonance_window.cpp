@@ -1,4 +1,5 @@
 #include "resonance/resonance_window.h"
+#include "view/resonance_texts.h"
 
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
@@ -40,7 +41,6 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
 };
 
-constexpr int kMaxShortestDigits = 17; // every double reads back from this many significant digits
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
@@ -100,22 +100,7 @@ QLabel* MakeNoteLabel(const char* name, QWidget* parent)
 
 } // namespace
 
-QString ShortestFieldText(double value)
-{
-    std::array<char, 40> digits{};
-    for (int precision = 1; precision <= kMaxShortestDigits; ++precision) {
-        char* end =
-            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
-        const std::string text(digits.data(), static_cast<std::size_t>(end - digits.data()));
-        try {
-            if (ParseNumber(text) == value)
-                return QString::fromStdString(text);
-        } catch (const Fault&) {
-        }
-    }
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
-}
+QString ShortestFieldText(double value) { return QString::fromStdString(ShortestNumberText(value)); }
 
 // The window's actions that its context menus list: all but those of the menu bar alone.
 static QList<QAction*> ContextMenuActions(const QWidget& window)

@@ -756,6 +756,9 @@ export function startPage() {
       bringIntoView("sweep-canvas");
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
+      picked = null;
+      $("sweep-readout").textContent = "";
+      $("sweep-use").disabled = true;
       $("sweep-csv").disabled = false;
       return curve;
     }, function (error) {
@@ -805,6 +808,36 @@ export function startPage() {
     });
     return lines.join("\n");
   }
+  // A point of the curve picked by the pointer, a tap or Left and Right: its read-out, and "Usa questa frequenza"
+  // writes its f into the f field in the shortest text that reads back to it.
+  var picked = null;
+  function pickPoint(k) {
+    if (!curve) return;
+    picked = Math.max(0, Math.min(curve.points.length - 1, k));
+    $("sweep-readout").textContent = engine.resonanceReadout(curve.points[picked]);
+    $("sweep-use").disabled = false;
+  }
+  $("sweep-canvas").addEventListener("pointerup", function (e) {
+    if (!curve) return;
+    var c = $("sweep-canvas");
+    pickPoint(RlcResonance.NearestPoint(c, curve, e.offsetX * c.width / (c.clientWidth || c.width)));
+  });
+  $("sweep-canvas").addEventListener("keydown", function (e) {
+    if (!curve) return;
+    var n = curve.points.length, step = e.shiftKey ? Math.max(1, Math.floor(n / 10)) : 1;
+    var from = picked === null ? Math.floor(n / 2) : picked;
+    var to = e.key === "ArrowLeft" ? from - step : e.key === "ArrowRight" ? from + step : e.key === "Home" ? 0
+      : e.key === "End" ? n - 1 : null;
+    if (to === null) return;
+    e.preventDefault();
+    pickPoint(to);
+  });
+  $("sweep-use").addEventListener("click", function () {
+    if (!curve || picked === null) return;
+    var field = $(FIELDS.filter(function (f) { return f[0] === "f"; })[0][1]);
+    field.value = engine.shortestNumberText(curve.points[picked].f);
+    fieldChanged(field, false);
+  });
   $("sweep-run").addEventListener("click", function () { runSweep(); });
   $("sweep-cancel").addEventListener("click", function () {
     if (sweepRun) sweepRun.cancel();

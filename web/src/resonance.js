@@ -176,4 +176,15 @@ function Draw(canvas, curve, analysis, f, withPrefix) {
   g.fillText("prima armonica", lx + 30, ly + 43);
 }
 
-export { Sweep, Draw };
+// The point of `curve` drawn nearest the abscissa `x` of the canvas, by the logarithm of f: its index.
+function NearestPoint(canvas, curve, x) {
+  var pts = curve.points, plotW = canvas.width - MARGIN.left - MARGIN.right;
+  var f0 = pts[0].f, f1 = pts[pts.length - 1].f;
+  var logF = Math.log(f0) + (x - MARGIN.left) / plotW * Math.log(f1 / f0);
+  var best = 0;
+  for (var k = 1; k < pts.length; ++k)
+    if (Math.abs(Math.log(pts[k].f) - logF) < Math.abs(Math.log(pts[best].f) - logF)) best = k;
+  return best;
+}
+
+export { Sweep, Draw, NearestPoint };
