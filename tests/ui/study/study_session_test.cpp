@@ -2,7 +2,10 @@
 // in the window's title, a file it cannot read changing nothing.
 
 #include "export/plot_export.h"
+#include "core/number_text.h"
 #include "io/study_file.h"
+#include "measurements/measurements_window.h"
+#include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
 #include "study/study_session.h"
 #include "window_test_support.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +109,71 @@ private slots:
         QVERIFY(!m_window->study().IsChanged());
         for (QWidget* box : m_window->ResultBoxes())
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
+    }
+
+    void measurementsTravelWithTheStudy()
+    {
+        rlc::Study study;
+        study.measurements = {.kind = "risonanza",
+                              .columns = {"f [Hz]", "VR [V]", "dVR [V]"},
+                              .rows = {{"100", "0,125", "0,01"}, {"159", "0,25"}, {"200", "0,1", "0,01"}},
+                              .excluded = {false, true, false},
+                              .measuringResistor = "10",
+                              .reading = "picco-picco",
+                              .probeFactor = 10};
+        study.fit.freeValues = {"R", "C"};
+        const QString fileName = m_dir.filePath(QStringLiteral("misure.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        // The study's table opens the Misure window, which shows it as typed.
+        auto* measurements = qobject_cast<rlc::MeasurementsWindow*>(
+            rlc::MeasurementsWindow::Open(*m_window));
+        QVERIFY(measurements);
+        auto* table = Control<QTableWidget>(*measurements, "MeasurementsTable");
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("0,125"));
+        QCOMPARE(table->item(1, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(Control<QComboBox>(*measurements, "ReadingBox")->currentIndex(), 1);
+        QCOMPARE(Control<QComboBox>(*measurements, "ProbeBox")->currentIndex(), 1);
+        QVERIFY(!m_window->study().IsChanged());
+        rlc::Study captured = m_window->study().Capture();
+        QCOMPARE(captured.measurements, study.measurements);
+        QCOMPARE(captured.fit.freeValues, study.fit.freeValues);
+        // Closed, the window leaves its table in the study for the next save.
+        table->setItem(2, 2, new QTableWidgetItem(QStringLiteral("0,11")));
+        measurements->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        captured = m_window->study().Capture();
+        QCOMPARE(captured.measurements.rows[2][1], std::string("0,11"));
+        QVERIFY(m_window->study().IsChanged());
+    }
+
+    void theResonanceCurveTakesTheStudysRange()
+    {
+        rlc::Study study;
+        study.resonance = {"100", "1k", "50"};
+        const QString fileName = m_dir.filePath(QStringLiteral("curva.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        rlc::ResonanceWindow* curve = rlc::ResonanceWindow::Open(*m_window);
+        QVERIFY(curve);
+        // The fields show the curve's bounds in the window's own notation.
+        QCOMPARE(rlc::ParseNumber(Control<QLineEdit>(*curve, "FromField")->text().toStdString(), "da"), 100.0);
+        QCOMPARE(rlc::ParseNumber(Control<QLineEdit>(*curve, "ToField")->text().toStdString(), "a"), 1000.0);
+        QCOMPARE(Control<QLineEdit>(*curve, "PointsField")->text(), QStringLiteral("50"));
+        Control<QLineEdit>(*curve, "FromField")->setText(QStringLiteral("120"));
+        Control<QLineEdit>(*curve, "PointsField")->setText(QStringLiteral("70"));
+        const rlc::StudyResonance shown = m_window->study().Capture().resonance;
+        QCOMPARE(shown.from, std::string("120"));
+        QCOMPARE(shown.points, std::string("70"));
+        curve->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        QCOMPARE(m_window->study().Capture().resonance, shown);
     }
 
     void aFileItCannotReadChangesNothing_data()
