@@ -15,6 +15,7 @@
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
 #include "resonance_batch.h"
+#include "spectrum_batch.h"
 #include "simulation/simulation_state.h"
 #include "standard_streams.h"
 #include "plot/view_drawing.h"
@@ -145,6 +146,8 @@ int RunBatch(const CommandLine& commandLine)
     const InterruptibleScope interruptible;
     if (commandLine.resonance)
         return RunResonanceBatch(commandLine);
+    if (commandLine.spectrum)
+        return RunSpectrumBatch(commandLine);
     bool failed = false;
     const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
         PrintError(message + QLatin1Char('\n'));

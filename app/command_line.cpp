@@ -4,6 +4,7 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
+#include "analysis/spectrum.h"
 #include "resonance/resonance_window.h"
 
 #include <QCommandLineOption>
@@ -27,7 +28,8 @@ const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]";
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
@@ -75,18 +77,19 @@ struct Options {
                                   "scrive in tre righe, senza aprire finestre.")};
     QCommandLineOption csv{QStringLiteral("csv"),
                            Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
-                                  "periodo a regime, in formato CSV; con --risonanza, i punti della curva."),
+                                  "periodo a regime, in formato CSV; con --risonanza, i punti della curva; con "
+                                  "--spettro, le armoniche."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
                                 "salva con gli assi numerati e la sua legenda in --png, --svg o --pdf."),
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
-                           Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption svg{QStringLiteral("svg"),
-                           Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
-                           Tr::tr("Con --grafico o --risonanza, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
                                   "in grafica vettoriale."),
                            QStringLiteral("FILE")};
     QCommandLineOption traces{QStringLiteral("tracce"),
@@ -114,6 +117,14 @@ struct Options {
                                Tr::tr("Con --risonanza, i thread che calcolano i punti (predefinito: uno per "
                                       "processore)."),
                                QStringLiteral("T")};
+    QCommandLineOption spectrum{QStringLiteral("spettro"),
+                                Tr::tr("Calcola lo spettro a regime, le armoniche di e(t), iserie, vC e vL, e scrive la "
+                                       "distorsione armonica totale di iserie e la parte del suo valore efficace nella "
+                                       "fondamentale, esatte e simulate, senza aprire finestre.")};
+    QCommandLineOption harmonics{QStringLiteral("armoniche"),
+                                 Tr::tr("Con --spettro, il numero K di armoniche, da 1 a N/2 (predefinito %1).")
+                                     .arg(kDefaultHarmonics),
+                                 QStringLiteral("K")};
     QCommandLineOption exact{QStringLiteral("esatto"),
                              Tr::tr("Con --calcola, scrive anche il picco della soluzione esatta del circuito, "
                                     "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
@@ -128,7 +139,7 @@ struct Options {
                "iniziali."));
         for (const QCommandLineOption* option :
              {&help, &version, &compute, &csv, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact, &resonance,
-              &from, &to, &points, &threads})
+              &from, &to, &points, &threads, &spectrum, &harmonics})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -200,7 +211,7 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     QString repeated; // the last option given more than once
     for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.pdf,
                                              &options.traces, &options.from, &options.to, &options.points,
-                                             &options.threads})
+                                             &options.threads, &options.harmonics})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
@@ -241,11 +252,13 @@ QString CheckCombination(const CommandLine& c)
 {
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
+    if (c.spectrum && (c.compute || c.graph || c.resonance))
+        return Tr::tr("--spettro esclude --calcola, --grafico e --risonanza.");
     if (c.commonScale && c.graph != CommandLine::Graph::Transient)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
-    if (c.resonance)
+    if (c.resonance || c.spectrum)
         return {};
     if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola o con --risonanza.");
@@ -349,6 +362,40 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
     return {};
 }
 
+// Reads --spettro and --armoniche; returns why they are refused, or an empty text.
+QString ReadSpectrumOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    c.spectrum = parser.isSet(options.spectrum);
+    if (!c.spectrum)
+        return parser.isSet(options.harmonics) ? Tr::tr("--armoniche va usato con --spettro.") : QString();
+    c.harmonics = kDefaultHarmonics;
+    if (parser.isSet(options.harmonics)) {
+        const QString text = parser.value(options.harmonics);
+        bool ok = false;
+        c.harmonics = text.toInt(&ok);
+        if (!ok || c.harmonics < 1)
+            return Tr::tr("--armoniche vuole un numero intero di armoniche, almeno 1, non %1.").arg(Quoted(text));
+    }
+    return {};
+}
+
+// K against the N of the fields, where N reads (a field at fault is the run's to report).
+QString CheckHarmonics(const CommandLine& c)
+{
+    if (!c.spectrum)
+        return {};
+    try {
+        const CircuitParameters parameters = ReadCircuitParameters(c.texts);
+        if (c.harmonics > parameters.N / 2)
+            return Tr::tr("--armoniche %1 è troppo: con N = %2 le armoniche vanno da 1 a N/2 = %3.")
+                .arg(c.harmonics)
+                .arg(parameters.N)
+                .arg(parameters.N / 2);
+    } catch (const Fault&) {
+    }
+    return {};
+}
+
 // The range's bounds in order, against the default of the one not given; returns why not, or an empty text.
 QString CheckRange(const CommandLine& c)
 {
@@ -396,12 +443,16 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     if (commandLine.error.isEmpty())
         commandLine.error = ReadResonanceOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadSpectrumOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckRange(commandLine);
-    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance))
+    if (commandLine.error.isEmpty())
+        commandLine.error = CheckHarmonics(commandLine);
+    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance || commandLine.spectrum))
         commandLine.action = CommandLine::Action::Batch;
     return commandLine;
 }

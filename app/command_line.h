@@ -30,6 +30,8 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    bool spectrum = false;           // --spettro
+    std::int32_t harmonics = 0;      // --armoniche; kDefaultHarmonics when not given
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty

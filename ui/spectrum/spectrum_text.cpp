@@ -1,0 +1,99 @@
+#include "spectrum/spectrum_text.h"
+
+#include "files/whole_file.h"
+#include "widgets/si_text.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::SpectrumText)
+};
+
+constexpr int kDigits = 4;
+
+QString Percent(double share) { return QString::number(100.0 * share, 'f', 2); }
+
+} // namespace
+
+QStringList DistortionLines(const HarmonicDistortion& distortion, bool simulated)
+{
+    const QString which = simulated ? Tr::tr(" simulata") : QString();
+    return {Tr::tr("THD iserie%1 = %2 %").arg(which, Percent(distortion.thd)),
+            Tr::tr("fondamentale%1 = %2 % del valore efficace").arg(which, Percent(distortion.fundamentalShare))};
+}
+
+QString EstimateLine(const Spectrum& s)
+{
+    const double error = s.exactPeak > 0.0 ? s.estimate / s.exactPeak - 1.0 : 0.0;
+    QString line = Tr::tr("Stima 2E/(πR) = %1 contro il picco esatto %2 (%3%4 %)")
+                       .arg(SiText(s.estimate, QStringLiteral("A"), kDigits), SiText(s.exactPeak, QStringLiteral("A"), kDigits),
+                            error >= 0.0 ? QStringLiteral("+") : QStringLiteral("-"),
+                            QString::number(100.0 * std::abs(error), 'f', 1));
+    if (s.simulatedPeak)
+        line += Tr::tr("; simulato %1").arg(SiText(*s.simulatedPeak, QStringLiteral("A"), kDigits));
+    return line + QLatin1Char('.');
+}
+
+QString HarmonicReadout(const Spectrum& s, std::int32_t k)
+{
+    if (k < 0 || k >= static_cast<std::int32_t>(s.lines.size()))
+        return {};
+    const SpectrumLine& line = s.lines[static_cast<std::size_t>(k)];
+    const QString simulated = line.iserieSimulated ? SiText(*line.iserieSimulated, QStringLiteral("A"), kDigits)
+                                                   : Tr::tr("non calcolata");
+    return Tr::tr("k = %1; f = %2; e = %3; iserie esatta = %4; simulata = %5; vC = %6; vL = %7")
+        .arg(QString::number(k), SiText(line.f, QStringLiteral("Hz"), kDigits), SiText(line.e, QStringLiteral("V"), kDigits),
+             SiText(line.iserieExact, QStringLiteral("A"), kDigits), simulated,
+             SiText(line.vCExact, QStringLiteral("V"), kDigits), SiText(line.vLExact, QStringLiteral("V"), kDigits));
+}
+
+QString SpectrumDescription(const Spectrum& s)
+{
+    if (s.lines.size() < 2)
+        return Tr::tr("Nessuno spettro calcolato.");
+    // The three largest harmonics of the current, the largest first.
+    std::vector<std::int32_t> order;
+    for (std::int32_t k = 1; k < static_cast<std::int32_t>(s.lines.size()); ++k)
+        order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return s.lines[static_cast<std::size_t>(a)].iserieExact > s.lines[static_cast<std::size_t>(b)].iserieExact;
+    });
+    order.resize(std::min<std::size_t>(order.size(), 3));
+    QStringList largest;
+    for (const std::int32_t k : order)
+        largest << Tr::tr("k = %1 (%2, %3)")
+                       .arg(k)
+                       .arg(SpokenSiText(s.lines[static_cast<std::size_t>(k)].f, Tr::tr("hertz"), kDigits),
+                            SpokenSiText(s.lines[static_cast<std::size_t>(k)].iserieExact, Tr::tr("ampere"), kDigits));
+    QString text = Tr::tr("Spettro delle armoniche da 1 a %1: barre per e(t), iserie esatta e simulata, vC e vL. "
+                          "Le armoniche più ampie di iserie sono %2. ")
+                       .arg(s.K)
+                       .arg(largest.join(QStringLiteral(", ")));
+    text += Tr::tr("La distorsione armonica totale di iserie è del %1 per cento; la fondamentale porta il %2 per cento "
+                   "del valore efficace.")
+                .arg(Percent(s.exact.thd), Percent(s.exact.fundamentalShare));
+    return text;
+}
+
+bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path)
+{
+    const std::string text = SpectrumCsv(spectrum);
+    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
+               if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+                   return true;
+               reason = device.errorString();
+               return false;
+           }) == WriteOutcome::Written;
+}
+
+} // namespace rlc
