@@ -2,10 +2,10 @@
 
 #include "core/fault.h"
 #include "core/sample_buffers.h"
+#include "platform/portable.h"
 #include "simulation/exact_solution.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -24,7 +24,7 @@ double SquareWaveHarmonic(double E, std::int32_t k)
 void AppendNumber(std::string& row, double value)
 {
     std::array<char, 32> digits{};
-    row.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+    row.append(digits.data(), detail::WriteShortest(digits.data(), digits.data() + digits.size(), value));
 }
 
 } // namespace

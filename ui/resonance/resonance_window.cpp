@@ -113,6 +113,13 @@ ParameterTexts FieldTexts(const QWidget& form)
     return texts;
 }
 
+void OnFieldsEdited(const QWidget& form, QObject& receiver, const std::function<void()>& edited)
+{
+    for (const ParameterField& field : kParameterFields)
+        if (QLineEdit* edit = FieldOf(form, field.objectName))
+            QObject::connect(edit, &QLineEdit::textChanged, &receiver, edited);
+}
+
 QString ShortestFieldText(double value)
 {
     std::array<char, 40> digits{};
@@ -244,9 +251,7 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         m_use->setEnabled(true);
         m_readout->setText(m_plot->readout());
     });
-    for (const ParameterField& field : kParameterFields)
-        if (QLineEdit* edit = FieldOf(form, field.objectName))
-            connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
+    OnFieldsEdited(form, *this, [this] { UpdateStaleNote(); });
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
     if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {

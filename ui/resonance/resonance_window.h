@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,9 @@ inline constexpr double kResonanceRangeFactor = 10.0;
 
 /// Returns the texts of the seven parameter fields of the main window `form`, found by their object names.
 ParameterTexts FieldTexts(const QWidget& form);
+
+/// Calls `edited` whenever one of the seven parameter fields of `form` changes its text, for as long as `receiver` lives.
+void OnFieldsEdited(const QWidget& form, QObject& receiver, const std::function<void()>& edited);
 
 /// Returns the shortest text that the fields read back as exactly `value`.
 QString ShortestFieldText(double value);

@@ -44,17 +44,19 @@ QString EstimateLine(const Spectrum& s)
     return line + QLatin1Char('.');
 }
 
-QString HarmonicReadout(const Spectrum& s, std::int32_t k)
+QString HarmonicReadout(const Spectrum& s, std::int32_t k, bool spoken)
 {
     if (k < 0 || k >= static_cast<std::int32_t>(s.lines.size()))
         return {};
     const SpectrumLine& line = s.lines[static_cast<std::size_t>(k)];
-    const QString simulated = line.iserieSimulated ? SiText(*line.iserieSimulated, QStringLiteral("A"), kDigits)
-                                                   : Tr::tr("non calcolata");
+    const auto text = [spoken](double value, const char* unit, const QString& word) {
+        return spoken ? SpokenSiText(value, word, kDigits) : SiText(value, QString::fromLatin1(unit), kDigits);
+    };
+    const QString volt = Tr::tr("volt"), ampere = Tr::tr("ampere");
+    const QString simulated = line.iserieSimulated ? text(*line.iserieSimulated, "A", ampere) : Tr::tr("non calcolata");
     return Tr::tr("k = %1; f = %2; e = %3; iserie esatta = %4; simulata = %5; vC = %6; vL = %7")
-        .arg(QString::number(k), SiText(line.f, QStringLiteral("Hz"), kDigits), SiText(line.e, QStringLiteral("V"), kDigits),
-             SiText(line.iserieExact, QStringLiteral("A"), kDigits), simulated,
-             SiText(line.vCExact, QStringLiteral("V"), kDigits), SiText(line.vLExact, QStringLiteral("V"), kDigits));
+        .arg(QString::number(k), text(line.f, "Hz", Tr::tr("hertz")), text(line.e, "V", volt),
+             text(line.iserieExact, "A", ampere), simulated, text(line.vCExact, "V", volt), text(line.vLExact, "V", volt));
 }
 
 QString SpectrumDescription(const Spectrum& s)

@@ -7,6 +7,7 @@
 #include "widgets/controls.h"
 #include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
+#include "spectrum/spectrum_window.h"
 #include "widgets/scrolling_client.h"
 
 #include <QAction>
@@ -272,6 +273,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
+    InstallSpectrumEntry(*this);
     AddAdjustmentActions();
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/scrolling_client.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
+#include "spectrum/spectrum_window.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -171,6 +172,7 @@ PlotWindow::PlotWindow()
     });
 
     AddViewActions();
+    AddSpectrumAction();
     AddExportActions();
     connect(m_picture1, &PlotArea::cursorPlaced, this, &PlotWindow::PlaceCursor);
     connect(m_picture1, &PlotArea::dragged, this, &PlotWindow::Pan);
@@ -460,14 +462,43 @@ void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
         QToolTip::showText(globalPosition, shown, m_picture1);
 }
 
+void PlotWindow::AddSpectrumAction()
+{
+    // The spectrum of the circuit whose fields drew the graph: the main window's that ran the last graph command.
+    auto* spectrum = new QAction(tr("Spettro..."), this);
+    spectrum->setObjectName(QStringLiteral("OpenSpectrum"));
+    spectrum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    spectrum->setShortcutContext(Qt::WindowShortcut);
+    addAction(spectrum);
+    connect(spectrum, &QAction::triggered, this, [this] {
+        if (m_form)
+            RunOutsideAutoUpdate(*this, [this] {
+                if (m_form)
+                    SpectrumWindow::Open(*m_form);
+            });
+    });
+    m_viewActions.append(nullptr);
+    m_viewActions.append(spectrum);
+}
+
+void PlotWindow::SetForm(QWidget* form)
+{
+    if (form)
+        m_form = form;
+}
+
 void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotSteadyState(PlotWindow::Load()->drawing(), state, texts, parent);
+    PlotWindow* window = PlotWindow::Load();
+    window->SetForm(parent);
+    PlotSteadyState(window->drawing(), state, texts, parent);
 }
 
 void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotWithTransient(PlotWindow::Load()->drawing(), state, texts, parent);
+    PlotWindow* window = PlotWindow::Load();
+    window->SetForm(parent);
+    PlotWithTransient(window->drawing(), state, texts, parent);
 }
 
 } // namespace rlc

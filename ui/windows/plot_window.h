@@ -7,6 +7,7 @@
 #include "plot/view_drawing.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QPolygonF>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +52,9 @@ public:
     /// Returns the samples of the graph shown, as the traces, cursors and tooltip read them.
     GraphSamples& samples() const { return *m_samples; }
 
+    /// Remembers `form`, when given, as the main window whose fields the graphs are drawn from ("Spettro..." opens its spectrum).
+    void SetForm(QWidget* form);
+
     /// Zooms the time axis (or, `vertical`, the other) by `factor` about the pixel `pixel` inside the border.
     void Zoom(double factor, QPointF pixel, bool vertical);
 
@@ -70,6 +74,9 @@ private:
     // The traces, scales, axes, zoom and cursors of the context menu and their keys.
     void AddViewActions();
 
+    // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
+    void AddSpectrumAction();
+
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
 
@@ -85,6 +92,7 @@ private:
     // The view's window kept inside the plot and no narrower than the least.
     ViewWindow Bounded(ViewWindow window) const;
 
+    QPointer<QWidget> m_form; // the main window of the last graph command
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
