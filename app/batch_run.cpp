@@ -175,7 +175,7 @@ int RunBatch(const CommandLine& commandLine)
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
             WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes,
                          [&](const TextSink& sink, const ProgressCallback& progress) {
-                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                             WriteSteadyStateCsv(state.parameters, state.dt, state.buffers, sink, progress,
                                                  exact ? &*exact : nullptr);
                          });
         }

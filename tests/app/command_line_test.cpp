@@ -109,7 +109,8 @@ void CheckSteadyStateCsv(const QByteArray& csv)
     for (int j = 1; j <= 200; ++j) {
         const QStringList row = QString::fromLatin1(lines[j - 1]).split(QLatin1Char(','));
         QCOMPARE(row.size(), 5);
-        const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
+        const std::string difference =
+            SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt, state.parameters.R);
         QVERIFY2(difference.empty(), difference.c_str());
     }
 }
