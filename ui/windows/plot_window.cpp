@@ -10,6 +10,7 @@
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
 #include "widgets/scrolling_client.h"
+#include "plot/scope_view.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
 #include "spectrum/spectrum_window.h"
@@ -151,6 +152,7 @@ PlotWindow::PlotWindow()
         m_lines.Reset();
         m_commonScale->setEnabled(drawn.description.kind == GraphKind::Transient);
         UpdateView();
+        UpdateScope();
     });
     m_viewUpdate.setSingleShot(true);
     m_viewUpdate.setInterval(0);
@@ -172,6 +174,7 @@ PlotWindow::PlotWindow()
     });
 
     AddViewActions();
+    AddScopeAction();
     AddSpectrumAction();
     AddExportActions();
     connect(m_picture1, &PlotArea::cursorPlaced, this, &PlotWindow::PlaceCursor);
@@ -462,6 +465,29 @@ void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
         QToolTip::showText(globalPosition, shown, m_picture1);
 }
 
+void PlotWindow::AddScopeAction()
+{
+    m_scope = new ScopeOverlay(*m_picture1, *m_samples, m_drawing->drawn());
+    auto* scope = new QAction(tr("Vista oscilloscopio"), this);
+    scope->setObjectName(QStringLiteral("ScopeViewAction"));
+    scope->setCheckable(true);
+    addAction(scope);
+    connect(scope, &QAction::toggled, this, [this](bool on) {
+        m_scope->setVisible(on);
+        UpdateScope();
+    });
+    m_viewActions.append(nullptr);
+    m_viewActions.append(scope);
+}
+
+void PlotWindow::UpdateScope()
+{
+    if (!m_scope || !m_scope->isVisible())
+        return;
+    m_scope->setGeometry(m_picture1->contentsRect());
+    m_scope->Rebuild();
+}
+
 void PlotWindow::AddSpectrumAction()
 {
     // The spectrum of the circuit whose fields drew the graph: the main window's that ran the last graph command.
@@ -477,7 +503,6 @@ void PlotWindow::AddSpectrumAction()
                     SpectrumWindow::Open(*m_form);
             });
     });
-    m_viewActions.append(nullptr);
     m_viewActions.append(spectrum);
 }
 

@@ -23,6 +23,7 @@ namespace rlc {
 
 class GraphDrawing;
 class PlotArea;
+class ScopeOverlay;
 
 /// The plot window: the current against time, its caption and the exit button.
 class PlotWindow : public QWidget {
@@ -74,6 +75,12 @@ private:
     // The traces, scales, axes, zoom and cursors of the context menu and their keys.
     void AddViewActions();
 
+    // "Vista oscilloscopio" in the context menu: the graph's quantities on volt and ampere divisions, over the drawing.
+    void AddScopeAction();
+
+    // Builds the scope view again for the graph shown, while it is shown.
+    void UpdateScope();
+
     // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
     void AddSpectrumAction();
 
@@ -93,6 +100,7 @@ private:
     ViewWindow Bounded(ViewWindow window) const;
 
     QPointer<QWidget> m_form; // the main window of the last graph command
+    ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;

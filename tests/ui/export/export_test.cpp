@@ -724,9 +724,9 @@ private slots:
         QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa...", "",
                                      "Soluzione esatta", "", "Traccia vC", "Traccia vL", "Traccia e(t)",
                                      "Scala comune", "Assi numerati", "", "Ingrandisci il tempo", "Riduci il tempo",
-                                     "Vista intera", "Togli i cursori", "", "Spettro..."}));
+                                     "Vista intera", "Togli i cursori", "", "Vista oscilloscopio", "Spettro..."}));
         QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P", "", "", "", "V", "L", "E", "", "", "", "+",
-                                         "-", "0", "Del", "", "Ctrl+K"}));
+                                         "-", "0", "Del", "", "", "Ctrl+K"}));
         QVERIFY(faults.messages().isEmpty());
     }
 
