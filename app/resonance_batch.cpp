@@ -69,7 +69,7 @@ int RunResonanceBatch(const CommandLine& commandLine)
             LogSpacedFrequencies(commandLine.from.value_or(fris / kResonanceRangeFactor),
                                  commandLine.to.value_or(fris * kResonanceRangeFactor), commandLine.points);
         const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
+        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
     });
     if (curve) {
         PrintFigures(*curve);

@@ -557,7 +557,8 @@ namespace detail {
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
                                  unsigned workers, const ProgressCallback& progress, bool sideBySide)
 {
-    ResonanceSweep sweep{.parameters = parameters, .resonance = ComputeResonance(parameters), .points = {}};
+    ResonanceSweep sweep{.parameters = parameters, .resonance = ComputeResonance(parameters), .points = {},
+                         .addedPoints = {}, .exactCurve = {}, .exactMaxima = {}};
     CheckFrequencies(frequencies);
     const std::size_t count = frequencies.size();
     const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));

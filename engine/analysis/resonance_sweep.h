@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/circuit_parameters.h"
+#include "analysis/refined_curve.h"
 #include "core/fault.h"
 #include "simulation/period_stepper.h"
 
@@ -38,6 +39,9 @@ struct ResonanceSweep {
     CircuitParameters parameters;
     ResonanceFigures resonance;
     std::vector<SweepPoint> points;
+    std::vector<SweepPoint> addedPoints;   // simulated at each refined maximum of the exact curve, by rising f
+    std::vector<CurvePoint> exactCurve;    // the exact curve as drawn, its maxima refined; empty: drawn from the points
+    std::vector<CurvePoint> exactMaxima;   // its refined local maxima, by rising f
 };
 
 /// Returns the workers a sweep uses by default: one per hardware thread, at least one.
@@ -54,6 +58,12 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
 /// Cancelled within a tenth of a second and returns nothing.
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
                                  unsigned workers = DefaultWorkerCount(), const ProgressCallback& progress = {});
+
+/// RunResonanceSweep of `frequencies` with the exact curve drawn from `drawnPoints` points over their range, every
+/// local maximum of it refined, and a point simulated at each maximum in `addedPoints`, all in one run.
+ResonanceSweep RunRefinedResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
+                                        std::int32_t drawnPoints, unsigned workers = DefaultWorkerCount(),
+                                        const ProgressCallback& progress = {});
 
 /// An edge of the exact curve's half-power band.
 struct BandEdge {

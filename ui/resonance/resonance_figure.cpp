@@ -16,10 +16,13 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rlc {
 
@@ -119,6 +122,8 @@ QStringList ResonanceLegend(const ResonanceCurve& curve)
                     "soluzione esatta; prima armonica: 2E/(πR) / √(1 + Qris² (f/fris − fris/f)²).");
     if (const QString note = MissingPointsNote(curve); !note.isEmpty())
         lines << note;
+    if (const QString note = SimulationPeakNote(curve); !note.isEmpty())
+        lines << note;
     return lines;
 }
 
@@ -160,8 +165,16 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
 
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
 {
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
-    for (const SweepPoint& point : sweep.points) {
+    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore\n";
+    // Every point in order of f, those simulated at the exact curve's maxima among them.
+    std::vector<std::pair<const SweepPoint*, bool>> rows;
+    for (const SweepPoint& point : sweep.points)
+        rows.emplace_back(&point, false);
+    for (const SweepPoint& point : sweep.addedPoints)
+        rows.emplace_back(&point, true);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first->f < b.first->f; });
+    for (const auto& [row, added] : rows) {
+        const SweepPoint& point = *row;
         AppendNumber(text, point.f);
         text += ',';
         if (point.simulated)
@@ -171,7 +184,8 @@ bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& 
             AppendNumber(text, *point.exact);
         text += ',';
         AppendNumber(text, point.firstHarmonic);
-        text += ',';
+        // 1 for a point added at a maximum of the exact curve, 0 for one of the evenly spaced ones.
+        text += added ? ",1," : ",0,";
         if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
             AppendText(text, fault->message);
         text += '\n';

@@ -29,8 +29,8 @@ bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& 
 /// Prints the figure on one page, as vectors, fitted to the page inside its margins.
 void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer);
 
-/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
-/// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
+/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", a cell left
+/// empty where its value faulted, "aggiunto" 1 for a point added at a maximum of the exact curve, the fault named last; false, with `reason` set, when a write falls short.
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
 
 /// Puts the figure on the clipboard.

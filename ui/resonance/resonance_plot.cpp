@@ -138,6 +138,12 @@ double HighestCurrent(const ResonanceCurve& curve)
         for (const double value : {point.simulated.value_or(0.0), point.exact.value_or(0.0), point.firstHarmonic})
             if (std::isfinite(value))
                 highest = std::max(highest, value);
+    for (const CurvePoint& point : curve.sweep.exactMaxima)
+        if (std::isfinite(point.exact))
+            highest = std::max(highest, point.exact);
+    for (const SweepPoint& point : curve.sweep.addedPoints)
+        if (point.simulated && std::isfinite(*point.simulated))
+            highest = std::max(highest, *point.simulated);
     return highest;
 }
 
@@ -215,6 +221,36 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {
     ResonanceAnalysis analysis = AnalyseResonance(sweep);
     return {std::move(sweep), std::move(analysis)};
+}
+
+QString SimulationPeakNote(const ResonanceCurve& curve)
+{
+    const ResonanceSweep& sweep = curve.sweep;
+    const double fris = sweep.resonance.fris;
+    // The highest refined maximum about fris, where a simulated point was added.
+    const CurvePoint* top = nullptr;
+    for (const CurvePoint& m : sweep.exactMaxima)
+        if (m.f >= fris / 2.0 && m.f <= fris * 2.0 && (!top || m.exact > top->exact))
+            top = &m;
+    if (!top)
+        return {};
+    // At its own added point, or at a point asked for that fell on it.
+    const SweepPoint* at = nullptr;
+    for (const std::vector<SweepPoint>* points : {&sweep.addedPoints, &sweep.points})
+        for (const SweepPoint& point : *points)
+            if (!at && point.f == top->f)
+                at = &point;
+    if (!at || !at->simulated)
+        return {};
+    const std::optional<std::int64_t> N = EstimatedNWithinOnePercent(*at->simulated, top->exact, sweep.parameters.N);
+    if (!N)
+        return {};
+    return Tr::tr("Al massimo della curva esatta (f = %1) la simulazione con N = %2 dà %3 contro %4: N = %5 la "
+                  "porterebbe entro l'1 % (stima dalla legge 1/N).")
+        .arg(SiText(top->f, QStringLiteral("Hz"), kReadoutDigits))
+        .arg(sweep.parameters.N)
+        .arg(SiText(*at->simulated, QStringLiteral("A"), kReadoutDigits), SiText(top->exact, QStringLiteral("A"), kReadoutDigits))
+        .arg(*N);
 }
 
 QString MissingPointsNote(const ResonanceCurve& curve)
@@ -382,7 +418,18 @@ void ResonanceChart::DrawAxes(QPainter& painter) const
 void ResonanceChart::DrawExact(QPainter& painter) const
 {
     painter.setPen(LinePen(kExact, 1.5));
-    DrawBrokenLine(painter, m_mapping, m_curve.sweep.points, [](const SweepPoint& p) { return p.exact; });
+    const std::vector<CurvePoint>& dense = m_curve.sweep.exactCurve;
+    if (dense.empty()) {
+        DrawBrokenLine(painter, m_mapping, m_curve.sweep.points, [](const SweepPoint& p) { return p.exact; });
+        return;
+    }
+    // Drawn from as many points as the chart has pixels, its maxima among them: no peak falls between two points.
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(dense.size()));
+    for (const CurvePoint& point : dense)
+        if (std::isfinite(point.exact))
+            line << m_mapping.ToPixel(point.f, point.exact);
+    painter.drawPolyline(line);
 }
 
 void ResonanceChart::DrawFirstHarmonic(QPainter& painter) const
@@ -396,9 +443,10 @@ void ResonanceChart::DrawSimulated(QPainter& painter) const
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSimulated);
-    for (const SweepPoint& point : m_curve.sweep.points)
-        if (point.simulated && std::isfinite(*point.simulated))
-            painter.drawEllipse(m_mapping.ToPixel(point.f, *point.simulated), kDotRadius, kDotRadius);
+    for (const std::vector<SweepPoint>* points : {&m_curve.sweep.points, &m_curve.sweep.addedPoints})
+        for (const SweepPoint& point : *points)
+            if (point.simulated && std::isfinite(*point.simulated))
+                painter.drawEllipse(m_mapping.ToPixel(point.f, *point.simulated), kDotRadius, kDotRadius);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -550,13 +598,13 @@ QSize ResonancePlot::sizeHint() const
 
 void ResonancePlot::SetCurve(ResonanceCurve curve)
 {
-    const std::optional<double> cursorF =
-        m_cursor && m_chart ? std::optional(m_chart->curve().sweep.points[*m_cursor].f) : std::nullopt;
+    // NaN for no cursor: a plain double, which the compiler follows through the emplace below.
+    const double cursorF = m_cursor && m_chart ? m_chart->curve().sweep.points[*m_cursor].f : std::nan("");
     m_chart.emplace(std::move(curve), kResonanceChartSize);
     m_image = m_chart->Render(devicePixelRatioF());
     m_cursor.reset();
-    if (cursorF)
-        if (const std::optional<std::size_t> k = m_chart->NearestPoint(m_chart->mapping().ToPixel(*cursorF, 0.0).x()))
+    if (!std::isnan(cursorF))
+        if (const std::optional<std::size_t> k = m_chart->NearestPoint(m_chart->mapping().ToPixel(cursorF, 0.0).x()))
             MoveCursor(*k, QPoint());
     update();
 }

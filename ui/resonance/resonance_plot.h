@@ -21,6 +21,9 @@ namespace rlc {
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
 
+/// Points the exact curve is drawn from: two a pixel column of the chart.
+inline constexpr std::int32_t kResonanceDrawnPoints = 2 * kResonanceChartSize.width();
+
 /// A computed resonance curve with what is told of it.
 struct ResonanceCurve {
     ResonanceSweep sweep;
@@ -33,6 +36,10 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 /// Returns the note that tells where points are missing and why, or an empty text where none is:
 /// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."
 QString MissingPointsNote(const ResonanceCurve& curve);
+
+/// Returns the line that tells, where the simulation misses the exact curve's maximum near fris by more than 1 %, the
+/// two peaks and the N that would bring it within 1 % by the 1/N law, said to be an estimate; an empty text otherwise.
+QString SimulationPeakNote(const ResonanceCurve& curve);
 
 /// Returns the line on the half-power band and the measured Q beside Qris.
 QString BandLine(const ResonanceCurve& curve);

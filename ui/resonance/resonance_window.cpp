@@ -67,7 +67,8 @@ std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts
         const CircuitParameters parameters = ReadCircuitParameters(texts);
         static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
         const std::vector<double> frequencies = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, DefaultWorkerCount(), progress));
+        curve = AnalyseCurve(
+            RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, DefaultWorkerCount(), progress));
     });
     return curve;
 }
@@ -360,7 +361,11 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_points->setText(QString::number(points.size()));
     m_parameters->setText(Tr::tr("La curva è calcolata per: %1.").arg(ParametersLine(curve.sweep.parameters)));
     m_band->setText(BandLine(curve));
-    const QString note = MissingPointsNote(curve);
+    QStringList notes;
+    for (const QString& line : {MissingPointsNote(curve), SimulationPeakNote(curve)})
+        if (!line.isEmpty())
+            notes << line;
+    const QString note = notes.join(QLatin1Char('\n'));
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));

@@ -234,22 +234,40 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.takeFirst(), QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"));
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore"));
 
+        // The log-spaced points, each as a sweep of them alone gives it, with those at the exact curve's maxima among
+        // them in order of f, marked 1.
         const rlc::ResonanceSweep sweep = DefaultSweep(rlc::DefaultTexts(), from);
-        QCOMPARE(lines.size(), qsizetype(sweep.points.size()));
+        const rlc::ResonanceSweep& shown = window->plot()->chart()->curve().sweep;
+        QCOMPARE(lines.size(), qsizetype(sweep.points.size() + shown.addedPoints.size()));
+        QVERIFY(!shown.addedPoints.empty());
         int faulted = 0;
+        std::size_t next = 0, added = 0;
+        double previous = 0.0;
         for (qsizetype k = 0; k < lines.size(); ++k) {
             const QStringList row = CsvFields(lines[k]);
-            const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
-            QCOMPARE(row.size(), 5);
+            QCOMPARE(row.size(), 6);
+            QVERIFY(*Number(row[0].toStdString()) > previous);
+            previous = *Number(row[0].toStdString());
+            if (row[4] == QLatin1String("1")) {
+                const rlc::SweepPoint& point = shown.addedPoints[added++];
+                QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
+                QCOMPARE(Number(row[1].toStdString()), point.simulated);
+                continue;
+            }
+            QCOMPARE(row[4], QStringLiteral("0"));
+            const rlc::SweepPoint& point = sweep.points[next++];
             QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
             QCOMPARE(Number(row[1].toStdString()), point.simulated);
             QCOMPARE(Number(row[2].toStdString()), point.exact);
             QCOMPARE(Number(row[3].toStdString()), std::optional(point.firstHarmonic));
-            QCOMPARE(row[4].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
+            QCOMPARE(row[5].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
             faulted += point.simulatedFault ? 1 : 0;
         }
+        QCOMPARE(next, sweep.points.size());
+        QCOMPARE(added, shown.addedPoints.size());
         QCOMPARE(faulted, from > 0.0 ? 38 : 0);
 
         // A point's simulated peak, and its fault, are what "calcola valori " gives with its f in the field.
@@ -264,7 +282,7 @@ private slots:
             if (computed)
                 QCOMPARE(std::optional(compute.iseriePicco), Number(row[1].toStdString()));
             else
-                QCOMPARE(faults.messages(), QStringList{row[4]});
+                QCOMPARE(faults.messages(), QStringList{row[5]});
         }
     }
 
@@ -391,25 +409,29 @@ private slots:
 
     void rangeFieldsRecompute_data()
     {
+        // At the defaults the simulation tops out 2.6 % above the exact curve's maximum: the window says so.
+        const QString peak = QStringLiteral("Al massimo della curva esatta (f = 157.9 Hz) la simulazione con N = 1000 dà "
+                                            "261.6 mA contro 255 mA: N = 2588 la porterebbe entro l'1 % (stima dalla "
+                                            "legge 1/N).");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("points");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("note");
         QTest::newRow("down to 1 Hz: the unstable points told")
-            << "1" << "1k" << "50" << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
+            << "1" << "1k" << "50" << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.\n" + peak;
         QTest::newRow("bounds the wrong way")
             << "100" << "10" << "50"
             << "Argomento non valido nei limiti della curva di risonanza: servono 0 < da < a, finiti (da = 100 Hz, a = 10 "
                "Hz)."
-            << "";
+            << peak;
         QTest::newRow("one point") << "10" << "100" << "1"
                                    << "Argomento non valido nei punti della curva di risonanza: ne servono almeno 2 (1)."
-                                   << "";
+                                   << peak;
         QTest::newRow("a bound not a number")
             << "x" << "100" << "50"
             << "Numero non valido nel campo da: \"x\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7."
-            << "";
+            << peak;
     }
 
     void rangeFieldsRecompute()
