@@ -5,7 +5,7 @@
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
 #include "analysis/spectrum.h"
-#include "resonance/resonance_window.h"
+#include "resonance/resonance_curve.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -34,7 +34,7 @@ const char* const kSynopsis =
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
 
-// The texts this file shows, through Qt's translation.
+// The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's arguments read into what they ask for: the action, the fields' texts and the files to write.
+
 #include "core/circuit_parameters.h"
 
 #include <QByteArray>

@@ -1,13 +1,13 @@
 #pragma once
 
-/// The --spettro run without a window: the current's distortion on standard output, the harmonics' CSV and figures.
+/// The --spettro run with figures, on the desktop side: the text and the CSV as the computing side writes them, then
+/// the spectrum's PNG, SVG or PDF.
 
 namespace rlc {
 
 struct CommandLine;
 
-/// Runs --spettro: prints the exact and the simulated current's THD and fundamental share, and writes the CSV and the
-/// figures asked for; returns the program's exit status.
+/// Runs --spettro with the figures asked for; returns the program's exit status.
 int RunSpectrumBatch(const CommandLine& commandLine);
 
 } // namespace rlc

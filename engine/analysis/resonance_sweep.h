@@ -1,8 +1,12 @@
 #pragma once
 
+// The resonance curve: the steady-state peak current at many frequencies, computed on worker threads, and what is
+// measured on it.
+
 #include "core/circuit_parameters.h"
 #include "analysis/refined_curve.h"
 #include "core/fault.h"
+#include "simulation/period_cycle.h"
 #include "simulation/period_stepper.h"
 
 #include <cstddef>
@@ -59,12 +63,6 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
                                  unsigned workers = DefaultWorkerCount(), const ProgressCallback& progress = {});
 
-/// RunResonanceSweep of `frequencies` with the exact curve drawn from `drawnPoints` points over their range, every
-/// local maximum of it refined, and a point simulated at each maximum in `addedPoints`, all in one run.
-ResonanceSweep RunRefinedResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
-                                        std::int32_t drawnPoints, unsigned workers = DefaultWorkerCount(),
-                                        const ProgressCallback& progress = {});
-
 /// An edge of the exact curve's half-power band.
 struct BandEdge {
     std::optional<double> f;  // Hz; empty where it is not within the sweep's range
@@ -105,9 +103,12 @@ ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep);
 
 namespace detail {
 
-/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or more) or not, for measuring it.
+/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or
+/// more) or not, and with each side-by-side point remembering up to `rememberedStates` period-start states to find its
+/// first repeat (0: Brent's method alone, which finds it later), for measuring them.
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
-                                 unsigned workers, const ProgressCallback& progress, bool sideBySide);
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide,
+                                 std::int64_t rememberedStates = PeriodCycleFinder::kMaxRemembered);
 
 } // namespace detail
 

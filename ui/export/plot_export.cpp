@@ -35,7 +35,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The exports' file-name checks and failure messages, translated in the context rlc::PlotExport.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
 };
@@ -155,33 +155,7 @@ QString AskForSaveName(QWidget* parent, const QString& caption, const QString& s
 
 bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
 {
-    bool written = false;
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        CheckMemory(bytes, "l'esportazione dei campioni");
-        bool stopped = false;
-        const auto write = [&](QIODevice& device, QString& reason) {
-            struct ShortWrite {};
-            try {
-                produce(
-                    [&](std::string_view piece) {
-                        if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
-                            static_cast<qint64>(piece.size()))
-                            throw ShortWrite{};
-                    },
-                    progress);
-                return true;
-            } catch (const ShortWrite&) {
-                reason = device.errorString();
-            } catch (const Cancelled&) {
-                stopped = true;
-            } catch (const Fault& fault) {
-                reason = QString::fromUtf8(fault.what());
-            }
-            return false;
-        };
-        written = WriteFile(parent, path, write, [&] { return stopped; }) == WriteOutcome::Written;
-    });
-    return written;
+    return WriteCsvFileWith(ProgressRunner(parent), parent, path, bytes, produce);
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }

@@ -1,6 +1,9 @@
 #pragma once
 
+// The plot window's exports: the figure copied, saved or printed, and the samples written as CSV.
+
 #include "simulation/period_log.h"
+#include "export/csv_file.h"
 #include "simulation/period_stepper.h"
 
 #include <QByteArray>
@@ -61,9 +64,6 @@ bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure)
 /// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
                     FigureFormat format, const FigureExtras* extras = nullptr);
-
-/// Makes a CSV piece by piece into a sink, telling a progress callback how far it got.
-using CsvProducer = std::function<void(const TextSink& sink, const ProgressCallback& progress)>;
 
 /// Writes the CSV `produce` makes into the file named by the bytes `path`, under the progress dialog over `parent`,
 /// after counting the `bytes` it holds meanwhile; Annulla or a signal abandons the file. True when it was written.

@@ -1,6 +1,6 @@
 #include "files/whole_file.h"
 
-#include "widgets/controls.h"
+#include "text/message_report.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The reasons a write fails, in Italian, translated in the context rlc::WholeFile.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::WholeFile)
 };
@@ -690,8 +690,6 @@ void InstallInterruptCleanup()
 }
 
 bool InterruptRequested() noexcept { return g_signal.load() != 0; }
-
-int InterruptSignal() noexcept { return g_signal.load(); }
 
 InterruptibleScope::InterruptibleScope() noexcept { g_scopes.fetch_add(1); }
 

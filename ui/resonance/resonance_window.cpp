@@ -1,13 +1,15 @@
 #include "resonance/resonance_window.h"
 
-#include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
+#include "analysis/refined_sweep.h"
 #include "commands/commands.h"
-#include "widgets/controls.h"
+#include "commands/parameter_form.h"
 #include "core/fault.h"
-#include "plot/figure.h"
 #include "core/number_text.h"
+#include "plot/figure.h"
 #include "resonance/resonance_figure.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The window's texts, translated in the window's own context.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
 };
@@ -48,11 +50,6 @@ QPointer<ResonanceWindow>& CurrentWindow()
 {
     static QPointer<ResonanceWindow> window;
     return window;
-}
-
-QLineEdit* FieldOf(const QWidget& form, std::string_view objectName)
-{
-    return form.findChild<QLineEdit*>(QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size())));
 }
 
 // The frequencies a curve is asked for, once fris is known.
@@ -105,22 +102,6 @@ QLabel* MakeNoteLabel(const char* name, QWidget* parent)
 
 } // namespace
 
-ParameterTexts FieldTexts(const QWidget& form)
-{
-    ParameterTexts texts;
-    for (const ParameterField& field : kParameterFields)
-        if (const QLineEdit* edit = FieldOf(form, field.objectName))
-            texts.*field.text = edit->text().toStdString();
-    return texts;
-}
-
-void OnFieldsEdited(const QWidget& form, QObject& receiver, const std::function<void()>& edited)
-{
-    for (const ParameterField& field : kParameterFields)
-        if (QLineEdit* edit = FieldOf(form, field.objectName))
-            QObject::connect(edit, &QLineEdit::textChanged, &receiver, edited);
-}
-
 QString ShortestFieldText(double value)
 {
     std::array<char, 40> digits{};
@@ -138,15 +119,16 @@ QString ShortestFieldText(double value)
     return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
-void InstallResonanceEntry(QWidget& form)
+void InstallResonanceEntry(ParameterForm& parameters)
 {
+    QWidget& form = parameters.formWindow();
     auto* action = new QAction(Tr::tr("Curva di risonanza..."), &form);
     action->setObjectName(QStringLiteral("ResonanceCurve"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     action->setShortcutContext(Qt::WindowShortcut);
     form.addAction(action);
-    QObject::connect(action, &QAction::triggered, &form, [&form] {
-        RunOutsideAutoUpdate(form, [&form] { ResonanceWindow::Open(form); });
+    QObject::connect(action, &QAction::triggered, &form, [&form, &parameters] {
+        RunOutsideAutoUpdate(form, [&parameters] { ResonanceWindow::Open(parameters); });
     });
     // Labels and pictures leave the event to the window behind them, so one menu serves all three; it holds every
     // action of the window, this one and those added after it.
@@ -158,9 +140,7 @@ void InstallResonanceEntry(QWidget& form)
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
-        QLineEdit* edit = FieldOf(form, field.objectName);
-        if (!edit)
-            continue;
+        QLineEdit* edit = &parameters.Field(field.text);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, &form](QPoint position) {
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
@@ -172,8 +152,8 @@ void InstallResonanceEntry(QWidget& form)
     }
 }
 
-ResonanceWindow::ResonanceWindow(QWidget& form)
-    : m_form(&form)
+ResonanceWindow::ResonanceWindow(ParameterForm& form)
+    : m_form(&form), m_formWindow(&form.formWindow())
 {
     setObjectName(QStringLiteral("ResonanceWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -252,9 +232,9 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         m_use->setEnabled(true);
         m_readout->setText(m_plot->readout());
     });
-    OnFieldsEdited(form, *this, [this] { UpdateStaleNote(); });
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &ResonanceWindow::UpdateStaleNote);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
             if (isVisible())
                 Recompute();
@@ -305,9 +285,9 @@ void ResonanceWindow::AddActions()
     });
 }
 
-ResonanceWindow* ResonanceWindow::Open(QWidget& form)
+ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 {
-    const ParameterTexts texts = FieldTexts(form);
+    const ParameterTexts texts = form.Texts();
     QPointer<ResonanceWindow>& window = CurrentWindow();
     const std::int32_t points = [&] {
         if (!window)
@@ -318,15 +298,17 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
             return kDefaultResonancePoints;
         }
     }();
-    std::optional<ResonanceCurve> curve = ComputeCurve(&form, texts, [points](const ResonanceFigures& resonance) {
+    const RangeOf range = [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
                                     std::max(points, std::int32_t{2}));
-    });
+    };
+    std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
         return nullptr;
     if (!window)
         window = new ResonanceWindow(form);
     window->m_form = &form;
+    window->m_formWindow = &form.formWindow();
     window->ShowCurve(std::move(*curve), texts);
     window->show();
     window->raise();
@@ -338,7 +320,7 @@ ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
 bool ResonanceWindow::Recompute()
 {
-    const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
+    const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
     const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
                       points = m_points->text().toStdString();
     std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
@@ -377,7 +359,7 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
 
 void ResonanceWindow::UpdateStaleNote()
 {
-    const bool stale = m_form && FieldTexts(*m_form) != m_texts;
+    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: la curva resta quella dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());
@@ -387,12 +369,10 @@ void ResonanceWindow::UpdateStaleNote()
 void ResonanceWindow::UseCursorFrequency()
 {
     const std::optional<std::size_t> k = m_plot->cursorPoint();
-    if (!k || !m_plot->chart() || !m_form)
+    if (!k || !m_plot->chart() || !followedForm())
         return;
-    const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [](const ParameterField& f) { return f.text == &ParameterTexts::f; });
-    if (QLineEdit* f = FieldOf(*m_form, field->objectName))
-        f->setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
+    const double f = m_plot->chart()->curve().sweep.points[*k].f;
+    followedForm()->Field(&ParameterTexts::f).setText(ShortestFieldText(f));
 }
 
 void ResonanceWindow::AskRange()

@@ -2,7 +2,8 @@
 
 #include "files/whole_file.h"
 #include "plot/figure.h"
-#include "spectrum/spectrum_text.h"
+#include "spectrum/spectrum_readout.h"
+#include "spectrum/spectrum_lines.h"
 
 #include <QApplication>
 #include <QBuffer>

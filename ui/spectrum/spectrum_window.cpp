@@ -2,11 +2,12 @@
 
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/parameter_form.h"
 #include "core/fault.h"
 #include "plot/figure.h"
-#include "resonance/resonance_window.h"
 #include "spectrum/spectrum_figure.h"
-#include "spectrum/spectrum_text.h"
+#include "spectrum/spectrum_readout.h"
+#include "spectrum/spectrum_lines.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 
@@ -106,7 +107,7 @@ void SpectrumPlot::MoveCursor(std::int32_t k)
     setToolTip(m_readout);
     if (const QString spoken = HarmonicReadout(m_chart->spectrum(), k, true); spoken != m_spokenReadout) {
         m_spokenReadout = spoken;
-        NotifyValueChanged(*this, spoken);
+        NotifyValueChanged(*this);
     }
     update();
     if (moved)
@@ -162,20 +163,21 @@ void SpectrumPlot::keyPressEvent(QKeyEvent* event)
     MoveCursor(std::clamp(next, 0, K));
 }
 
-void InstallSpectrumEntry(QWidget& form)
+void InstallSpectrumEntry(ParameterForm& parameters)
 {
+    QWidget& form = parameters.formWindow();
     auto* action = new QAction(Tr::tr("Spettro..."), &form);
     action->setObjectName(QStringLiteral("OpenSpectrum"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     action->setShortcutContext(Qt::WindowShortcut);
     form.addAction(action);
-    QObject::connect(action, &QAction::triggered, &form, [&form] {
-        RunOutsideAutoUpdate(form, [&form] { SpectrumWindow::Open(form); });
+    QObject::connect(action, &QAction::triggered, &form, [&form, &parameters] {
+        RunOutsideAutoUpdate(form, [&parameters] { SpectrumWindow::Open(parameters); });
     });
 }
 
-SpectrumWindow::SpectrumWindow(QWidget& form)
-    : m_form(&form)
+SpectrumWindow::SpectrumWindow(ParameterForm& form)
+    : m_form(&form), m_formWindow(&form.formWindow())
 {
     setObjectName(QStringLiteral("SpectrumWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -252,9 +254,9 @@ SpectrumWindow::SpectrumWindow(QWidget& form)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_plot, &SpectrumPlot::cursorMoved, this, [this] { m_readout->setText(m_plot->readout()); });
-    OnFieldsEdited(form, *this, [this] { UpdateStaleNote(); });
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &SpectrumWindow::UpdateStaleNote);
     // While it is open, the spectrum follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
             if (isVisible())
                 Recompute();
@@ -289,17 +291,18 @@ void SpectrumWindow::AddActions()
     });
 }
 
-SpectrumWindow* SpectrumWindow::Open(QWidget& form)
+SpectrumWindow* SpectrumWindow::Open(ParameterForm& form)
 {
-    const ParameterTexts texts = FieldTexts(form);
+    const ParameterTexts texts = form.Texts();
     QPointer<SpectrumWindow>& window = CurrentWindow();
     const std::int32_t K = window ? window->m_harmonics->value() : kDefaultHarmonics;
-    std::optional<Spectrum> spectrum = ComputeShown(&form, texts, K);
+    std::optional<Spectrum> spectrum = ComputeShown(&form.formWindow(), texts, K);
     if (!spectrum)
         return nullptr;
     if (!window)
         window = new SpectrumWindow(form);
     window->m_form = &form;
+    window->m_formWindow = &form.formWindow();
     window->ShowSpectrum(std::move(*spectrum), texts);
     window->show();
     window->raise();
@@ -316,7 +319,7 @@ void SpectrumWindow::RecomputeAsked()
 
 bool SpectrumWindow::Recompute()
 {
-    const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
+    const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
     std::optional<Spectrum> spectrum = ComputeShown(this, texts, m_harmonics->value());
     if (!spectrum)
         return false;
@@ -355,7 +358,7 @@ void SpectrumWindow::ChangeAxis()
 
 void SpectrumWindow::UpdateStaleNote()
 {
-    const bool stale = m_form && FieldTexts(*m_form) != m_texts;
+    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: lo spettro resta quello dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());

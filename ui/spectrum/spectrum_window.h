@@ -20,6 +20,8 @@ class QSpinBox;
 
 namespace rlc {
 
+class ParameterForm;
+
 /// The painting widget of the spectrum window: the chart, a read-out cursor on one harmonic and its read-out.
 class SpectrumPlot : public QFrame {
     Q_OBJECT
@@ -63,8 +65,8 @@ private:
     QString m_readout, m_spokenReadout;
 };
 
-/// Gives the main window `form` the "Spettro..." entry (Ctrl+K), beside "Curva di risonanza...".
-void InstallSpectrumEntry(QWidget& form);
+/// Gives the window of `form` the "Spettro..." entry (Ctrl+K), beside "Curva di risonanza...".
+void InstallSpectrumEntry(ParameterForm& form);
 
 /// The spectrum window: the harmonics of e(t), iserie, vC and vL at steady state, the current's distortion.
 class SpectrumWindow : public QWidget {
@@ -72,7 +74,7 @@ class SpectrumWindow : public QWidget {
 public:
     /// Reads the fields of `form` as a compute command does, computes the spectrum under the progress dialog and shows
     /// it in the open spectrum window or a new one; null where a fault or a cancel stopped it.
-    static SpectrumWindow* Open(QWidget& form);
+    static SpectrumWindow* Open(ParameterForm& form);
 
     /// Returns the open spectrum window, or null.
     static SpectrumWindow* Instance();
@@ -91,7 +93,10 @@ public:
     const ParameterTexts& texts() const { return m_texts; }
 
 private:
-    explicit SpectrumWindow(QWidget& form);
+    explicit SpectrumWindow(ParameterForm& form);
+
+    // The form whose fields the spectrum follows, or null once its window is gone.
+    ParameterForm* followedForm() const { return m_formWindow ? m_form : nullptr; }
 
     // Shows a computed spectrum and the texts it was computed from.
     void ShowSpectrum(Spectrum spectrum, const ParameterTexts& texts);
@@ -105,7 +110,8 @@ private:
     // The exports as the window's shortcuts and the plot's context menu.
     void AddActions();
 
-    QPointer<QWidget> m_form;
+    ParameterForm* m_form = nullptr;
+    QPointer<QWidget> m_formWindow; // the window of m_form, which tells whether it is still there
     ParameterTexts m_texts;
     SpectrumPlot* m_plot = nullptr;
     QSpinBox* m_harmonics = nullptr;

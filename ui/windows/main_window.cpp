@@ -1,14 +1,14 @@
 #include "windows/main_window.h"
 
-#include "widgets/accessibility.h"
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
-#include "widgets/controls.h"
-#include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
 #include "spectrum/spectrum_window.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
 #include "widgets/scrolling_client.h"
+#include "windows/plot_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -244,8 +244,11 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         QWidget* widget = MakeControl(control, defaults, client->content());
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
-        if (const ParameterField* field = FieldOf(control.name))
-            m_fields.push_back({field->text, static_cast<QLineEdit*>(widget)});
+        if (const ParameterField* field = FieldOf(control.name)) {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            m_fields.push_back({field->text, edit});
+            connect(edit, &QLineEdit::textChanged, &fieldChanges(), &FieldChanges::textsChanged);
+        }
         if (control.result)
             m_results.push_back({control.result, static_cast<QLabel*>(widget)});
         if (control.note)
@@ -279,7 +282,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
 
 void MainWindow::AddAdjustmentActions()
 {
-    m_autoUpdate = new AutoUpdate(*this, m_state);
+    m_autoUpdate = new AutoUpdate(*this, m_state, []() -> GraphTarget* { return PlotWindow::Instance(); });
     auto* adjustments = new QAction(Tr::tr("Regolazioni..."), this);
     adjustments->setObjectName(QStringLiteral("OpenAdjustments"));
     adjustments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -308,6 +311,21 @@ void MainWindow::SetTexts(const ParameterTexts& texts)
         edit->setText(QString::fromStdString(texts.*field));
 }
 
+QLineEdit& MainWindow::Field(std::string ParameterTexts::*text) const
+{
+    // The table gives a text box to every member of ParameterTexts, as the window's tests hold.
+    return *std::find_if(m_fields.begin(), m_fields.end(), [text](const auto& field) { return field.first == text; })
+                ->second;
+}
+
+QList<QWidget*> MainWindow::ResultBoxes() const
+{
+    QList<QWidget*> boxes;
+    for (const auto& [result, label] : m_results)
+        boxes.append(label);
+    return boxes;
+}
+
 void MainWindow::ComputeValues()
 {
     if (!::rlc::ComputeValues(m_state, Texts(), this))
@@ -318,7 +336,7 @@ void MainWindow::ComputeValues()
         if (text == label->text())
             continue;
         label->setText(text);
-        NotifyValueChanged(*label, text);
+        NotifyValueChanged(*label);
     }
     const ResultNotes notes = DescribeResults(m_state);
     for (const auto& [note, label] : m_notes) {

@@ -3,6 +3,7 @@
 #include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/parameter_form.h"
 #include "widgets/controls.h"
 #include "plot/exact_overlay.h"
 #include "core/fault.h"
@@ -442,6 +443,12 @@ PlotWindow* PlotWindow::Load()
 
 PlotWindow* PlotWindow::Instance() { return CurrentWindow(); }
 
+void PlotWindow::ClearToFrame()
+{
+    m_picture1->Clear();
+    m_picture1->DrawFrame();
+}
+
 void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {
     const DrawnGraph& drawn = m_drawing->drawn();
@@ -497,11 +504,10 @@ void PlotWindow::AddSpectrumAction()
     spectrum->setShortcutContext(Qt::WindowShortcut);
     addAction(spectrum);
     connect(spectrum, &QAction::triggered, this, [this] {
-        if (m_form)
-            RunOutsideAutoUpdate(*this, [this] {
-                if (m_form)
-                    SpectrumWindow::Open(*m_form);
-            });
+        RunOutsideAutoUpdate(*this, [this] {
+            if (ParameterForm* form = ParameterForm::OfWindow(m_form))
+                SpectrumWindow::Open(*form);
+        });
     });
     m_viewActions.append(spectrum);
 }

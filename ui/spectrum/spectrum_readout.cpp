@@ -1,10 +1,10 @@
-#include "spectrum/spectrum_text.h"
+#include "spectrum/spectrum_readout.h"
 
-#include "files/whole_file.h"
+#include "spectrum/spectrum_lines.h"
 #include "widgets/si_text.h"
 
 #include <QCoreApplication>
-#include <QIODevice>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +16,12 @@ namespace {
 
 // The texts this file shows, through Qt's translation.
 struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(rlc::SpectrumText)
+    Q_DECLARE_TR_FUNCTIONS(rlc::SpectrumReadout)
 };
 
 constexpr int kDigits = 4;
 
-QString Percent(double share) { return QString::number(100.0 * share, 'f', 2); }
-
 } // namespace
-
-QStringList DistortionLines(const HarmonicDistortion& distortion, bool simulated)
-{
-    const QString which = simulated ? Tr::tr(" simulata") : QString();
-    return {Tr::tr("THD iserie%1 = %2 %").arg(which, Percent(distortion.thd)),
-            Tr::tr("fondamentale%1 = %2 % del valore efficace").arg(which, Percent(distortion.fundamentalShare))};
-}
 
 QString EstimateLine(const Spectrum& s)
 {
@@ -83,19 +74,8 @@ QString SpectrumDescription(const Spectrum& s)
                        .arg(largest.join(QStringLiteral(", ")));
     text += Tr::tr("La distorsione armonica totale di iserie è del %1 per cento; la fondamentale porta il %2 per cento "
                    "del valore efficace.")
-                .arg(Percent(s.exact.thd), Percent(s.exact.fundamentalShare));
+                .arg(PercentText(s.exact.thd), PercentText(s.exact.fundamentalShare));
     return text;
-}
-
-bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path)
-{
-    const std::string text = SpectrumCsv(spectrum);
-    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
-                   return true;
-               reason = device.errorString();
-               return false;
-           }) == WriteOutcome::Written;
 }
 
 } // namespace rlc

@@ -1,0 +1,228 @@
+#include "text_commands.h"
+
+#include "command_line.h"
+#include "analysis/refined_sweep.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "export/csv_file.h"
+#include "files/whole_file.h"
+#include "simulation/exact_solution.h"
+#include "simulation/period_log.h"
+#include "standard_streams.h"
+#include "spectrum/spectrum_lines.h"
+#include "text/message_report.h"
+
+#include <QCoreApplication>
+
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace rlc {
+
+namespace {
+
+// The resonance run's printed lines and the band's limits, in the command line's context rlc::CommandLine.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
+};
+
+constexpr int kFailed = 1;
+
+// Prints every message on standard error and remembers that one came, for as long as it lives.
+class MessagesToStandardError {
+public:
+    MessagesToStandardError()
+        : m_previous(SetFaultReporter([this](QWidget*, const QString& message) {
+              PrintError(message + QLatin1Char('\n'));
+              m_failed = true;
+          }))
+    {
+    }
+    ~MessagesToStandardError() { SetFaultReporter(m_previous); }
+    MessagesToStandardError(const MessagesToStandardError&) = delete;
+    MessagesToStandardError& operator=(const MessagesToStandardError&) = delete;
+
+    const bool& failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+    FaultReporter m_previous;
+};
+
+// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
+void PrintResults(const SimulationState& state, bool onStandardError)
+{
+    const ResultTexts results = FormatResults(state);
+    const QString lines =
+        QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
+            .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
+                 QString::fromStdString(results.Qris));
+    if (onStandardError)
+        PrintError(lines);
+    else
+        PrintOut(lines);
+}
+
+// Prints the circuit's exact steady-state peak under the results, in the fris format; a fault is reported instead.
+void PrintExactPeak(const SimulationState& state, bool onStandardError)
+{
+    try {
+        const double peak = ExactSteadyStatePeak(state.parameters);
+        const QString line = QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
+                                 .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4)));
+        if (onStandardError)
+            PrintError(line);
+        else
+            PrintOut(line);
+    } catch (const Fault& fault) {
+        ReportMessage(nullptr, QString::fromUtf8(fault.what()));
+    }
+}
+
+QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
+
+// "1.4022E+02 Hz", or why the edge has no value.
+QString EdgeText(const BandEdge& edge, bool below)
+{
+    if (edge.f)
+        return Scientific(*edge.f, NumberFormat::Scientific4) + QStringLiteral(" Hz");
+    if (edge.beyondRange)
+        return below ? Tr::tr("sotto l'intervallo") : Tr::tr("sopra l'intervallo");
+    return Tr::tr("non determinata");
+}
+
+void PrintFigures(const ResonanceCurve& curve)
+{
+    const ResonanceAnalysis& a = curve.analysis;
+    const QString q = a.measuredQ ? Scientific(*a.measuredQ, NumberFormat::Scientific2) : Tr::tr("non determinato");
+    PrintOut(Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
+                 .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1, true),
+                      EdgeText(a.f2, false), q));
+}
+
+bool AnyFigure(const CommandLine& c) { return c.pngFile || c.svgFile || c.pdfFile; }
+
+int RunCompute(const CommandLine& commandLine) { return RunComputeLine(commandLine); }
+
+int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(commandLine); }
+
+int RunSpectrum(const CommandLine& commandLine) { return RunSpectrumLine(commandLine); }
+
+// Every command that writes only text or CSV; a new one joins here with the arguments it takes.
+constexpr TextCommand kTextCommands[] = {
+    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
+    {[](const CommandLine& c) { return c.spectrum && !AnyFigure(c); }, RunSpectrum},
+    {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
+};
+
+} // namespace
+
+const TextCommand* FindTextCommand(const CommandLine& commandLine)
+{
+    if (commandLine.action != CommandLine::Action::Batch)
+        return nullptr;
+    for (const TextCommand& command : kTextCommands)
+        if (command.takes(commandLine))
+            return &command;
+    return nullptr;
+}
+
+WorkRunner CommandLineRunner()
+{
+    return [](const CommandWork& work) {
+        return RunReporting(
+            work, [](double, std::int64_t) { return !InterruptRequested(); },
+            [](const Fault& fault) { ReportMessage(nullptr, QString::fromUtf8(fault.what())); });
+    };
+}
+
+int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
+{
+    // SIGINT, SIGTERM and SIGHUP stop the work as Annulla does; the program ends by the signal once it has stopped.
+    const InterruptibleScope interruptible;
+    const MessagesToStandardError messages;
+    SimulationState state;
+    bool computed = false;
+    if (commandLine.compute && ComputeValuesWith(CommandLineRunner(), state, commandLine.texts)) {
+        computed = true;
+        PrintResults(state, commandLine.csvFile == "-");
+        if (commandLine.exact)
+            PrintExactPeak(state, commandLine.csvFile == "-");
+        if (commandLine.csvFile) {
+            // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
+            std::optional<ExactSolution> exact;
+            if (commandLine.exact) {
+                try {
+                    exact.emplace(state.parameters);
+                    if (!exact->hasSteadyState())
+                        exact.reset();
+                } catch (const Fault&) {
+                    exact.reset();
+                }
+            }
+            const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
+            WriteCsvFileWith(CommandLineRunner(), nullptr, TargetPath(*commandLine.csvFile), columnBytes,
+                             [&](const TextSink& sink, const ProgressCallback& progress) {
+                                 WriteSteadyStateCsv(state.parameters, state.dt, state.buffers, sink, progress,
+                                                     exact ? &*exact : nullptr);
+                             });
+        }
+    }
+    if (figure && !messages.failed() && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
+        figure(state, computed, messages.failed());
+    return messages.failed() ? kFailed : 0;
+}
+
+int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures)
+{
+    const InterruptibleScope interruptible;
+    const MessagesToStandardError messages;
+    std::optional<ResonanceCurve> curve;
+    CommandLineRunner()([&](const ProgressCallback& progress) {
+        const CircuitParameters parameters = ReadCircuitParameters(commandLine.texts);
+        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
+        const double fris = ComputeResonance(parameters).fris;
+        const std::vector<double> frequencies =
+            LogSpacedFrequencies(commandLine.from.value_or(fris / kResonanceRangeFactor),
+                                 commandLine.to.value_or(fris * kResonanceRangeFactor), commandLine.points);
+        const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
+        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
+    });
+    if (curve) {
+        PrintFigures(*curve);
+        if (commandLine.csvFile)
+            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+        if (figures)
+            figures(*curve);
+    }
+    return messages.failed() ? kFailed : 0;
+}
+
+int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figures)
+{
+    const InterruptibleScope interruptible;
+    const MessagesToStandardError messages;
+    std::optional<Spectrum> spectrum;
+    CommandLineRunner()([&](const ProgressCallback& progress) {
+        spectrum = ComputeSpectrum(ReadCircuitParameters(commandLine.texts), commandLine.harmonics, progress);
+    });
+    bool simulationFaulted = false;
+    if (spectrum) {
+        PrintOut(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (spectrum->simulated)
+            PrintOut(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (spectrum->simulationFault) {
+            // The exact lines stand; the simulation's fault is told as every command tells one.
+            PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));
+            simulationFaulted = true;
+        }
+        if (commandLine.csvFile)
+            ExportSpectrumCsv(*spectrum, nullptr, TargetPath(*commandLine.csvFile));
+        if (figures)
+            figures(*spectrum);
+    }
+    return messages.failed() || simulationFaulted ? kFailed : 0;
+}
+
+} // namespace rlc

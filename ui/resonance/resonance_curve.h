@@ -1,0 +1,44 @@
+#pragma once
+
+/// The resonance curve as the window and the command line share it, in Qt Core alone: its default range and points,
+/// the sweep with its analysis, and its CSV.
+
+#include "analysis/resonance_sweep.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+class QWidget;
+
+namespace rlc {
+
+/// The points a curve has until the user asks for another number.
+inline constexpr std::int32_t kDefaultResonancePoints = 200;
+
+/// The default range spans this factor either side of fris.
+inline constexpr double kResonanceRangeFactor = 10.0;
+
+/// Points the exact curve is drawn from: two a pixel column of the chart's 760.
+inline constexpr std::int32_t kResonanceDrawnPoints = 1520;
+
+/// A sweep with what is told of it.
+struct ResonanceCurve {
+    ResonanceSweep sweep;
+    ResonanceAnalysis analysis;
+};
+
+/// Returns the sweep with its analysis.
+ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
+
+/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", every point
+/// in order of f with those simulated at the exact curve's maxima marked 1 in "aggiunto" (0 the others), a cell left
+/// empty where its value faulted and the fault named last; false, with `reason` set, when a write falls short.
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
+
+/// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
+
+} // namespace rlc
