@@ -153,12 +153,14 @@ private slots:
         QTest::newRow("--calcola") << QStringList{"--calcola"} << false;
         QTest::newRow("--calcola --esatto --csv -") << QStringList{"--calcola", "--esatto", "--csv", "-", "N=50"} << false;
         QTest::newRow("--risonanza") << QStringList{"--risonanza", "--punti", "5", "--csv", "-"} << false;
+        QTest::newRow("--spettro --csv -") << QStringList{"--spettro", "--armoniche", "5", "--csv", "-"} << false;
         QTest::newRow("--help") << QStringList{"--help"} << false;
         QTest::newRow("--version") << QStringList{"--version"} << false;
         QTest::newRow("a bad argument") << QStringList{"--calcola", "X=1"} << false;
         QTest::newRow("a fault") << QStringList{"--calcola", "f=0"} << false;
         QTest::newRow("--grafico, a figure") << QStringList{"--grafico", "regime", "--svg", "-"} << true;
         QTest::newRow("--risonanza --svg, a figure") << QStringList{"--risonanza", "--punti", "5", "--svg", "-"} << true;
+        QTest::newRow("--spettro --svg, a figure") << QStringList{"--spettro", "--svg", "-"} << true;
     }
 
     void computingCommandsLoadNoGraphicalLibrary()
