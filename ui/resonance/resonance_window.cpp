@@ -273,7 +273,20 @@ void ResonanceWindow::AddActions()
     use->setObjectName(QStringLiteral("UseFrequency"));
     connect(use, &QAction::triggered, this, &ResonanceWindow::UseCursorFrequency);
     m_plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use](QPoint position) {
+    // The axes' scales: f logarithmic or linear, the current linear or in dB below the peak.
+    const auto scale = [this](const char* name, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        return action;
+    };
+    QAction* linear = scale("LinearFrequency", Tr::tr("Frequenza in scala lineare"));
+    QAction* decibel = scale("DecibelCurrent", Tr::tr("Corrente in dB"));
+    for (QAction* action : {linear, decibel})
+        connect(action, &QAction::toggled, this, [this, linear, decibel] {
+            m_plot->SetAxes({.logFrequency = !linear->isChecked(), .decibel = decibel->isChecked()});
+        });
+    connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use, linear, decibel](QPoint position) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("ResonanceMenu"));
         menu.addActions(exports);
@@ -281,6 +294,9 @@ void ResonanceWindow::AddActions()
         menu.addAction(range);
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
+        menu.addSeparator();
+        menu.addAction(linear);
+        menu.addAction(decibel);
         menu.exec(m_plot->mapToGlobal(position));
     });
 }

@@ -457,6 +457,37 @@ private slots:
         QCOMPARE(Control<QLabel>(*window, "NoteLabel")->text(), note);
     }
 
+    void axesScaleLinearFrequencyAndDecibels()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        const auto mapping = [&] { return window->plot()->chart()->mapping(); };
+        const QRectF area = mapping().area();
+        const double from = window->plot()->chart()->curve().sweep.points.front().f,
+                     to = window->plot()->chart()->curve().sweep.points.back().f;
+        // Logarithmic by default: the middle column is the geometric mean.
+        QCOMPARE(mapping().FrequencyAt(area.center().x()), std::sqrt(from * to));
+        window->findChild<QAction*>(QStringLiteral("LinearFrequency"))->setChecked(true);
+        QVERIFY(std::abs(mapping().FrequencyAt(area.center().x()) - (from + to) / 2.0) < 1e-9 * to);
+        QVERIFY(std::abs(mapping().ToPixel(from, 0.0).x() - area.left()) < 1e-9);
+        // In dB the peak reaches the top, 20 dB below it a third of the way down, 60 dB below it the floor.
+        window->findChild<QAction*>(QStringLiteral("DecibelCurrent"))->setChecked(true);
+        const double top = mapping().iTop();
+        QVERIFY(std::abs(mapping().ToPixel(from, top).y() - area.top()) < 1e-9);
+        QVERIFY(std::abs(mapping().ToPixel(from, top / 10.0).y() - (area.top() + area.height() / 3.0)) < 1e-9);
+        QVERIFY(std::abs(mapping().ToPixel(from, top / 1e6).y() - area.bottom()) < 1e-9);
+        QVERIFY(mapping().axes() == (rlc::ResonanceAxes{.logFrequency = false, .decibel = true}));
+        // The dB top is the highest of the curves: the point simulated at the exact curve's maximum.
+        QVERIFY(std::abs(top - 0.2616) < 0.001);
+        // The cursor still picks the nearest point, now in a linear f.
+        window->plot()->MoveCursor(10);
+        QCOMPARE(window->plot()->cursorPoint(), std::optional<std::size_t>(10));
+        QCOMPARE(window->plot()->chart()->NearestPoint(mapping().ToPixel(window->plot()->chart()->curve().sweep.points[10].f, 0.0).x()),
+                 std::optional<std::size_t>(10));
+    }
+
     void figureLegend_data()
     {
         QTest::addColumn<double>("from");
