@@ -3,6 +3,7 @@
 // The program's arguments read into what they ask for: the action, the fields' texts and the files to write.
 
 #include "core/circuit_parameters.h"
+#include "io/study_file.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +16,7 @@ namespace rlc {
 
 /// What the program's arguments ask for.
 struct CommandLine {
-    enum class Action { Window, Help, Version, Batch };
+    enum class Action { Window, Help, Version, Batch, SaveStudy };
     enum class Graph { SteadyState, Transient };
 
     Action action = Action::Window;
@@ -34,11 +35,24 @@ struct CommandLine {
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
     bool spectrum = false;           // --spettro
     std::int32_t harmonics = 0;      // --armoniche; kDefaultHarmonics when not given
+    std::optional<QByteArray> csvItFile; // --csv-it: the same CSV for spreadsheets set to Italian
+    std::optional<QByteArray> studyFile; // --studio, or a name ending in .rlcstudio among the fields
+    std::optional<QByteArray> saveStudyFile; // --salva-studio
+    Study study;                     // the study read, or the defaults; with --titolo and --note in its place
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty
     QString usage;                   // the synopsis line
     QString help;                    // the whole --help text
+
+    /// Tells whether one of the files is "-", standard output, which then carries that file alone.
+    bool WritesStandardOutput() const
+    {
+        for (const std::optional<QByteArray>* file : {&csvFile, &csvItFile, &pngFile, &svgFile, &pdfFile})
+            if (*file == "-")
+                return true;
+        return false;
+    }
 };
 
 /// Reads the arguments as the bytes argv holds (the program's name first) under a running QCoreApplication; sets

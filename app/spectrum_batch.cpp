@@ -21,7 +21,7 @@ int RunSpectrumBatch(const CommandLine& commandLine)
                                            {&commandLine.svgFile, FigureFormat::Svg},
                                            {&commandLine.pdfFile, FigureFormat::Pdf}})
             if (*file)
-                SaveSpectrumFigure(chart, nullptr, TargetPath(**file), format);
+                SaveSpectrumFigure(chart, nullptr, **file, format);
     });
 }
 

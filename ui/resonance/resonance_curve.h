@@ -3,6 +3,7 @@
 /// The resonance curve as the window and the command line share it, in Qt Core alone: its default range and points,
 /// the sweep with its analysis, and its CSV.
 
+#include "io/csv_dialect.h"
 #include "analysis/resonance_sweep.h"
 
 #include <QByteArray>
@@ -33,12 +34,18 @@ struct ResonanceCurve {
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 
+/// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
+/// or an empty text where none is missing.
+QString MissingPointsNote(const ResonanceCurve& curve);
+
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", every point
 /// in order of f with those simulated at the exact curve's maxima marked 1 in "aggiunto" (0 the others), a cell left
 /// empty where its value faulted and the fault named last; false, with `reason` set, when a write falls short.
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
+                       CsvDialect dialect = CsvDialect::Plain);
 
 /// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path,
+                        CsvDialect dialect = CsvDialect::Plain);
 
 } // namespace rlc

@@ -26,9 +26,6 @@ namespace rlc {
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
 
-/// Returns the note that tells where points are missing and why, or an empty text where none is:
-/// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."
-QString MissingPointsNote(const ResonanceCurve& curve);
 
 /// Returns the line that tells, where the simulation misses the exact curve's maximum near fris by more than 1 %, the
 /// two peaks and the N that would bring it within 1 % by the 1/N law, said to be an estimate; an empty text otherwise.

@@ -119,6 +119,16 @@ QString ShortestFieldText(double value)
     return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
+// The window's actions that its context menus list: all but those of the menu bar alone.
+static QList<QAction*> ContextMenuActions(const QWidget& window)
+{
+    QList<QAction*> actions;
+    for (QAction* action : window.actions())
+        if (!action->property(kMenuBarOnly).toBool())
+            actions.append(action);
+    return actions;
+}
+
 void InstallResonanceEntry(ParameterForm& parameters)
 {
     QWidget& form = parameters.formWindow();
@@ -136,7 +146,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
     QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
         QMenu menu(&form);
         menu.setObjectName(QStringLiteral("FormMenu"));
-        menu.addActions(form.actions());
+        menu.addActions(ContextMenuActions(form));
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
@@ -146,7 +156,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             menu->setObjectName(QStringLiteral("FieldMenu"));
             menu->addSeparator();
-            menu->addActions(form.actions());
+            menu->addActions(ContextMenuActions(form));
             menu->exec(edit->mapToGlobal(position));
         });
     }
@@ -202,6 +212,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     m_parameters = MakeNoteLabel("ParametersLabel", this);
     m_band = MakeNoteLabel("BandLabel", this);
     m_note = MakeNoteLabel("NoteLabel", this);
+    m_peakNote = MakeNoteLabel("PeakNoteLabel", this);
     m_stale = MakeNoteLabel("StaleLabel", this);
     QPalette stale = m_stale->palette();
     stale.setColor(QPalette::WindowText, kStaleText);
@@ -210,7 +221,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_plot, 0, Qt::AlignHCenter);
     layout->addLayout(controls);
-    for (QLabel* label : {m_readout, m_parameters, m_band, m_note, m_stale})
+    for (QLabel* label : {m_readout, m_parameters, m_band, m_note, m_peakNote, m_stale})
         layout->addWidget(label);
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -309,14 +320,14 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         if (!window)
             return kDefaultResonancePoints;
         try {
-            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+            return ParseCount(window->m_points->text().toStdString(), "punti", 2);
         } catch (const Fault&) {
             return kDefaultResonancePoints;
         }
     }();
     const RangeOf range = [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    std::max(points, std::int32_t{2}));
+                                    points);
     };
     std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
@@ -342,7 +353,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+        // The count is read and its memory checked before the range's frequencies are made.
+        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;
@@ -359,13 +371,12 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_points->setText(QString::number(points.size()));
     m_parameters->setText(Tr::tr("La curva è calcolata per: %1.").arg(ParametersLine(curve.sweep.parameters)));
     m_band->setText(BandLine(curve));
-    QStringList notes;
-    for (const QString& line : {MissingPointsNote(curve), SimulationPeakNote(curve)})
-        if (!line.isEmpty())
-            notes << line;
-    const QString note = notes.join(QLatin1Char('\n'));
+    const QString note = MissingPointsNote(curve);
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    const QString peak = SimulationPeakNote(curve);
+    m_peakNote->setText(peak);
+    m_peakNote->setVisible(!peak.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());

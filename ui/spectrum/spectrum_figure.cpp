@@ -167,8 +167,8 @@ void AskAndSaveSpectrumFigure(const SpectrumChart& chart, QWidget* parent)
 
 void AskAndExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent)
 {
-    AskAndWriteCsv(parent, Tr::tr("spettro.csv"), [&](const QString& fileName) {
-        return ExportSpectrumCsv(spectrum, parent, QFile::encodeName(fileName));
+    AskAndWriteCsv(parent, Tr::tr("spettro.csv"), [&](const QString& fileName, CsvDialect dialect) {
+        return ExportSpectrumCsv(spectrum, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

@@ -27,9 +27,9 @@ QStringList DistortionLines(const HarmonicDistortion& distortion, bool simulated
             Tr::tr("fondamentale%1 = %2 % del valore efficace").arg(which, PercentText(distortion.fundamentalShare))};
 }
 
-bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path)
+bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path, CsvDialect dialect)
 {
-    const std::string text = SpectrumCsv(spectrum);
+    const std::string text = ToCsvDialect(SpectrumCsv(spectrum), dialect);
     return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
                if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
                    return true;

@@ -3,6 +3,7 @@
 /// The spectrum's lines on the command line and its CSV file, in Qt Core alone.
 
 #include "analysis/spectrum.h"
+#include "io/csv_dialect.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,8 @@ QString PercentText(double share);
 /// after "fondamentale" for the simulated current.
 QStringList DistortionLines(const HarmonicDistortion& distortion, bool simulated);
 
-/// Writes the spectrum's CSV (SpectrumCsv) to `path`; false, after one message over `parent`, when it could not.
-bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path);
+/// Writes the spectrum's CSV (SpectrumCsv) to `path` in `dialect`; false, after one message over `parent`, when it could not.
+bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path,
+                       CsvDialect dialect = CsvDialect::Plain);
 
 } // namespace rlc
