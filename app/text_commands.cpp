@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "analysis/refined_sweep.h"
+#include "fit_batch.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "export/csv_file.h"
@@ -118,7 +119,8 @@ int RunSpectrum(const CommandLine& commandLine) { return RunSpectrumLine(command
 
 // Every command that writes only text or CSV; a new one joins here with the arguments it takes.
 constexpr TextCommand kTextCommands[] = {
-    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
+    {[](const CommandLine& c) { return c.fitFree.has_value(); }, RunFitBatch},
+    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c) && !c.measurementsFile; }, RunResonance},
     {[](const CommandLine& c) { return c.spectrum && !AnyFigure(c); }, RunSpectrum},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
     {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},

@@ -121,7 +121,7 @@ QString RangesText(const ResonanceCurve& curve, const std::vector<FaultedRange>&
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {
     ResonanceAnalysis analysis = AnalyseResonance(sweep);
-    return {std::move(sweep), std::move(analysis)};
+    return {std::move(sweep), std::move(analysis), {}};
 }
 
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "resonance/resonance_window.h"
 #include "spectrum/spectrum_window.h"
+#include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 #include "widgets/scrolling_client.h"
@@ -281,6 +282,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     InstallResonanceEntry(*this);
     InstallSpectrumEntry(*this);
     AddAdjustmentActions();
+    InstallMeasurementsEntry(*this);
     AddStudyActions();
 }
 
