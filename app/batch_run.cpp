@@ -50,25 +50,6 @@ std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
 // `failed` is the flag the fault reporter sets while the graph runs; a steady state already computed is drawn from
 // `state` as it is.
-// The plot area of the window's height whose figure is `width` pixels wide, the graph drawn at that width; the
-// window's own without one.
-QSize AreaSize(std::optional<int> width)
-{
-    const QSize design = Twips(kPlotAreaTwips);
-    if (!width)
-        return design;
-    // The figure is its plot with margins and the current's numbers beside it: what the plot's own size leaves.
-    const auto figureWidth = [](const PlotArea& area) {
-        const QRect plot = FigurePlotRect(area);
-        return plot.left() + plot.width() + plot.top(); // the margin on the right is the one on top
-    };
-    const PlotArea probe(design);
-    QSize size(std::max(design.width() + *width - figureWidth(probe), 1), design.height());
-    const PlotArea sized(size);
-    size.rwidth() += *width - figureWidth(sized);
-    return size;
-}
-
 void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed,
                  const std::optional<MeasuredWaveform>& measured)
 {
@@ -83,7 +64,7 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     // With extra traces, the figure is the window's with those traces on, one scale included.
     const bool windowView = view.AnyTrace();
     view.commonScale = windowView && commonScale;
-    const QSize size = AreaSize(commandLine.width);
+    const QSize size = FigureAreaSize(commandLine.width);
     PlotArea area(size);
     GraphDrawing drawing(area, nullptr, format == FigureFormat::Png ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure,
                          commonScale || windowView);

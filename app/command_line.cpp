@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "text/figure_width.h"
 #include "view/field_table.h"
 
 #include "core/fault.h"
@@ -42,8 +43,6 @@ const char* const kSynopsis =
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
-constexpr int kMinFigureWidth = 200;
-constexpr int kMaxFigureWidth = 10000;
 
 // The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {

@@ -9,6 +9,12 @@
 #include "simulation/exact_solution.h"
 #include "plot/plot_area.h"
 #include "files/whole_file.h"
+#include "text/figure_width.h"
+#include "export/view_figure.h"
+#include "plot/exact_overlay.h"
+#include "plot/graph_drawing.h"
+#include "plot/graph_samples.h"
+#include "plot/view_drawing.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -19,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QIODevice>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -27,6 +34,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -312,10 +320,66 @@ void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write
         Remember(SavedKind::Samples, WithSuffix(chosen, filter));
 }
 
+namespace {
+
+FigureWidthChooser& WidthChooser()
+{
+    static FigureWidthChooser chooser;
+    return chooser;
+}
+
+std::optional<int> AskFigureWidth(QWidget* parent, int current)
+{
+    if (const FigureWidthChooser& chooser = WidthChooser())
+        return chooser(parent, current);
+    bool ok = false;
+    const int width = QInputDialog::getInt(
+        parent, Tr::tr("Salva immagine"),
+        Tr::tr("Larghezza dell'immagine in pixel, da %1 a %2: il grafico è ridisegnato a quella larghezza, non "
+               "ingrandito.")
+            .arg(kMinFigureWidth)
+            .arg(kMaxFigureWidth),
+        std::clamp(current, kMinFigureWidth, kMaxFigureWidth), kMinFigureWidth, kMaxFigureWidth, 1, &ok);
+    return ok ? std::optional<int>(width) : std::nullopt;
+}
+
+} // namespace
+
+FigureWidthChooser SetFigureWidthChooser(FigureWidthChooser chooser)
+{
+    return std::exchange(WidthChooser(), std::move(chooser));
+}
+
+bool SaveFigureAtWidth(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
+                       int width)
+{
+    // The width is the image's, in its pixels: on a scaled screen, the area's logical width times its ratio.
+    const qreal ratio = area.image().devicePixelRatio();
+    PlotArea sized(FigureAreaSize(qRound(width / ratio)));
+    DrawAgain(graph, sized);
+    const bool exact = area.overlayShown();
+    if (exact)
+        sized.SetOverlay(ExactPolylines(graph, sized.plotGeometry()));
+    if (!graph.slotPeaks.empty()) {
+        GraphSamples samples(graph);
+        sized.SetView(area.view(), BuildDecoration(graph, samples, area.view(), sized.plotGeometry(), exact));
+    }
+    const FigureExtras extras = ViewFigureExtras(sized, graph);
+    return SaveFigure(sized, graph, parent, fileName, FigureFormat::Png, &extras);
+}
+
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
 {
     AskAndWriteFigure(parent, Tr::tr("corrente.png"), [&](const QString& fileName, FigureFormat format) {
-        return SaveFigure(area, graph, parent, fileName, format, extras);
+        if (format != FigureFormat::Png || !graph.keepsSamples)
+            return SaveFigure(area, graph, parent, fileName, format, extras);
+        const int current = qRound(FigureWidth(area) * area.image().devicePixelRatio());
+        const std::optional<int> width = AskFigureWidth(parent, current);
+        if (!width)
+            return false;
+        if (*width == current)
+            return SaveFigure(area, graph, parent, fileName, format, extras);
+        return SaveFigureAtWidth(area, graph, parent, fileName, *width);
     });
 }
 

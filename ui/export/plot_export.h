@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 class QPrinter;
@@ -31,6 +32,20 @@ using SaveNameChooser = std::function<QString(QWidget* parent, const QString& ca
 
 /// Sets the chooser the export commands ask and returns the previous one; an empty one restores Qt's file dialog.
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
+
+/// Asks for the width in pixels, from 200 to 10000, that a PNG figure now `current` pixels wide is drawn at, or
+/// returns nothing when the user gives up; replaceable for tests.
+using FigureWidthChooser = std::function<std::optional<int>(QWidget* parent, int current)>;
+
+/// Sets the chooser "Salva immagine..." asks for a PNG's width and returns the previous one; an empty one restores
+/// Qt's input dialog.
+FigureWidthChooser SetFigureWidthChooser(FigureWidthChooser chooser);
+
+/// Saves the figure of the graph shown in `area` as a PNG file `width` pixels wide (on a scaled screen, the nearest
+/// width its scale draws), the graph, the exact overlay and
+/// the view drawn again at that width rather than scaled; false, after one message over `parent`, when it could not.
+bool SaveFigureAtWidth(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
+                       int width);
 
 /// The save dialog's filters of the three kinds of file written.
 inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)");
@@ -94,7 +109,7 @@ using CsvWriter = std::function<bool(const QString& fileName, CsvDialect dialect
 /// `name` in the folder of the last CSV written, and writes it through `write`.
 void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write);
 
-/// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
+/// "Salva immagine...": asks for a PNG or SVG name over `parent`, and a PNG's width, and saves the figure there.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
                       const FigureExtras* extras = nullptr);
 

@@ -414,3 +414,26 @@ bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printe
 }
 
 } // namespace rlc
+
+namespace rlc {
+
+int FigureWidth(const PlotArea& area)
+{
+    const QRect plot = FigurePlotRect(area);
+    return plot.left() + plot.width() + plot.top(); // the margin on the right is the one on top
+}
+
+QSize FigureAreaSize(std::optional<int> width)
+{
+    const QSize design = Twips(kPlotAreaTwips);
+    if (!width)
+        return design;
+    // The numbers beside the plot take what the plot's own size leaves, so two steps reach the width asked for.
+    const PlotArea probe(design);
+    QSize size(std::max(design.width() + *width - FigureWidth(probe), 1), design.height());
+    const PlotArea sized(size);
+    size.rwidth() += *width - FigureWidth(sized);
+    return size;
+}
+
+} // namespace rlc

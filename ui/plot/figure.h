@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,13 @@ std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double
 
 /// Returns where the retained drawing lies in a figure of `area`, in the figure's logical pixels.
 QRect FigurePlotRect(const PlotArea& area);
+
+/// Returns the width in pixels of the figure drawn from `area`: its plot with the margins and the numbers beside it.
+int FigureWidth(const PlotArea& area);
+
+/// Returns the size of a plot area of the window's height whose figure is `width` pixels wide, so that the graph is
+/// drawn at that width rather than scaled; the window's own without one.
+QSize FigureAreaSize(std::optional<int> width);
 
 /// Returns the figure: the retained drawing pixel for pixel, at its device pixel ratio, any overlay over it, the
 /// numbered axes beside it and the legend under it.

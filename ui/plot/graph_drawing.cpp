@@ -149,4 +149,33 @@ std::optional<double> DrawOnCommonScale(const DrawnGraph& drawn, PlotArea& into)
     return peak;
 }
 
+bool DrawAgain(const DrawnGraph& drawn, PlotArea& into)
+{
+    const GraphDescription& d = drawn.description;
+    const PlotScale scale = d.scale();
+    into.DrawFrame();
+    if (!drawn.keepsSamples || drawn.slotPeaks.empty())
+        return false;
+    if (d.kind != GraphKind::Transient) {
+        into.DrawSlots(SteadyStatePolylines(drawn.period.iserie(), scale, drawn.slotPeaks.front(), into.plotGeometry()));
+        return true;
+    }
+    const std::int32_t periods = drawn.periods.periods();
+    if (periods < 1)
+        return false;
+    into.ReserveStrokes(TransientPointsBound(scale, into.plotGeometry()), periods);
+    std::vector<QPolygonF> batch;
+    ReplayPeriods(d.parameters, d.dt, drawn.periods, 1, periods, [&](std::int32_t k, const SampleBuffers& buffers) {
+        const double peak = drawn.slotPeaks[static_cast<std::size_t>(std::min<std::int32_t>(
+            k - 1, static_cast<std::int32_t>(drawn.slotPeaks.size()) - 1))];
+        batch.push_back(SlotPolyline(buffers.iserie(), scale, k, peak, into.plotGeometry()));
+        if (batch.size() >= kSlotsPerPainter) {
+            into.DrawSlots(batch);
+            batch.clear();
+        }
+    });
+    into.DrawSlots(batch);
+    return true;
+}
+
 } // namespace rlc

@@ -94,4 +94,9 @@ private:
 /// `drawn` has no period to draw again.
 std::optional<double> DrawOnCommonScale(const DrawnGraph& drawn, PlotArea& into);
 
+/// Draws the graph `drawn`, which keeps its samples, again into the blank area `into`, each slot with its own peak as
+/// it was drawn, a transient's periods run again from the state each one started from: the same graph at the area's
+/// size, not scaled. False, with only the frame drawn, where `drawn` has no slot to draw again.
+bool DrawAgain(const DrawnGraph& drawn, PlotArea& into);
+
 } // namespace rlc

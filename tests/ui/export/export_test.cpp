@@ -190,17 +190,80 @@ private slots:
     {
         m_state = rlc::SimulationState{};
         m_temporary.emplace();
+        // A PNG keeps the drawing's width unless a test asks for another.
+        rlc::SetFigureWidthChooser([](QWidget*, int current) { return std::optional<int>(current); });
     }
 
     void cleanup()
     {
         rlc::SetSaveNameChooser({});
+        rlc::SetFigureWidthChooser({});
         if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
             plot->close();
         if (rlc::ResonanceWindow* resonance = rlc::ResonanceWindow::Instance())
             resonance->close();
         ProcessDeferredDeletes();
         m_form.reset();
+    }
+
+    void figureSavedAtAnotherWidth_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<int>("width");
+        QTest::newRow("steady state, wider") << Graph::SteadyState << 1600;
+        QTest::newRow("transient, wider") << Graph::Transient << 1600;
+        QTest::newRow("steady state, narrower") << Graph::SteadyState << 400;
+    }
+
+    // A PNG saved at another width is the graph drawn again at that width, as the command line's --larghezza draws it.
+    void figureSavedAtAnotherWidth()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(int, width);
+        DrawGraph(m_state, graph);
+        int asked = 0;
+        rlc::SetFigureWidthChooser([&](QWidget*, int current) {
+            asked = current;
+            return std::optional<int>(width);
+        });
+        const QImage saved = QImage::fromData(SavedFigure(QStringLiteral("larga.png")), "PNG");
+        // Widths are the image's pixels, on a scaled screen too.
+        const qreal ratio = Plot()->plotArea()->image().devicePixelRatio();
+        QCOMPARE(asked, qRound(rlc::FigureWidth(*Plot()->plotArea()) * ratio));
+        QCOMPARE(saved.width(), width);
+        // The same graph drawn afresh into an area of that width, as a run without a window draws it.
+        rlc::PlotArea area(rlc::FigureAreaSize(qRound(width / ratio)));
+        rlc::GraphDrawing drawing(area, nullptr, rlc::DrawingKeeps::PngFigure);
+        rlc::SimulationState state;
+        if (graph == Graph::SteadyState)
+            rlc::PlotSteadyState(drawing, state, rlc::DefaultTexts(), nullptr);
+        else
+            rlc::PlotWithTransient(drawing, state, rlc::DefaultTexts(), nullptr);
+        QImage fresh = rlc::FigureImage(area, drawing.drawn());
+        fresh.setDevicePixelRatio(1.0); // a PNG file keeps the pixels, not the ratio
+        QCOMPARE(saved.size(), fresh.size());
+        const QRect plot(rlc::FigurePlotRect(area).topLeft() * ratio, rlc::FigurePlotRect(area).size() * ratio);
+        QCOMPARE(saved.copy(plot).convertToFormat(QImage::Format_RGB32),
+                 fresh.copy(plot).convertToFormat(QImage::Format_RGB32));
+        // Drawn, not scaled: the red trace stays one crisp pure red line.
+        const QRgb red = qRgb(255, 0, 0);
+        int pure = 0, pinkish = 0;
+        for (int y = 0; y < saved.height(); ++y)
+            for (int x = 0; x < saved.width(); ++x) {
+                const QRgb c = saved.pixel(x, y);
+                pure += c == red;
+                pinkish += qRed(c) > 200 && qGreen(c) > 60 && qGreen(c) < 200 && qBlue(c) < 200;
+            }
+        QVERIFY(pure > width / 2);
+        QCOMPARE(pinkish, 0);
+    }
+
+    void figureWidthGivenUpSavesNothing()
+    {
+        DrawGraph(m_state, Graph::SteadyState);
+        rlc::SetFigureWidthChooser([](QWidget*, int) { return std::optional<int>(); });
+        QCOMPARE(SavedFigure(QStringLiteral("nessuna.png")), QByteArray());
+        QVERIFY(!QFile::exists(InDir(QStringLiteral("nessuna.png"))));
     }
 
     void figureHoldsTheRetainedDrawing_data()
