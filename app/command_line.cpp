@@ -32,8 +32,8 @@ namespace {
 const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE [--larghezza PIXEL] | --svg FILE\n"
     "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE [--larghezza PIXEL]]\n"
+    "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
@@ -97,7 +97,7 @@ struct Options {
     QCommandLineOption png{QStringLiteral("png"),
                            Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption width{QStringLiteral("larghezza"),
-                             Tr::tr("Con --grafico e --png, la larghezza dell'immagine in pixel, da %1 a %2: il "
+                             Tr::tr("Con --png e --grafico o --risonanza, la larghezza dell'immagine in pixel, da %1 a %2: il "
                                     "grafico è ridisegnato a quella larghezza, non ingrandito.")
                                  .arg(kMinFigureWidth)
                                  .arg(kMaxFigureWidth),
@@ -354,8 +354,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
-    if (c.width && !(c.graph && c.pngFile))
-        return Tr::tr("--larghezza va usato con --grafico e --png.");
+    if (c.width && !((c.graph || c.resonance) && c.pngFile))
+        return Tr::tr("--larghezza va usato con --png, con --grafico o con --risonanza.");
     if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
             int{c.pdfFile == "-"} >
         1)

@@ -69,7 +69,10 @@ int RunResonanceBatch(const CommandLine& commandLine)
         ResonanceCurve curve = computed;
         curve.measured = *peaks;
         const ResonanceChart chart(curve);
-        if (commandLine.pngFile)
+        if (commandLine.pngFile && commandLine.width)
+            SaveResonanceFigure(ResonanceChart(curve, ResonanceChartSizeFor(*commandLine.width)), nullptr,
+                                *commandLine.pngFile, FigureFormat::Png);
+        else if (commandLine.pngFile)
             SaveResonanceFigure(chart, nullptr, *commandLine.pngFile, FigureFormat::Png);
         if (commandLine.svgFile)
             SaveResonanceFigure(chart, nullptr, *commandLine.svgFile, FigureFormat::Svg);

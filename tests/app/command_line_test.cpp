@@ -67,8 +67,8 @@ QList<QByteArray> Names(const QString& folder)
 const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE [--larghezza PIXEL] | --svg FILE\n"
     "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE [--larghezza PIXEL]]\n"
+    "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
@@ -383,10 +383,10 @@ private slots:
             << BadArgument("--scala-comune va usato con --grafico transitorio.");
         QTest::newRow("--larghezza with an SVG")
             << QStringList{"--grafico", "regime", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --grafico e --png.");
-        QTest::newRow("--larghezza with the resonance curve")
-            << QStringList{"--risonanza", "--png", "a.png", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --grafico e --png.");
+            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
+        QTest::newRow("--larghezza with the resonance curve's SVG")
+            << QStringList{"--risonanza", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
+            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
         QTest::newRow("--larghezza too narrow")
             << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "199"} << 2 << none
             << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"199\".");

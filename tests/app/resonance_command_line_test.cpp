@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QTest>
@@ -326,6 +327,40 @@ private slots:
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<title>Curva di risonanza</title>"));
+    }
+
+    void figureAtAnotherWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 400;
+        QTest::newRow("wide") << 1600;
+    }
+
+    // The curve is drawn again at the width asked for, at the same height, its lines crisp rather than scaled.
+    void figureAtAnotherWidth()
+    {
+        QFETCH(int, width);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("curva.png")), wide = dir.filePath(QStringLiteral("larga.png"));
+        QCOMPARE(RunProgram(kProgram, {"--risonanza", "--png", own}).exitCode, 0);
+        const ProgramRun run =
+            RunProgram(kProgram, {"--risonanza", "--png", wide, "--larghezza", QString::number(width)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QImage ownImage(own), image(wide);
+        QCOMPARE(image.width(), width);
+        // The legend under the chart wraps at the width, so only the chart keeps its height.
+        QVERIFY(image.height() > ownImage.height() / 2);
+        // The colours of the window's figure and no blend of them: a scaled image would have many more.
+        QSet<QRgb> ownColours, colours;
+        for (int y = 0; y < ownImage.height(); ++y)
+            for (int x = 0; x < ownImage.width(); ++x)
+                ownColours.insert(ownImage.pixel(x, y));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() <= ownColours.size() * 2,
+                 qPrintable(QStringLiteral("%1 colours, %2 in the window's width").arg(colours.size()).arg(ownColours.size())));
     }
 
     void pdfOffscreen()

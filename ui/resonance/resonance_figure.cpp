@@ -111,6 +111,11 @@ QStringList ResonanceLegend(const ResonanceCurve& curve)
     return lines;
 }
 
+QSize ResonanceChartSizeFor(int figureWidth)
+{
+    return {std::max(figureWidth - 2 * kMargin, 1), kResonanceChartSize.height()};
+}
+
 QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio)
 {
     const Legend legend = LayOutLegend(chart);

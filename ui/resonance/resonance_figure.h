@@ -20,6 +20,10 @@ namespace rlc {
 /// and the measured Q, and the note on missing points where there is one.
 QStringList ResonanceLegend(const ResonanceCurve& curve);
 
+/// Returns the size of the chart whose figure is `figureWidth` pixels wide, at the window's height, so that the curve is
+/// drawn at that width rather than scaled.
+QSize ResonanceChartSizeFor(int figureWidth);
+
 /// Returns the figure: the chart at `ratio` device pixels to a logical one, and its legend under it.
 QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio = 1.0);
 
