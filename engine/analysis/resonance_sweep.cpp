@@ -4,6 +4,7 @@
 #include "simulation/exact_solution.h"
 #include "core/number_text.h"
 #include "platform/portable.h"
+#include "simulation/euler_step.h"
 #include "simulation/step_stability.h"
 
 #include <algorithm>
@@ -139,10 +140,9 @@ private:
             for (int l = 0; l < kLanes; ++l) {
                 iAt[l] = i[l];
                 vcAt[l] = vc[l];
-                const double vl = (level - vc[l]) - R * i[l];
-                const double vcNext = (dt[l] * i[l]) / C + vc[l];
-                i[l] = (dt[l] * vl) / L + i[l];
-                vc[l] = vcNext;
+                const StepResult step = EulerStep(level, vc[l], i[l], R, C, L, dt[l]);
+                i[l] = step.iserie;
+                vc[l] = step.vC;
                 next[l] = i[l];
             }
         }
