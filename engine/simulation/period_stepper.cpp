@@ -3,6 +3,7 @@
 #include "core/checked_math.h"
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/peak_search.h"
 #include "platform/portable.h"
 #include "simulation/euler_step.h"
 #include "simulation/step_stability.h"
@@ -309,11 +310,9 @@ double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
     };
     if (iserie.size() < 2)
         throw outOfRange(1);
-    double peak = iserie[1];
     const std::int64_t last = std::min<std::int64_t>(N, static_cast<std::int64_t>(iserie.size()) - 1);
-    for (std::int64_t j = 1; j <= last; ++j)
-        if (std::abs(iserie[static_cast<std::size_t>(j)]) >= peak)
-            peak = std::abs(iserie[static_cast<std::size_t>(j)]);
+    const double peak =
+        PeakMagnitude(1, last, [&](std::int64_t j) { return iserie[static_cast<std::size_t>(j)]; });
     if (N > last)
         throw outOfRange(last + 1);
     return peak;
@@ -358,7 +357,7 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
     buffers.Reallocate(parameters.N);
     const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
     // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
-    CheckMemory(4 * buffers.size() * sizeof(double) + static_cast<std::uint64_t>(periods) * sizeof(double),
+    CheckMemory(SampleBuffers::BytesFor(parameters.N) + static_cast<std::uint64_t>(periods) * sizeof(double),
                 "i vettori dei campioni e i picchi dei periodi",
                 " (N = " + std::to_string(parameters.N) + ", NP = " + std::to_string(parameters.NP) +
                     "). Ridurre N o NP.");

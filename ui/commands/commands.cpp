@@ -165,8 +165,7 @@ void CheckGraphMemory(const GraphDrawing& drawing, const GraphDescription& descr
     const CircuitParameters& p = description.parameters;
     if (p.N < 1 || p.N == std::numeric_limits<std::int32_t>::max())
         return; // the run refuses such an N with a fault of its own
-    const std::uint64_t buffers =
-        runs ? kSampleColumns.size() * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+    const std::uint64_t buffers = runs ? SampleBuffers::BytesFor(p.N) : 0;
     CheckMemory(buffers + drawing.BytesFor(description),
                 "il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto serve per esportarlo",
                 " (N = " + std::to_string(p.N) + ", NP = " + std::to_string(p.NP) + "). Ridurre N o NP.");

@@ -288,9 +288,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
         });
     } else {
         // The periods are run again, one after the other, in buffers of their own.
-        const std::uint64_t buffers =
-            kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
-        written = WriteCsvFile(parent, path, buffers + columnBytes,
+        written = WriteCsvFile(parent, path, SampleBuffers::BytesFor(d.parameters.N) + columnBytes,
                                [&](const TextSink& sink, const ProgressCallback& progress) {
                                    SampleBuffers replayed;
                                    WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);
