@@ -2,6 +2,7 @@
 
 #include "core/checked_math.h"
 #include "core/fault.h"
+#include "core/utf8.h"
 #include "platform/portable.h"
 
 #include <algorithm>
@@ -22,50 +23,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::size_t kQuotedCharacters = 40; // a message quoting more would not fit its box
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD, shown for bytes that are not UTF-8
-
-// One code point read from the start of a UTF-8 text; a byte that starts no well-formed sequence reads alone.
-struct CodePoint {
-    char32_t value = 0;
-    std::size_t length = 1;
-    bool wellFormed = false;
-};
-
-CodePoint DecodeUtf8(std::string_view s)
-{
-    const auto byte = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return {};
-    }
-    if (s.size() < length)
-        return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {};
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return {};
-    return {value, length, true};
-}
 
 // The space separators of Unicode (Zs) and the tab, in UTF-8: blanks around a number and before its prefix.
 constexpr std::array<std::string_view, 18> kSpaces{
