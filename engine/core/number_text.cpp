@@ -17,6 +17,19 @@ namespace rlc {
 
 namespace {
 
+// Every SI prefix the program reads or writes, from p to G; the first spelling read is the one FormatWithPrefix writes.
+constexpr std::array<SiPrefix, 8> kSiPrefixes = {{
+    {.exponent = -12, .shown = "p", .name = "pico", .read = {"p"}},
+    {.exponent = -9, .shown = "n", .name = "nano", .read = {"n"}},
+    {.exponent = -6, .shown = "\u00b5", .name = "micro", .read = {"u", "\u00b5", "\u03bc"}},
+    {.exponent = -3, .shown = "m", .name = "milli", .read = {"m"}},
+    {.exponent = 0, .shown = "", .name = "", .read = {}},
+    {.exponent = 3, .shown = "k", .name = "kilo", .read = {"k", "K"}},
+    {.exponent = 6, .shown = "M", .name = "mega", .read = {"meg"}},
+    {.exponent = 9, .shown = "G", .name = "giga", .read = {"G"}},
+}};
+constexpr std::size_t kNoPrefix = 4;
+
 constexpr std::int64_t kExponentCap = 1'000'000'000; // far past any double, yet safe to add to
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -153,27 +166,32 @@ struct Prefix {
     int exponent = 0;
 };
 
+// Whether `s` starts with `spelling`, a spelling of more than one byte in any case of its ASCII letters (meg, MEG).
+bool StartsWithSpelling(std::string_view s, std::string_view spelling)
+{
+    if (s.size() < spelling.size())
+        return false;
+    if (spelling.size() == 1)
+        return s[0] == spelling[0];
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(spelling.begin(), spelling.end(), s.begin(), [&](char a, char b) { return fold(a) == fold(b); });
+}
+
 std::optional<Prefix> MatchPrefix(std::string_view s, std::string_view field, std::string_view text)
 {
     if (s.empty())
         return std::nullopt;
-    if (s.size() >= 3 && (s[0] == 'm' || s[0] == 'M') && (s[1] == 'e' || s[1] == 'E') && (s[2] == 'g' || s[2] == 'G'))
-        return Prefix{3, 6};
+    std::optional<Prefix> longest;
+    for (const SiPrefix& prefix : kSiPrefixes)
+        for (const std::string_view spelling : prefix.read)
+            if (!spelling.empty() && (!longest || spelling.size() > longest->length) && StartsWithSpelling(s, spelling))
+                longest = Prefix{spelling.size(), prefix.exponent};
+    if (longest)
+        return longest;
     if (s[0] == 'M')
         throw Fault(FaultKind::InvalidNumber,
                     Subject(field, text) + ": il prefisso M è ambiguo. Scrivere m per milli (1e-3) o meg per mega (1e6).");
-    if (s.starts_with("\xC2\xB5") || s.starts_with("\xCE\xBC"))
-        return Prefix{2, -6};
-    switch (s[0]) {
-    case 'p': return Prefix{1, -12};
-    case 'n': return Prefix{1, -9};
-    case 'u': return Prefix{1, -6};
-    case 'm': return Prefix{1, -3};
-    case 'k':
-    case 'K': return Prefix{1, 3};
-    case 'G': return Prefix{1, 9};
-    default: return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 std::string_view TakeDigits(std::string_view& s)
@@ -396,10 +414,9 @@ std::string FormatWithPrefix(double value, int digits)
                     exponent);
 
     const int group = exponent >= 0 ? exponent / 3 * 3 : -((2 - exponent) / 3 * 3);
-    constexpr std::array<std::string_view, 8> kPrefixes = {"p", "n", "u", "m", "", "k", "meg", "G"};
-    constexpr int kFirstGroup = -12;
+    constexpr int kFirstGroup = kSiPrefixes.front().exponent;
     const int prefixIndex = (group - kFirstGroup) / 3;
-    const bool prefixed = group >= kFirstGroup && prefixIndex < static_cast<int>(kPrefixes.size());
+    const bool prefixed = group >= kFirstGroup && prefixIndex < static_cast<int>(kSiPrefixes.size());
 
     const auto whole = static_cast<std::size_t>(exponent - group + 1); // 1 to 3 digits before the point
     mantissa.resize(std::max(mantissa.size(), whole), '0');
@@ -411,29 +428,13 @@ std::string FormatWithPrefix(double value, int digits)
     if (!fraction.empty())
         text += "." + fraction;
     if (prefixed)
-        text += kPrefixes[static_cast<std::size_t>(prefixIndex)];
+        text += kSiPrefixes[static_cast<std::size_t>(prefixIndex)].read.front();
     else
         text += "e" + std::to_string(group);
     return text;
 }
 
 namespace {
-
-struct SiPrefix {
-    int exponent;
-    std::string_view shown;
-    std::string_view name;
-};
-
-constexpr std::array<SiPrefix, 8> kSiPrefixes = {{{-12, "p", "pico"},
-                                                  {-9, "n", "nano"},
-                                                  {-6, "\u00b5", "micro"},
-                                                  {-3, "m", "milli"},
-                                                  {0, "", ""},
-                                                  {3, "k", "kilo"},
-                                                  {6, "M", "mega"},
-                                                  {9, "G", "giga"}}};
-constexpr std::size_t kNoPrefix = 4;
 
 // `value` with `digits` significant digits in fixed notation, trailing zeros and a bare point dropped.
 std::string SignificantDigits(double value, int digits)
@@ -483,6 +484,8 @@ SiNumber SplitSi(double value, int significantDigits)
             return {std::move(mantissa), kSiPrefixes[k].shown, kSiPrefixes[k].name};
     }
 }
+
+std::span<const SiPrefix> SiPrefixes() noexcept { return kSiPrefixes; }
 
 std::string_view SiPrefixName(std::string_view shown) noexcept
 {
