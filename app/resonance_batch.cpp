@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "resonance/resonance_figure.h"
 #include "resonance/resonance_plot.h"
+#include "resonance/resonance_run.h"
 #include "analysis/resonance_sweep.h"
 #include "resonance/resonance_window.h"
 #include "standard_streams.h"
@@ -60,17 +61,15 @@ int RunResonanceBatch(const CommandLine& commandLine)
         PrintError(message + QLatin1Char('\n'));
         failed = true;
     });
-    std::optional<ResonanceCurve> curve;
-    RunWithProgress(nullptr, [&](const ProgressCallback& progress) {
-        const CircuitParameters parameters = ReadCircuitParameters(commandLine.texts);
-        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const double fris = ComputeResonance(parameters).fris;
-        const std::vector<double> frequencies =
-            LogSpacedFrequencies(commandLine.from.value_or(fris / kResonanceRangeFactor),
-                                 commandLine.to.value_or(fris * kResonanceRangeFactor), commandLine.points);
-        const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
-    });
+    const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
+    const std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
+        nullptr, commandLine.texts,
+        [&](const ResonanceFigures& resonance) {
+            return LogSpacedFrequencies(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
+                                        commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
+                                        commandLine.points);
+        },
+        workers);
     if (curve) {
         PrintFigures(*curve);
         if (commandLine.csvFile)

@@ -8,6 +8,7 @@
 #include "plot/figure.h"
 #include "core/number_text.h"
 #include "resonance/resonance_figure.h"
+#include "resonance/resonance_run.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,23 +54,6 @@ QPointer<ResonanceWindow>& CurrentWindow()
 QLineEdit* FieldOf(const QWidget& form, std::string_view objectName)
 {
     return form.findChild<QLineEdit*>(QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size())));
-}
-
-// The frequencies a curve is asked for, once fris is known.
-using RangeOf = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
-
-// Reads the fields as a compute command does (a fault there is reported as there) and sweeps them under the progress
-// dialog, or the reporter of an automatic update; nothing where a fault or a cancel stopped it.
-std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts& texts, const RangeOf& range)
-{
-    std::optional<ResonanceCurve> curve;
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        const CircuitParameters parameters = ReadCircuitParameters(texts);
-        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const std::vector<double> frequencies = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, DefaultWorkerCount(), progress));
-    });
-    return curve;
 }
 
 // The plot told in words, for assistive technology.
@@ -312,10 +296,11 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
             return kDefaultResonancePoints;
         }
     }();
-    std::optional<ResonanceCurve> curve = ComputeCurve(&form, texts, [points](const ResonanceFigures& resonance) {
-        return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    std::max(points, std::int32_t{2}));
-    });
+    std::optional<ResonanceCurve> curve =
+        ComputeResonanceCurve(&form, texts, [points](const ResonanceFigures& resonance) {
+            return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
+                                        std::max(points, std::int32_t{2}));
+        });
     if (!curve)
         return nullptr;
     if (!window)
@@ -335,7 +320,7 @@ bool ResonanceWindow::Recompute()
     const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
     const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
                       points = m_points->text().toStdString();
-    std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(this, texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
         return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
