@@ -242,18 +242,25 @@ bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure)
            }) == WriteOutcome::Written;
 }
 
+bool SaveInFormat(QWidget* parent, const QByteArray& path, FigureFormat format, const ContentWriter& svg,
+                  const ContentWriter& pdf, const std::function<QImage()>& png)
+{
+    switch (format) { // every format a figure is written in, so that one added is not written as another
+    case FigureFormat::Svg: return WriteFile(parent, path, svg) == WriteOutcome::Written;
+    case FigureFormat::Pdf: return WriteFile(parent, path, pdf) == WriteOutcome::Written;
+    case FigureFormat::Png: break;
+    }
+    return WritePngFile(parent, path, png());
+}
+
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
                     FigureFormat format, const FigureExtras* extras)
 {
-    if (format == FigureFormat::Svg)
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteFigureSvg(area, graph, device, reason, extras);
-               }) == WriteOutcome::Written;
-    if (format == FigureFormat::Pdf)
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteFigurePdf(area, graph, device, reason, extras);
-               }) == WriteOutcome::Written;
-    return WritePngFile(parent, path, FigureImage(area, graph, extras));
+    return SaveInFormat(
+        parent, path, format,
+        [&](QIODevice& device, QString& reason) { return WriteFigureSvg(area, graph, device, reason, extras); },
+        [&](QIODevice& device, QString& reason) { return WriteFigurePdf(area, graph, device, reason, extras); },
+        [&] { return FigureImage(area, graph, extras); });
 }
 
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)

@@ -86,6 +86,11 @@ bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printe
 /// area allows and centred in it.
 void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(QPainter&)>& paint);
 
+/// Writes the figure of `size` that `paint` paints as SVG, titled and described; false, with `reason` set and nothing
+/// written, where `paint` returns false for strokes it lost, and false with `reason` set where the device falls short.
+bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
+                   const std::function<bool(QPainter&)>& paint);
+
 /// Writes one landscape A4 page with margins, the figure of `size` that `paint` paints fitted to it, as PDF; false,
 /// with `reason` set, where the device falls short.
 bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSize size,
