@@ -159,21 +159,12 @@ int RunBatch(const CommandLine& commandLine)
             PrintExactPeak(state, commandLine.csvFile == "-");
         if (commandLine.csvFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
-            std::optional<ExactSolution> exact;
-            if (commandLine.exact) {
-                try {
-                    exact.emplace(state.parameters);
-                    if (!exact->hasSteadyState())
-                        exact.reset();
-                } catch (const Fault&) {
-                    exact.reset();
-                }
-            }
-            const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), columnBytes,
+            const ExactCsvColumn exact =
+                commandLine.exact ? ChooseExactCsvColumn(state.parameters, true) : ExactCsvColumn{};
+            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), exact.BytesFor(state.parameters.N),
                          [&](const TextSink& sink, const ProgressCallback& progress) {
                              WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                 exact ? &*exact : nullptr);
+                                                 exact.get());
                          });
         }
     }

@@ -274,20 +274,10 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     const QByteArray path = QFile::encodeName(fileName);
     const bool steadyState = d.kind == GraphKind::SteadyState;
     // The exact column, or why it cannot be written: no exact solution, or a steady-state graph with no steady state.
-    std::optional<ExactSolution> solution;
-    QString missing;
-    if (exact) {
-        try {
-            solution.emplace(d.parameters);
-            if (steadyState)
-                solution->SampleSteadyState(d.dt, {});
-        } catch (const Fault& fault) {
-            solution.reset();
-            missing = QString::fromUtf8(fault.what());
-        }
-    }
-    const ExactSolution* const column = solution ? &*solution : nullptr;
-    const std::uint64_t columnBytes = column ? static_cast<std::uint64_t>(d.parameters.N) * sizeof(double) : 0;
+    const ExactCsvColumn exactColumn = exact ? ChooseExactCsvColumn(d.parameters, steadyState) : ExactCsvColumn{};
+    const ExactSolution* const column = exactColumn.get();
+    const std::uint64_t columnBytes = exactColumn.BytesFor(d.parameters.N);
+    const QString missing = QString::fromStdString(exactColumn.missing);
     bool written = false;
     if (steadyState) {
         written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
