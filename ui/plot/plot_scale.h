@@ -18,6 +18,19 @@ inline constexpr double kVerticalTickStep = 5.0;
 /// The plot units between the frame's time-axis ticks, which run right from the left edge.
 inline constexpr double kTimeTickStep = 25.0;
 
+/// Calls `tick`(x1, y1, x2, y2) with each tick of the retained frame in plot units, single precision as the frame steps
+/// them: down the vertical axis from the top edge to height 1, then along the time axis from the left edge to the right.
+template <class Tick>
+void ForEachFrameTick(const Tick& tick)
+{
+    constexpr float kVerticalTickLength = 0.2F;
+    constexpr float kTimeTickLength = 0.5F;
+    for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
+        tick(0.0F, y, kVerticalTickLength, y);
+    for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
+        tick(x, 0.0F, x, kTimeTickLength);
+}
+
 /// The part of the plot, in plot units, that spans the area: all of it, 0 to 100 either way, unless zoomed.
 struct ViewWindow {
     double left = 0.0;
