@@ -7,6 +7,7 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
+#include "simulation/growth_text.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -125,11 +126,7 @@ QString PercentWithArticle(double percent)
 // Why the free oscillation of a circuit with no steady state never dies out, in a few words.
 QString NoSteadyState(const CircuitParameters& p)
 {
-    if (p.R == 0.0)
-        return Tr::tr("nessuno stato di regime, perché con R = 0 l'oscillazione libera non si smorza mai");
-    if (p.L > 0.0)
-        return Tr::tr("nessuno stato di regime, perché con R negativa l'oscillazione libera cresce");
-    return Tr::tr("nessuno stato di regime, perché con L e C negative l'oscillazione libera cresce");
+    return QString::fromStdString(NoSteadyStateNote(p));
 }
 
 // The circuit's exact steady-state peak and how the simulated one compares with it.

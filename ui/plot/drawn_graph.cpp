@@ -1,6 +1,7 @@
 #include "plot/drawn_graph.h"
 
 #include "core/number_text.h"
+#include "simulation/growth_text.h"
 #include "simulation/step_stability.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,7 @@ QString UnstableStepNote(const GraphDescription& graph)
     const std::optional<StepStability> stability = AnalyzeStepStability(p, graph.dt);
     if (!stability || stability->stable)
         return {};
-    const QString grows = Tr::tr("ogni passo amplifica la corrente, che cresce da un periodo all'altro invece di "
-                                 "assestarsi");
-    if (!stability->leastStableN)
-        return Tr::tr("La simulazione è instabile con N = %1 e nessun N la rende stabile: %2.").arg(p.N).arg(grows);
-    return Tr::tr("La simulazione è instabile con N = %1: %2; il più piccolo N stabile è %3.")
-        .arg(p.N)
-        .arg(grows)
-        .arg(*stability->leastStableN);
+    return QString::fromStdString(UnstableTransientNote(p.N, stability->leastStableN));
 }
 
 PlotScale GraphDescription::scale() const { return {.N = parameters.N, .NP = parameters.NP, .f = parameters.f}; }
