@@ -17,6 +17,7 @@
 #include "resonance_batch.h"
 #include "simulation/simulation_state.h"
 #include "standard_streams.h"
+#include "text_commands.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
 #include "files/whole_file.h"
@@ -30,38 +31,6 @@
 namespace rlc {
 
 namespace {
-
-constexpr int kFailed = 1;
-
-// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
-void PrintResults(const SimulationState& state, bool onStandardError)
-{
-    const ResultTexts results = FormatResults(state);
-    const QString lines =
-        QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
-            .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
-                 QString::fromStdString(results.Qris));
-    if (onStandardError)
-        PrintError(lines);
-    else
-        PrintOut(lines);
-}
-
-// Prints the circuit's exact steady-state peak under the results, in the fris format; a fault is reported instead.
-void PrintExactPeak(const SimulationState& state, bool onStandardError)
-{
-    try {
-        const double peak = ExactSteadyStatePeak(state.parameters);
-        const QString line = QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
-                                 .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4)));
-        if (onStandardError)
-            PrintError(line);
-        else
-            PrintOut(line);
-    } catch (const Fault& fault) {
-        ReportFault(nullptr, fault);
-    }
-}
 
 // The figure's format and the file it goes to.
 std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
@@ -141,37 +110,11 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
 
 int RunBatch(const CommandLine& commandLine)
 {
-    // SIGINT, SIGTERM and SIGHUP stop the work as Annulla does; the program ends by the signal once it has stopped.
-    const InterruptibleScope interruptible;
     if (commandLine.resonance)
         return RunResonanceBatch(commandLine);
-    bool failed = false;
-    const FaultReporter previous = SetFaultReporter([&failed](QWidget*, const QString& message) {
-        PrintError(message + QLatin1Char('\n'));
-        failed = true;
-    });
-    SimulationState state;
-    bool computed = false;
-    if (commandLine.compute && ComputeValues(state, commandLine.texts, nullptr)) {
-        computed = true;
-        PrintResults(state, commandLine.csvFile == "-");
-        if (commandLine.exact)
-            PrintExactPeak(state, commandLine.csvFile == "-");
-        if (commandLine.csvFile) {
-            // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
-            const ExactCsvColumn exact =
-                commandLine.exact ? ChooseExactCsvColumn(state.parameters, true) : ExactCsvColumn{};
-            WriteCsvFile(nullptr, TargetPath(*commandLine.csvFile), exact.BytesFor(state.parameters.N),
-                         [&](const TextSink& sink, const ProgressCallback& progress) {
-                             WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                 exact.get());
-                         });
-        }
-    }
-    if (!failed && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
+    return RunComputeLine(commandLine, [&](SimulationState& state, bool computed, const bool& failed) {
         DrawAndSave(state, commandLine, computed, failed);
-    SetFaultReporter(previous);
-    return failed ? kFailed : 0;
+    });
 }
 
 } // namespace rlc

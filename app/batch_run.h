@@ -1,5 +1,7 @@
 #pragma once
 
+// The runs of --calcola and --grafico, which compute and write their results without a window.
+
 namespace rlc {
 
 struct CommandLine;

@@ -4,11 +4,14 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
-#include "resonance/resonance_window.h"
+#include "resonance/resonance_curve.h"
+#include "io/study_file.h"
+#include "files/whole_file.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <QLocale>
 
@@ -27,12 +30,15 @@ const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
+    "                 [--punti K] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
 
-// The texts this file shows, through Qt's translation.
+// The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
 };
@@ -114,6 +120,22 @@ struct Options {
                                Tr::tr("Con --risonanza, i thread che calcolano i punti (predefinito: uno per "
                                       "processore)."),
                                QStringLiteral("T")};
+    QCommandLineOption csvIt{QStringLiteral("csv-it"),
+                             Tr::tr("Come --csv, ma per i fogli di calcolo in italiano: le celle separate da punti e "
+                                    "virgola, i decimali con la virgola."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption study{QStringLiteral("studio"),
+                             Tr::tr("Legge lo studio FILE (.rlcstudio) prima delle altre opzioni, che ne cambiano i "
+                                    "campi."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption saveStudy{QStringLiteral("salva-studio"),
+                                 Tr::tr("Scrive in FILE lo studio di quanto è dato (campi, titolo, note, intervallo "
+                                        "della curva di risonanza) ed esce, senza calcolare."),
+                                 QStringLiteral("FILE")};
+    QCommandLineOption title{QStringLiteral("titolo"),
+                             Tr::tr("Il titolo dello studio, in cima a ogni figura."), QStringLiteral("TESTO")};
+    QCommandLineOption notes{QStringLiteral("note"),
+                             Tr::tr("Le note dello studio, sotto il titolo di ogni figura."), QStringLiteral("TESTO")};
     QCommandLineOption exact{QStringLiteral("esatto"),
                              Tr::tr("Con --calcola, scrive anche il picco della soluzione esatta del circuito, "
                                     "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
@@ -127,8 +149,8 @@ struct Options {
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option :
-             {&help, &version, &compute, &csv, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact, &resonance,
-              &from, &to, &points, &threads})
+             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact,
+              &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -159,6 +181,10 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
     QStringList seen;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals < 0 && argument.endsWith(QLatin1String(kStudyExtension.data(), kStudyExtension.size()),
+                                            Qt::CaseInsensitive))
+            continue; // the study, read before the fields
+
         const QString key = argument.left(equals);
         const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                         [&](const ParameterField& f) { return key == Text(f.name); });
@@ -198,9 +224,10 @@ QString ReadTraces(const QString& list, CommandLine::Traces& traces)
 QString ReadBatchOptions(const QCommandLineParser& parser, const Options& options, CommandLine& commandLine)
 {
     QString repeated; // the last option given more than once
-    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.pdf,
-                                             &options.traces, &options.from, &options.to, &options.points,
-                                             &options.threads})
+    for (const QCommandLineOption* option :
+         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.svg, &options.pdf, &options.traces,
+          &options.from, &options.to, &options.points, &options.threads, &options.study, &options.saveStudy,
+          &options.title, &options.notes})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
@@ -208,8 +235,10 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     commandLine.compute = parser.isSet(options.compute);
     commandLine.exact = parser.isSet(options.exact);
     commandLine.commonScale = parser.isSet(options.commonScale);
-    for (const auto& [option, file] : {std::pair{&options.csv, &commandLine.csvFile}, {&options.png, &commandLine.pngFile},
-                                       {&options.svg, &commandLine.svgFile}, {&options.pdf, &commandLine.pdfFile}}) {
+    for (const auto& [option, file] :
+         {std::pair{&options.csv, &commandLine.csvFile}, {&options.csvIt, &commandLine.csvItFile},
+          {&options.png, &commandLine.pngFile}, {&options.svg, &commandLine.svgFile},
+          {&options.pdf, &commandLine.pdfFile}, {&options.saveStudy, &commandLine.saveStudyFile}}) {
         if (!parser.isSet(*option))
             continue;
         *file = Bytes(parser.value(*option));
@@ -239,6 +268,12 @@ bool EndsWith(const QByteArray& name, const char* suffix)
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
+    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.csvFile || c.csvItFile || c.pngFile ||
+                            c.svgFile || c.pdfFile || c.exact || c.commonScale))
+        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i "
+                      "file che scrivono.");
+    if (c.saveStudyFile)
+        return {};
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
     if (c.commonScale && c.graph != CommandLine::Graph::Transient)
@@ -249,6 +284,8 @@ QString CheckCombination(const CommandLine& c)
         return {};
     if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola o con --risonanza.");
+    if (c.csvItFile && !c.compute)
+        return Tr::tr("--csv-it va usato con --calcola o con --risonanza.");
     if (!c.graph && (c.pngFile || c.svgFile || c.pdfFile))
         return Tr::tr("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
     if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
@@ -281,11 +318,13 @@ QString ParserError(const QCommandLineParser& parser)
 }
 
 // A bound of the curve's range: a number, with an SI prefix if any, above zero.
-QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& option, std::optional<double>& bound)
+// Where the option is not given, the study's text for it, if any, is read the same way.
+QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& option, const std::string& studyText,
+                  std::optional<double>& bound)
 {
-    if (!parser.isSet(option))
+    if (!parser.isSet(option) && studyText.empty())
         return {};
-    const QString text = parser.value(option);
+    const QString text = parser.isSet(option) ? parser.value(option) : QString::fromStdString(studyText);
     const QString name = option.names().back();
     try {
         bound = ParseNumber(text.toStdString(), ("--" + name).toStdString());
@@ -314,15 +353,27 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
     c.resonance = parser.isSet(options.resonance);
     const bool anyGiven = parser.isSet(options.from) || parser.isSet(options.to) || parser.isSet(options.points) ||
                           parser.isSet(options.threads);
+    if (c.saveStudyFile && !c.resonance) {
+        // The study keeps the range as the resonance window's fields would hold it, to be read when it opens.
+        if (parser.isSet(options.threads))
+            return Tr::tr("--thread va usato con --risonanza.");
+        for (const auto& [option, text] : {std::pair{&options.from, &c.study.resonance.from},
+                                           {&options.to, &c.study.resonance.to},
+                                           {&options.points, &c.study.resonance.points}})
+            if (parser.isSet(*option))
+                *text = Bytes(parser.value(*option)).toStdString();
+        return {};
+    }
     if (!c.resonance)
         return anyGiven ? Tr::tr("--da, --a, --punti e --thread vanno usati con --risonanza.") : QString();
-    if (QString why = ReadBound(parser, options.from, c.from); !why.isEmpty())
+    if (QString why = ReadBound(parser, options.from, c.study.resonance.from, c.from); !why.isEmpty())
         return why;
-    if (QString why = ReadBound(parser, options.to, c.to); !why.isEmpty())
+    if (QString why = ReadBound(parser, options.to, c.study.resonance.to, c.to); !why.isEmpty())
         return why;
     c.points = kDefaultResonancePoints;
-    if (parser.isSet(options.points)) {
-        const QString text = parser.value(options.points);
+    if (parser.isSet(options.points) || !c.study.resonance.points.empty()) {
+        const QString text = parser.isSet(options.points) ? parser.value(options.points)
+                                                          : QString::fromStdString(c.study.resonance.points);
         bool ok = false;
         const qlonglong points = text.toLongLong(&ok);
         if (!ok || points < 2)
@@ -346,6 +397,55 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
             return Tr::tr("--thread vuole un numero intero di thread da 1 a %1, non %2.").arg(kMaxThreads).arg(Quoted(text));
         c.threads = static_cast<unsigned>(threads);
     }
+    return {};
+}
+
+// Reads the study --studio or a name ending in .rlcstudio gives, before the fields, and --titolo and --note over it;
+// returns why they are refused, or an empty text.
+QString ReadStudyOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    std::optional<QString> named;
+    if (parser.isSet(options.study))
+        named = parser.value(options.study);
+    for (const QString& argument : parser.positionalArguments()) {
+        if (argument.contains(QLatin1Char('=')) ||
+            !argument.endsWith(QLatin1String(kStudyExtension.data(), kStudyExtension.size()), Qt::CaseInsensitive))
+            continue;
+        if (named)
+            return Tr::tr("si può leggere un solo studio, non anche %1.").arg(Quoted(argument));
+        named = argument;
+    }
+    if (named) {
+        c.studyFile = Bytes(*named);
+        if (c.studyFile->isEmpty())
+            return Tr::tr("il nome del file di --studio è vuoto.");
+        QFile file(QFile::decodeName(*c.studyFile));
+        StudyError error;
+        std::optional<Study> study;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error.message = file.errorString().toStdString();
+        } else {
+            const QByteArray bytes = file.read(static_cast<qint64>(kStudyMaxBytes) + 1);
+            study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+        }
+        if (!study)
+            return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
+                .arg(DisplayFileName(*c.studyFile), QString::fromStdString(error.message));
+        c.study = *study;
+        c.texts = c.study.fields;
+        // A graph's figure shows what the study's plot window shows, where the options do not say otherwise.
+        if (c.graph && !parser.isSet(options.traces))
+            c.traces = {c.study.view.traceVC, c.study.view.traceVL, c.study.view.traceE};
+        c.exact = c.exact || (c.graph && c.study.view.exactSolution);
+        c.commonScale = c.commonScale || (c.graph == CommandLine::Graph::Transient && c.study.view.commonScale);
+    }
+    if (parser.isSet(options.title))
+        c.study.title = Bytes(parser.value(options.title)).toStdString();
+    if (parser.isSet(options.notes))
+        c.study.notes = Bytes(parser.value(options.notes)).toStdString();
+    if ((parser.isSet(options.title) || parser.isSet(options.notes)) && !c.saveStudyFile && !c.graph &&
+        !parser.isSet(options.resonance) && !named)
+        return Tr::tr("--titolo e --note vanno usati con --salva-studio, --grafico o --risonanza.");
     return {};
 }
 
@@ -394,15 +494,20 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     }
     commandLine.error = ReadBatchOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadStudyOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadResonanceOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
+    commandLine.study.fields = commandLine.texts;
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckRange(commandLine);
     if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance))
         commandLine.action = CommandLine::Action::Batch;
+    if (commandLine.error.isEmpty() && commandLine.saveStudyFile)
+        commandLine.action = CommandLine::Action::SaveStudy;
     return commandLine;
 }
 

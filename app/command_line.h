@@ -1,6 +1,9 @@
 #pragma once
 
+// The program's arguments read into what they ask for: the action, the fields' texts and the files to write.
+
 #include "core/circuit_parameters.h"
+#include "io/study_file.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,7 +16,7 @@ namespace rlc {
 
 /// What the program's arguments ask for.
 struct CommandLine {
-    enum class Action { Window, Help, Version, Batch };
+    enum class Action { Window, Help, Version, Batch, SaveStudy };
     enum class Graph { SteadyState, Transient };
 
     Action action = Action::Window;
@@ -30,6 +33,10 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    std::optional<QByteArray> csvItFile; // --csv-it: the same CSV for spreadsheets set to Italian
+    std::optional<QByteArray> studyFile; // --studio, or a name ending in .rlcstudio among the fields
+    std::optional<QByteArray> saveStudyFile; // --salva-studio
+    Study study;                     // the study read, or the defaults; with --titolo and --note in its place
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty

@@ -1,21 +1,25 @@
-#include "batch_run.h"
+// The program as it starts: it reads the arguments and runs the commands that write only text or CSV itself, with
+// the engine and Qt Core alone; a window or a figure is the desktop side's, a second program it becomes.
+
 #include "command_line.h"
-#include "widgets/controls.h"
-#include "windows/main_window.h"
-#include "simulation/simulation_state.h"
-#include "standard_streams.h"
 #include "files/whole_file.h"
+#include "standard_streams.h"
+#include "text/translations.h"
+#include "text_commands.h"
 
 #include <QCoreApplication>
-#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The messages of a bad argument and of a desktop program that cannot start, translated in the context rlc::Main.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Main)
 };
@@ -23,28 +27,17 @@ struct Tr {
 constexpr int kFailed = 1;
 constexpr int kBadArgument = 2;
 
-bool Set(const char* name)
+// The desktop side: beside this program in the build tree, in its libexec folder once installed.
+QByteArray DesktopProgram()
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// A window needs a window system: one named by Qt's platform, an X display or a Wayland one.
-bool DisplayNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
-
-QtMessageHandler g_qtHandler = nullptr;
-
-// A platform that cannot be reached ends the program with a message of its own, not with an abort.
-void OnPlatformMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtFatalMsg) {
-        if (g_qtHandler)
-            g_qtHandler(type, context, message);
-        return;
-    }
-    rlc::PrintError(Tr::tr("rlc_circuit: lo schermo non risponde e la finestra non si può aprire; --calcola e "
-                           "--grafico funzionano anche senza schermo.\n"));
-    std::_Exit(kFailed);
+    const QString here = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QDir folder = QFileInfo(here).dir();
+    for (const QString& candidate : {folder.filePath(QStringLiteral(RLC_DESKTOP_NAME)),
+                                     folder.filePath(QStringLiteral(RLC_DESKTOP_FROM_BINDIR "/" RLC_DESKTOP_NAME))})
+        if (QFileInfo(candidate).isExecutable())
+            return QFile::encodeName(QDir::cleanPath(candidate));
+    return QFile::encodeName(
+        QDir::cleanPath(folder.filePath(QStringLiteral(RLC_DESKTOP_FROM_BINDIR "/" RLC_DESKTOP_NAME))));
 }
 
 } // namespace
@@ -54,16 +47,24 @@ int main(int argc, char* argv[])
     rlc::HoldStandardDescriptors();
     // Before any file is written: a signal removes the temporary of a write under way.
     rlc::InstallInterruptCleanup();
-    // The arguments are read before any window system is asked for, so that --help needs no display; file names and
-    // field texts keep the very bytes of argv.
-    const rlc::CommandLine commandLine = [&] {
-        QCoreApplication core(argc, argv);
-        rlc::InstallItalianQtTranslations();
-        QList<QByteArray> arguments;
-        for (int k = 0; k < argc; ++k)
-            arguments << QByteArray(argv[k]);
-        return rlc::ParseCommandLine(arguments);
-    }();
+    // The arguments are read with the bytes of argv: file names and field texts keep them.
+    QList<QByteArray> arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QByteArray(argv[k]);
+    // A computing command needs no application object and none of Qt's own texts, which cost as much as the command:
+    // only the parser's messages and its help are Qt's, and they are read again below, in Italian.
+    if (const rlc::CommandLine commandLine = rlc::ParseCommandLine(arguments); commandLine.error.isEmpty())
+        if (const rlc::TextCommand* command = rlc::FindTextCommand(commandLine)) {
+            // Qt's notes are not the program's output.
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    rlc::PrintError(message + QLatin1Char('\n'));
+            });
+            return rlc::CloseStandardOutput(command->run(commandLine));
+        }
+    QCoreApplication core(argc, argv);
+    rlc::InstallItalianQtTranslations();
+    const rlc::CommandLine commandLine = rlc::ParseCommandLine(arguments);
     if (!commandLine.error.isEmpty()) {
         rlc::PrintError(QStringLiteral("rlc_circuit: ") + commandLine.error + QLatin1Char('\n') + commandLine.usage +
                         Tr::tr("\nL'elenco delle opzioni: rlc_circuit --help\n"));
@@ -76,45 +77,13 @@ int main(int argc, char* argv[])
     case rlc::CommandLine::Action::Version:
         rlc::PrintOut(QStringLiteral("rlc_circuit " RLC_VERSION "\n"));
         return rlc::CloseStandardOutput(0);
-    case rlc::CommandLine::Action::Batch: {
-        // Qt's notes about the screenless platform (it cannot raise a window) are not the program's output.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                rlc::PrintError(message + QLatin1Char('\n'));
-        });
-        // A graph is drawn into the plot window's retained image, which needs widgets but no screen.
-        std::unique_ptr<QCoreApplication> app;
-        if (commandLine.graph || commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QApplication>(argc, argv);
-        } else {
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-        return rlc::CloseStandardOutput(rlc::RunBatch(commandLine));
-    }
-    case rlc::CommandLine::Action::Window:
+    default:
         break;
     }
-
-    if (!DisplayNamed()) {
-        rlc::PrintError(Tr::tr("rlc_circuit: non c'è uno schermo su cui aprire la finestra (DISPLAY e WAYLAND_DISPLAY "
-                               "non sono impostate); --calcola e --grafico funzionano anche senza schermo.\n"));
-        return rlc::CloseStandardOutput(kFailed);
-    }
-    g_qtHandler = qInstallMessageHandler(OnPlatformMessage);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(g_qtHandler);
-    QApplication::setApplicationName(Tr::tr("Circuito RLC serie"));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.CircuitoRLC"));
-    QApplication::setWindowIcon(rlc::WindowIcon());
-    rlc::InstallItalianQtTranslations();
-
-    rlc::SimulationState state;
-    rlc::MainWindow form1(state);
-    if (commandLine.fieldsGiven)
-        form1.SetTexts(commandLine.texts);
-    form1.show();
-    form1.activateWindow(); // where no window manager gives it the keyboard, as on a bare X display
-    // The program ends when its last window closes, whichever window that is.
-    return rlc::CloseStandardOutput(QApplication::exec());
+    // The same arguments, the same descriptors and the same process: its exit status and its signals are this program's.
+    const QByteArray desktop = DesktopProgram();
+    ::execv(desktop.constData(), argv);
+    rlc::PrintError(Tr::tr("rlc_circuit: il programma delle finestre e delle figure (%1) non si può avviare: %2.\n")
+                        .arg(QFile::decodeName(desktop), rlc::SystemReason(errno)));
+    return rlc::CloseStandardOutput(kFailed);
 }

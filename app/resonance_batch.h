@@ -1,5 +1,7 @@
 #pragma once
 
+// The run of --risonanza, which computes the resonance curve and writes its figures without a window.
+
 namespace rlc {
 
 struct CommandLine;

@@ -15,7 +15,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The message of a standard output that cannot be written, in the program's context rlc::Main.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Main)
 };

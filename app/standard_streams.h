@@ -1,5 +1,7 @@
 #pragma once
 
+// The standard descriptors as the program uses them: held open, written, and standard output closed, its failure told.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Drawing one slot of the transient graph against simulating its period, for growing N; the steady-state graph
 // of many slots against one of ten; one pointer read-out against finding the peak it no longer recomputes; the exact
-// solution drawn over a slot against simulating it.
+// solution drawn over a slot against simulating it; the plot's red rows learnt by scan line against the column walk.
 
 #include "core/circuit_parameters.h"
 #include "widgets/controls.h"
@@ -14,11 +14,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -219,6 +222,73 @@ void BM_ExactOverlaySteadyStateManySlots(benchmark::State& state)
 }
 BENCHMARK(BM_ExactOverlaySteadyStateManySlots)->Unit(benchmark::kMicrosecond);
 
+// The red rows of every column learnt from an image that holds one period of the trace, by scan line against the
+// reference: the column walk the plot area used before, one pixel at a time through constScanLine.
+constexpr QRgb kTraceRed = 0xffff0000;
+
+void ColumnWalk(const QImage& image, std::vector<rlc::detail::RedRows>& rows, int from, int to, int top, int bottom)
+{
+    const int height = image.height();
+    for (int c = from; c <= to; ++c) {
+        const auto red = [&image, c](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[c] == kTraceRed; };
+        rlc::detail::RedRows& known = rows[static_cast<std::size_t>(c)];
+        if (known.top > known.bottom) {
+            for (int y = top; y <= bottom; ++y) {
+                if (!red(y))
+                    continue;
+                int end = y;
+                while (end < bottom && red(end + 1))
+                    ++end;
+                if (end - y > known.bottom - known.top)
+                    known = {.top = y, .bottom = end};
+                y = end;
+            }
+            if (known.top > known.bottom)
+                continue;
+        }
+        while (known.top > 0 && red(known.top - 1))
+            --known.top;
+        while (known.bottom < height - 1 && red(known.bottom + 1))
+            ++known.bottom;
+    }
+}
+
+QImage TracedImage()
+{
+    QImage image(kPlotArea, QImage::Format_RGB32);
+    image.fill(QColor(255, 255, 192));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(255, 0, 0), 0));
+    QPolygonF trace;
+    for (int x = 0; x < kPlotArea.width(); ++x)
+        trace << QPointF(x, kPlotArea.height() / 2.0 * (1.0 - 0.9 * std::sin(x * 6.283185307179586 / kPlotArea.width())));
+    painter.drawPolyline(trace);
+    return image;
+}
+
+template <class Learn>
+void LearnRedRows(benchmark::State& state, const Learn& learn)
+{
+    const QImage image = TracedImage();
+    std::vector<rlc::detail::RedRows> rows(static_cast<std::size_t>(image.width()));
+    for (auto _ : state) {
+        std::fill(rows.begin(), rows.end(), rlc::detail::RedRows{});
+        learn(image, rows, 0, image.width() - 1, 0, image.height() - 1);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_LearnRedRowsScanLines(benchmark::State& state)
+{
+    LearnRedRows(state, [](const QImage& image, std::vector<rlc::detail::RedRows>& rows, int from, int to, int top,
+                           int bottom) { rlc::detail::LearnRedRows(image, rows, from, to, top, bottom); });
+}
+
+void BM_LearnRedRowsColumnWalk(benchmark::State& state) { LearnRedRows(state, ColumnWalk); }
+
+BENCHMARK(BM_LearnRedRowsScanLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LearnRedRowsColumnWalk)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_SimulatePeriod)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSlot)->Arg(1'000)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +307,8 @@ int main(int argc, char** argv)
                                         {"BM_SteadyStatePolylinesManySlots", "BM_SteadyStatePolylinesTenSlots"},
                                         {"BM_HoverReadout", "BM_FindPeakCurrent"},
                                         {"BM_ExactOverlaySlot", "BM_SimulatePeriod"},
-                                        {"BM_ExactOverlaySteadyStateManySlots", "BM_SteadyStatePolylinesManySlots"}});
+                                        {"BM_ExactOverlaySteadyStateManySlots", "BM_SteadyStatePolylinesManySlots"},
+                                        {"BM_LearnRedRowsScanLines", "BM_LearnRedRowsColumnWalk"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

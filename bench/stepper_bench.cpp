@@ -111,7 +111,17 @@ void Repeated(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
+// The default run stopping at its first repeated period-start state against Brent's method alone.
+void BM_RunSteadyStateBrent(benchmark::State& state)
+{
+    const rlc::CircuitParameters p = DefaultCircuit();
+    rlc::SampleBuffers buffers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rlc::detail::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers, {}, 0));
+}
+
 BENCHMARK(BM_ReferenceLoop)->Apply(Repeated);
+BENCHMARK(BM_RunSteadyStateBrent)->Apply(Repeated);
 BENCHMARK(BM_RunSteadyState)->Apply(Repeated);
 BENCHMARK(BM_RunSteadyStateWithProgress)->Apply(Repeated);
 BENCHMARK(BM_ReferenceHundredPeriods)->Arg(10)->Arg(1000)->Arg(100000)->Apply(Repeated);
@@ -140,7 +150,8 @@ int main(int argc, char** argv)
         {{"BM_RunSteadyState", "BM_ReferenceLoop"},
          {"BM_RunSteadyStateWithProgress", "BM_ReferenceLoop"},
          {"BM_RunSteadyStateNP", "BM_ReferenceHundredPeriods"},
-         {"BM_RunSteadyStateSlowSettling", "BM_ReferenceSlowSettling"}});
+         {"BM_RunSteadyStateSlowSettling", "BM_ReferenceSlowSettling"},
+         {"BM_RunSteadyState", "BM_RunSteadyStateBrent"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,7 @@ bad() { echo "FAIL: $*"; fail=1; }
 
 expected=(
     "bin/$program"
+    "libexec/$package/${program}_desktop"
     "share/applications/$id.desktop"
     "share/doc/$package/changelog.gz"
     "share/doc/$package/copyright"
@@ -34,6 +35,11 @@ if [[ "$actual" != "$wanted" ]]; then
 fi
 
 [[ -x "$prefix/bin/$program" ]] || bad "bin/$program is not executable"
+# The program finds its desktop side where it is installed: a figure, which only that side draws, comes out.
+if [[ -x "$prefix/bin/$program" ]]; then
+    figure=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --grafico regime --svg - 2>&1 | head -c 5) || true
+    [[ "$figure" == "<?xml" ]] || bad "the installed $program draws no figure: $figure"
+fi
 
 for size in 16 32 48; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"

@@ -2,6 +2,7 @@
 
 #include "core/checked_math.h"
 #include "simulation/exact_solution.h"
+#include "simulation/period_cycle.h"
 #include "core/number_text.h"
 #include "core/peak_search.h"
 #include "platform/portable.h"
@@ -9,6 +10,7 @@
 #include "simulation/step_stability.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -43,9 +45,13 @@ bool LanesSuit(const CircuitParameters& p)
     return p.N >= 3 && p.N <= kMaxLaneN && p.NP >= 1 && p.NP <= std::numeric_limits<std::int32_t>::max() / 100;
 }
 
+constexpr std::size_t kLaneStateWords = 2; // iserie[1] and vC[1]
+
 std::uint64_t LaneBytes(const CircuitParameters& p)
 {
-    return LanesSuit(p) ? kLanes * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+    return LanesSuit(p) ? kLanes * ((static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) +
+                                    PeriodCycleFinder::MaxBytes(kLaneStateWords))
+                        : 0;
 }
 
 // Up to kLanes circuits that differ only in dt, each from rest for 100 × NP periods with the stepper's statements in
@@ -53,10 +59,11 @@ std::uint64_t LaneBytes(const CircuitParameters& p)
 // is handed back, for RunSteadyState to name its fault.
 class LaneStepper {
 public:
-    explicit LaneStepper(const CircuitParameters& p)
+    LaneStepper(const CircuitParameters& p, std::int64_t remembered)
         : m_E(p.E), m_R(p.R), m_C(p.C), m_L(p.L), m_N(p.N), m_H1(RoundToLong(p.N / 2.0)),
           m_H2(RoundToLong(p.N / 2.0 + 1.0)), m_total(std::int64_t{100} * p.NP),
-          m_iserie(static_cast<std::size_t>(kLanes) * (static_cast<std::size_t>(p.N) + 2))
+          m_iserie(static_cast<std::size_t>(kLanes) * (static_cast<std::size_t>(p.N) + 2)),
+          m_cycles(kLanes, PeriodCycleFinder(kLaneStateWords, remembered))
     {
     }
 
@@ -77,6 +84,7 @@ public:
         m_vc[lane] = 0.0;
         for (std::int32_t j = 0; j < m_N + 2; ++j)
             m_iserie[Index(j, lane)] = 0.0;
+        m_cycles[static_cast<std::size_t>(lane)].Restart(StateBits(lane));
     }
 
     // Runs one period of every lane; `finished`(point, peak) hears of each lane that ends, with no peak if it diverged.
@@ -118,9 +126,12 @@ private:
         std::size_t point = 0;
         std::int64_t period = 0;     // periods run
         std::int64_t remaining = -1; // periods left once a cycle is found, -1 before
-        std::uint64_t savedI = 0, savedVc = 0; // Brent's saved period-start state, as in RunSteadyState's cycle skip
-        std::int64_t power = 1, length = 0;
     };
+
+    std::array<std::uint64_t, kLaneStateWords> StateBits(int l) const
+    {
+        return {detail::BitCast<std::uint64_t>(m_i[l]), detail::BitCast<std::uint64_t>(m_vc[l])};
+    }
 
     std::size_t Index(std::int32_t j, int lane) const
     {
@@ -155,20 +166,21 @@ private:
             return true;
         if (lane.remaining >= 0)
             return --lane.remaining == 0;
-        const std::uint64_t bitsI = detail::BitCast<std::uint64_t>(m_i[l]), bitsVc = detail::BitCast<std::uint64_t>(m_vc[l]);
-        ++lane.length;
-        if (bitsI == lane.savedI && bitsVc == lane.savedVc) {
-            // Every `length` periods from here bring back the same state: only the rest of the division is left.
-            lane.remaining = (m_total - lane.period) % lane.length;
-            return lane.remaining == 0;
+        PeriodCycleFinder& cycles = m_cycles[static_cast<std::size_t>(l)];
+        const std::optional<PeriodCycle> cycle = cycles.Next(StateBits(l));
+        if (!cycle)
+            return false;
+        if (cycle->remembered) {
+            // The last period starts from the state of an earlier one, as RunSteadyState finds it: run that one again.
+            const std::span<const std::uint64_t> last = cycles.State(cycle->Equivalent(m_total - 1));
+            m_i[l] = detail::BitCast<double>(last[0]);
+            m_vc[l] = detail::BitCast<double>(last[1]);
+            lane.remaining = 1;
+            return false;
         }
-        if (lane.length == lane.power) {
-            lane.savedI = bitsI;
-            lane.savedVc = bitsVc;
-            lane.power *= 2;
-            lane.length = 0;
-        }
-        return false;
+        // Every `length` periods from here bring back the same state: only the rest of the division is left.
+        lane.remaining = (m_total - lane.period) % cycle->length;
+        return lane.remaining == 0;
     }
 
     // FindPeakCurrent over the lane's samples 1 to N.
@@ -183,15 +195,17 @@ private:
     Lane m_lanes[kLanes];
     double m_dt[kLanes] = {}, m_i[kLanes] = {}, m_vc[kLanes] = {};
     std::vector<double> m_iserie; // sample j of lane l at j × kLanes + l
+    std::vector<PeriodCycleFinder> m_cycles; // each lane's period-start states
 };
 
 // The points of one sweep, computed by workers that each take the next one not yet taken.
 class SweepWork {
 public:
     SweepWork(const CircuitParameters& parameters, const ResonanceFigures& resonance, std::span<const double> frequencies,
-              std::vector<SweepPoint>& points, bool lanes)
+              std::vector<SweepPoint>& points, bool lanes, std::int64_t remembered)
         : m_parameters(parameters), m_resonance(resonance), m_frequencies(frequencies), m_points(points),
-          m_amplitude(FirstHarmonicAmplitude(parameters)), m_lanes(lanes && LanesSuit(parameters))
+          m_amplitude(FirstHarmonicAmplitude(parameters)), m_lanes(lanes && LanesSuit(parameters)),
+          m_remembered(remembered)
     {
     }
 
@@ -302,7 +316,7 @@ private:
                      }));
             return;
         }
-        LaneStepper lanes(m_parameters);
+        LaneStepper lanes(m_parameters, m_remembered);
         std::vector<SweepPoint> started(kLanes); // the points under way, all but their simulated peak
         bool more = true;
         std::int64_t budget = kStepsPerPoll;
@@ -391,6 +405,7 @@ private:
     std::vector<SweepPoint>& m_points; // each element written by the one worker that took its index
     double m_amplitude;                // A, |2E/(πR)|
     bool m_lanes;                      // step kLanes points side by side
+    std::int64_t m_remembered;         // period-start states each lane remembers to find its first repeat
 
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_done{0};
@@ -541,13 +556,14 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
                                  unsigned workers, const ProgressCallback& progress)
 {
-    return detail::RunResonanceSweep(parameters, frequencies, workers, progress, true);
+    return detail::RunResonanceSweep(parameters, frequencies, workers, progress, true, PeriodCycleFinder::kMaxRemembered);
 }
 
 namespace detail {
 
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
-                                 unsigned workers, const ProgressCallback& progress, bool sideBySide)
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide,
+                                 std::int64_t rememberedStates)
 {
     ResonanceSweep sweep{.parameters = parameters, .resonance = ComputeResonance(parameters), .points = {}};
     CheckFrequencies(frequencies);
@@ -563,7 +579,8 @@ ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<
                 " (N = " + std::to_string(parameters.N) + "). Ridurre N, i thread o i punti.");
     sweep.points.resize(count);
     if (count > 0)
-        SweepWork(sweep.parameters, sweep.resonance, frequencies, sweep.points, lanes).Run(threads, progress);
+        SweepWork(sweep.parameters, sweep.resonance, frequencies, sweep.points, lanes, rememberedStates)
+            .Run(threads, progress);
     return sweep;
 }
 

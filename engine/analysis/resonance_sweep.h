@@ -1,7 +1,11 @@
 #pragma once
 
+// The resonance curve: the steady-state peak current at many frequencies, computed on worker threads, and what is
+// measured on it.
+
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
+#include "simulation/period_cycle.h"
 #include "simulation/period_stepper.h"
 
 #include <cstddef>
@@ -95,9 +99,12 @@ ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep);
 
 namespace detail {
 
-/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or more) or not, for measuring it.
+/// RunResonanceSweep with the stepping of several points side by side in one loop allowed (where each worker has two or
+/// more) or not, and with each side-by-side point remembering up to `rememberedStates` period-start states to find its
+/// first repeat (0: Brent's method alone, which finds it later), for measuring them.
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
-                                 unsigned workers, const ProgressCallback& progress, bool sideBySide);
+                                 unsigned workers, const ProgressCallback& progress, bool sideBySide,
+                                 std::int64_t rememberedStates = PeriodCycleFinder::kMaxRemembered);
 
 } // namespace detail
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The seven parameters the user types, the table of their fields, and the figures computed from them alone (dt, fris,
+// Qris).
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The one error the engine raises, with its kind, its Italian message and the field it is about.
+
 #include <exception>
 #include <string>
 #include <string_view>

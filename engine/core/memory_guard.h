@@ -1,5 +1,7 @@
 #pragma once
 
+// The check that a command's buffers fit the memory the machine can still give, before they are allocated.
+
 #include <cstdint>
 #include <functional>
 #include <optional>

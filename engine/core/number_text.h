@@ -1,5 +1,7 @@
 #pragma once
 
+// Numbers as the user writes and reads them: parsing with SI prefixes, rounding to counts, and the result formats.
+
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The four sample buffers of one period (iserie, vC, vL, e) and their allocation against the memory guard.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

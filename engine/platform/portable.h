@@ -1,7 +1,8 @@
 #pragma once
 
 // Where a standard library lacks a facility the engine uses (the floating-point <charconv>, std::bit_cast), the same
-// result through the C library; the choice is made here, once, by the library's own feature macros.
+// result through the C library; the choice is made here, once, by the library's own feature macros. Defining
+// RLC_PORTABLE_FALLBACK takes the C library's way everywhere, so that a native test runs the way the page's build takes.
 
 #include <charconv>
 #include <cstdint>
@@ -10,8 +11,13 @@
 #include <type_traits>
 #include <version>
 
-#if defined(__cpp_lib_bit_cast)
+#if defined(__cpp_lib_bit_cast) && !defined(RLC_PORTABLE_FALLBACK)
+#define RLC_STANDARD_BIT_CAST 1
 #include <bit>
+#endif
+
+#if defined(__cpp_lib_to_chars) && !defined(RLC_PORTABLE_FALLBACK)
+#define RLC_STANDARD_CHARCONV 1
 #endif
 
 namespace rlc::detail {
@@ -21,7 +27,7 @@ template <class To, class From>
 To BitCast(const From& from) noexcept
 {
     static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
-#if defined(__cpp_lib_bit_cast)
+#if defined(RLC_STANDARD_BIT_CAST)
     return std::bit_cast<To>(from);
 #else
     To to;
@@ -46,7 +52,7 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
 /// Writes the shortest text that reads back as `value`, as std::to_chars(first, last, value) does.
 inline char* WriteShortest(char* first, char* last, double value) noexcept
 {
-#if defined(__cpp_lib_to_chars)
+#if defined(RLC_STANDARD_CHARCONV)
     return std::to_chars(first, last, value).ptr;
 #else
     return portable::WriteShortest(first, last, value);
@@ -56,7 +62,7 @@ inline char* WriteShortest(char* first, char* last, double value) noexcept
 /// Writes `value` in `notation` with `precision` digits after the point, as std::to_chars does.
 inline char* WriteFormatted(char* first, char* last, double value, std::chars_format notation, int precision) noexcept
 {
-#if defined(__cpp_lib_to_chars)
+#if defined(RLC_STANDARD_CHARCONV)
     return std::to_chars(first, last, value, notation, precision).ptr;
 #else
     return portable::WriteFormatted(first, last, value, notation, precision);
@@ -72,7 +78,7 @@ inline char* WriteShortest(char* first, char* last, std::int32_t value) noexcept
 /// Reads a double from [first, last), as std::from_chars does.
 inline std::from_chars_result ReadDouble(const char* first, const char* last, double& value) noexcept
 {
-#if defined(__cpp_lib_to_chars)
+#if defined(RLC_STANDARD_CHARCONV)
     return std::from_chars(first, last, value);
 #else
     return portable::ReadDouble(first, last, value);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The circuit's exact response to the square wave in closed form, from rest and in the steady state.
+
 #include "core/circuit_parameters.h"
 #include "core/wide_number.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What a transient run keeps of each period, so that its periods can be run again bit for bit for the CSV and the view.
+
 #include "core/circuit_parameters.h"
 #include "simulation/period_stepper.h"
 #include "core/sample_buffers.h"

@@ -6,6 +6,7 @@
 #include "core/peak_search.h"
 #include "platform/portable.h"
 #include "simulation/euler_step.h"
+#include "simulation/period_cycle.h"
 #include "simulation/step_stability.h"
 
 #include <algorithm>
@@ -230,45 +231,15 @@ public:
             buffers.column(m_reads[k].column)[Index(k)] = detail::BitCast<double>(m_bits[k]);
     }
 
-    bool operator==(const PeriodStart& other) const noexcept
-    {
-        return std::equal(m_bits.begin(), m_bits.begin() + m_reads.size(), other.m_bits.begin());
-    }
+    std::span<const std::uint64_t> bits() const noexcept { return std::span(m_bits).first(m_reads.size()); }
+
+    void Set(std::span<const std::uint64_t> bits) noexcept { std::copy(bits.begin(), bits.end(), m_bits.begin()); }
 
 private:
     std::size_t Index(std::size_t k) const noexcept { return static_cast<std::size_t>(m_reads[k].index); }
 
     std::span<const detail::Element> m_reads;
     std::array<std::uint64_t, 6> m_bits{};
-};
-
-// Brent's cycle finding over the period-start states of one run: O(1) memory, a comparison per period.
-class CycleFinder {
-public:
-    CycleFinder(std::span<const detail::Element> reads, const SampleBuffers& buffers) : m_saved(reads), m_current(reads)
-    {
-        m_saved.Capture(buffers);
-    }
-
-    // Takes the state after one more period; returns the length of the cycle it closes, or 0.
-    std::int64_t Next(const SampleBuffers& buffers) noexcept
-    {
-        m_current.Capture(buffers);
-        ++m_length;
-        if (m_current == m_saved)
-            return m_length;
-        if (m_length == m_power) {
-            m_saved = m_current;
-            m_power *= 2;
-            m_length = 0;
-        }
-        return 0;
-    }
-
-private:
-    PeriodStart m_saved, m_current;
-    std::int64_t m_power = 1;
-    std::int64_t m_length = 0;
 };
 
 } // namespace
@@ -321,6 +292,12 @@ double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
 double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                       const ProgressCallback& progress)
 {
+    return detail::RunSteadyState(parameters, dt, buffers, progress, PeriodCycleFinder::kMaxRemembered);
+}
+
+double detail::RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                              const ProgressCallback& progress, std::int64_t rememberedStates)
+{
     buffers.Reallocate(parameters.N);
     const std::int64_t count = std::int64_t{100} * parameters.NP;
     if (count > kInt32Max || count < std::numeric_limits<std::int32_t>::min())
@@ -331,19 +308,32 @@ double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuff
     CheckStepStability(parameters, dt);
     PeriodRunner runner(parameters, dt, buffers, progress, total);
     std::int64_t k = 0;
-    if (const auto reads = detail::PeriodReads(parameters.N)) {
-        CycleFinder cycle(*reads, buffers);
+    if (const auto reads = detail::PeriodReads(parameters.N); reads && total > 0) {
+        PeriodStart state(*reads);
+        state.Capture(buffers);
+        PeriodCycleFinder finder(reads->size(), rememberedStates);
+        finder.Restart(state.bits());
         while (k < total) {
             runner.Run(++k);
-            if (const std::int64_t length = cycle.Next(buffers)) {
+            state.Capture(buffers);
+            const std::optional<PeriodCycle> cycle = finder.Next(state.bits());
+            if (!cycle || k == total)
+                continue;
+            if (cycle->remembered) {
+                // The last period starts from the state of an earlier one, which ran without a fault: run it again.
+                runner.Report(static_cast<double>(total - 1));
+                state.Set(finder.State(cycle->Equivalent(total - 1)));
+                state.Restore(buffers);
+                k = total - 1;
+            } else {
                 // Every `length` periods from here bring back the same state and so the same buffers.
-                k = total - (total - k) % length;
+                k = total - (total - k) % cycle->length;
                 if (k < total)
                     runner.Report(static_cast<double>(k));
-                while (k < total)
-                    runner.Run(++k);
-                runner.Report(static_cast<double>(total));
             }
+            while (k < total)
+                runner.Run(++k);
+            runner.Report(static_cast<double>(total));
         }
     }
     while (k < total)

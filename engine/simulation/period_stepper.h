@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulation itself: the sample step over one period of the square wave, the steady-state and transient runs.
+
 #include "core/circuit_parameters.h"
 #include "core/memory_guard.h"
 #include "core/sample_buffers.h"
@@ -47,6 +49,11 @@ struct Element {
     SampleColumn column;
     std::int32_t index;
 };
+
+/// RunSteadyState with the first repeat sought among up to `rememberedStates` period-start states (0: by Brent's method
+/// alone, which finds it later and steps the remainder), for measuring it.
+double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                      const ProgressCallback& progress, std::int64_t rememberedStates);
 
 /// Returns the elements a period of N samples reads before it writes them, or nothing where N leaves that unproven.
 std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The state the commands share: the parameters read, dt, the resonance figures, the buffers and the peak.
+
 #include "core/circuit_parameters.h"
 #include "simulation/period_stepper.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether the sample step of dt lets a deviation grow, and the least N that keeps it bounded.
+
 #include "core/circuit_parameters.h"
 
 #include <cstdint>

@@ -68,7 +68,10 @@ const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
+    "                 [--punti K] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -140,6 +143,62 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         if (start.startsWith("rlc_circuit"))
             QCOMPARE(run.out, start);
+    }
+
+    // The commands that write only text or CSV start with the engine and Qt Core: the dynamic loader, asked to tell
+    // every library it starts, names no graphical one of Qt's; a figure does load them, in the desktop side.
+    void computingCommandsLoadNoGraphicalLibrary_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("graphical");
+        QTest::newRow("--calcola") << QStringList{"--calcola"} << false;
+        QTest::newRow("--calcola --esatto --csv -") << QStringList{"--calcola", "--esatto", "--csv", "-", "N=50"} << false;
+        QTest::newRow("--risonanza") << QStringList{"--risonanza", "--punti", "5", "--csv", "-"} << false;
+        QTest::newRow("--help") << QStringList{"--help"} << false;
+        QTest::newRow("--version") << QStringList{"--version"} << false;
+        QTest::newRow("a bad argument") << QStringList{"--calcola", "X=1"} << false;
+        QTest::newRow("a fault") << QStringList{"--calcola", "f=0"} << false;
+        QTest::newRow("--grafico, a figure") << QStringList{"--grafico", "regime", "--svg", "-"} << true;
+        QTest::newRow("--risonanza --svg, a figure") << QStringList{"--risonanza", "--punti", "5", "--svg", "-"} << true;
+    }
+
+    void computingCommandsLoadNoGraphicalLibrary()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, graphical);
+        QProcess process;
+        QProcessEnvironment environment = rlc::testing_support::Headless();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(RLC_CIRCUIT), arguments);
+        const Run run = rlc::testing_support::Finish(process);
+        QVERIFY2(run.err.contains("calling init: ") && run.err.contains("libQt6Core.so"), run.err.left(2000).constData());
+        const QString told = QString::fromLatin1(run.err);
+        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6Svg.so", "libQt6PrintSupport.so"}) {
+            const QRegularExpression started(QStringLiteral("calling init: \\S*/") +
+                                             QRegularExpression::escape(QString::fromLatin1(library)));
+            QVERIFY2(started.match(told).hasMatch() == graphical, library);
+        }
+    }
+
+    // Alone in a folder, without its desktop side, the program still computes; a figure, which only that side draws,
+    // is a fault that names the program it could not start.
+    void withoutTheDesktopSideOnlyFiguresFail()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString alone = folder.filePath(QStringLiteral("rlc_circuit"));
+        QVERIFY(QFile::copy(QStringLiteral(RLC_CIRCUIT), alone));
+        const Run computed = rlc::testing_support::RunProgram(alone, {QStringLiteral("--calcola")});
+        QCOMPARE(computed.exitCode, 0);
+        QCOMPARE(computed.out, QByteArray("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n"));
+        const Run drawn = rlc::testing_support::RunProgram(alone, {QStringLiteral("--grafico"), QStringLiteral("regime"),
+                                                                   QStringLiteral("--svg"), QStringLiteral("-")});
+        QCOMPARE(drawn.exitCode, 1);
+        QCOMPARE(drawn.out, QByteArray());
+        QVERIFY2(drawn.err.startsWith("rlc_circuit: il programma delle finestre e delle figure (") &&
+                     drawn.err.contains("rlc_circuit_desktop) non si può avviare: "),
+                 drawn.err.constData());
     }
 
     void helpNamesEveryOptionInItalian()

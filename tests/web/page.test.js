@@ -422,8 +422,11 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
       () => new Promise((resolve) => setTimeout(() => resolve(window.rlcPage.running()), 0)));
     assert.equal(freeWhileRunning, true, `the page's timers wait for ${command}`);
     if (command === "Command3") {
-      // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
-      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
+      // Let the transient's first period be drawn, then stop: the periods drawn stay, in the drawing and in the
+      // read-out. The steady-state graph drawn before already has its slots: the transient's caption tells its own.
+      await page.waitForFunction(() => document.getElementById("Form2-Label1").textContent ===
+        "Forme d'onda con transitorio iniziale" && window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0,
+      { timeout: 20000 });
     }
     const stopped = await page.evaluate(async () => {
       document.getElementById("run-cancel").click();

@@ -1,12 +1,12 @@
 #include "adjust/adjustments_window.h"
 
 #include "adjust/auto_update.h"
+#include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
-#include "widgets/controls.h"
 #include "core/fault.h"
-#include "widgets/field_slider.h"
-#include "windows/main_window.h"
 #include "core/number_text.h"
+#include "widgets/controls.h"
+#include "widgets/field_slider.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,10 +40,10 @@ QString RowName(const ParameterField& field)
 
 } // namespace
 
-AdjustmentsWindow* AdjustmentsWindow::Open(MainWindow& form, AutoUpdate& update)
+AdjustmentsWindow* AdjustmentsWindow::Open(ParameterForm& form, AutoUpdate& update)
 {
     QPointer<AdjustmentsWindow>& window = CurrentWindow();
-    if (!window || window->parent() != &form)
+    if (!window || window->parent() != &form.formWindow())
         window = new AdjustmentsWindow(form, update);
     window->show();
     window->raise();
@@ -53,8 +53,8 @@ AdjustmentsWindow* AdjustmentsWindow::Open(MainWindow& form, AutoUpdate& update)
 
 AdjustmentsWindow* AdjustmentsWindow::Instance() { return CurrentWindow(); }
 
-AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
-    : QWidget(&form, Qt::Window), m_update(update)
+AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
+    : QWidget(&form.formWindow(), Qt::Window), m_update(update)
 {
     setObjectName(QStringLiteral("Adjustments"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,7 +67,7 @@ AdjustmentsWindow::AdjustmentsWindow(MainWindow& form, AutoUpdate& update)
     for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
         Row& row = m_rows[static_cast<std::size_t>(k)];
         const ParameterField& field = kParameterFields[static_cast<std::size_t>(k)];
-        row.field = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName));
+        row.field = &form.Field(field.text);
         AddRow(row, k);
     }
 

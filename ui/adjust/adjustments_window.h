@@ -1,5 +1,7 @@
 #pragma once
 
+// The "Regolazioni" window: sliders over the fields of a parameter form, and the automatic update's switch and state.
+
 #include <QWidget>
 
 #include <array>
@@ -13,7 +15,7 @@ namespace rlc {
 
 class AutoUpdate;
 class FieldSlider;
-class MainWindow;
+class ParameterForm;
 
 /// The "Regolazioni" window: a slider for each of E, R, C, L and f bound both ways to its field of the main window,
 /// the switch of the automatic update, its progress and its last fault in one line.
@@ -21,7 +23,7 @@ class AdjustmentsWindow : public QWidget {
     Q_OBJECT
 public:
     /// Returns the open window of `form`, making and showing one if there is none.
-    static AdjustmentsWindow* Open(MainWindow& form, AutoUpdate& update);
+    static AdjustmentsWindow* Open(ParameterForm& form, AutoUpdate& update);
 
     /// Returns the open window, or null.
     static AdjustmentsWindow* Instance();
@@ -30,7 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    AdjustmentsWindow(MainWindow& form, AutoUpdate& update);
+    AdjustmentsWindow(ParameterForm& form, AutoUpdate& update);
 
     // One field's row: the field, its slider, the value shown and the note of a value the slider cannot show.
     struct Row {

@@ -1,17 +1,14 @@
 #include "adjust/auto_update.h"
 
+#include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
 #include "plot/graph_drawing.h"
-#include "windows/main_window.h"
-#include "core/number_text.h"
-#include "plot/plot_area.h"
-#include "windows/plot_window.h"
+#include "plot/graph_target.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -21,43 +18,23 @@ namespace rlc {
 
 namespace {
 
-constexpr const char* kResults[] = {"Label12", "Label9", "Label5"};
-
-// The object name of the field a fault is about: the first that does not read, the samples for an unstable step,
-// or the one its message names; empty for a fault of the circuit as a whole.
-QString FaultyField(const Fault& fault, const ParameterTexts& texts)
+// The field a fault is about: the one it names, or N, the samples per period, for an unstable step; none for a
+// fault of the circuit as a whole.
+QLineEdit* FaultyField(const Fault& fault, const ParameterForm& form)
 {
-    for (const ParameterField& field : kParameterFields) {
-        try {
-            const double value = ParseNumber(texts.*field.text, field.name);
-            if (field.unit.empty())
-                RoundToLong(value);
-        } catch (const Fault&) {
-            return QString::fromLatin1(field.objectName);
-        }
-    }
-    if (fault.kind() == FaultKind::Unstable)
-        return QStringLiteral("Text4");
-    const std::string_view message = fault.what();
-    for (const ParameterField& field : kParameterFields)
-        for (const char after : {' ', '.', ':', ','})
-            if (message.find("campo " + std::string(field.name) + after) != std::string_view::npos)
-                return QString::fromLatin1(field.objectName);
-    return {};
+    return fault.kind() == FaultKind::Unstable ? &form.Field(&ParameterTexts::N) : form.FaultField(fault);
 }
 
 } // namespace
 
-AutoUpdate::AutoUpdate(MainWindow& form, SimulationState& state)
-    : QObject(&form), m_form(form), m_state(state)
+AutoUpdate::AutoUpdate(ParameterForm& form, SimulationState& state, std::function<GraphTarget*()> graphTarget)
+    : QObject(&form.formWindow()), m_form(form), m_state(state), m_graphTarget(std::move(graphTarget))
 {
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer); // never early: the fields have been quiet for the whole time
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
-    for (const ParameterField& field : kParameterFields)
-        if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName)))
-            connect(edit, &QLineEdit::textChanged, this, &AutoUpdate::OnFieldChanged);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &AutoUpdate::OnFieldChanged);
 }
 
 void AutoUpdate::SetEnabled(bool enabled)
@@ -153,38 +130,36 @@ void AutoUpdate::RunOnce()
     try {
         ReadCircuitParameters(texts); // a field half typed: no command runs, and nothing is drawn
     } catch (const Fault& fault) {
-        m_faultField = FaultyField(fault, texts);
+        m_faultField = FaultyField(fault, m_form);
         ShowFault(fault);
         emit runEnded(run, CommandResult::Faulted);
         return;
     }
     const RunReporter reporter{.progress = [this](double done, std::int64_t total) { return Progress(done, total); },
-                               .fault = [this, &texts](const Fault& fault) {
+                               .fault = [this](const Fault& fault) {
                                    m_faulted = true;
-                                   m_faultField = FaultyField(fault, texts);
+                                   m_faultField = FaultyField(fault, m_form);
                                    ShowFault(fault);
                                }};
     {
         const ScopedRunReporter scoped(reporter);
         const auto going = [this] { return !m_faulted && !m_cancel; };
         m_form.ComputeValues();
-        if (QPointer<PlotWindow> plot = PlotWindow::Instance(); going() && plot) {
-            const DrawnGraph& drawn = plot->drawing().drawn();
+        if (GraphTarget* target = going() && m_graphTarget ? m_graphTarget() : nullptr) {
+            GraphDrawing& drawing = target->drawing();
+            const DrawnGraph& drawn = drawing.drawn();
             const std::optional<GraphKind> kind =
                 drawn.description.caption.isEmpty() ? m_lastGraph : std::optional(drawn.description.kind);
             if (kind) {
                 // A fresh frame once the new graph draws its first slot, so that a fault or a cancel before it
                 // leaves the last drawing as it was.
-                PlotArea* area = plot->plotArea();
                 const QMetaObject::Connection fresh =
-                    connect(&plot->drawing(), &GraphDrawing::graphShown, area, [area] {
-                        area->Clear();
-                        area->DrawFrame();
-                    });
+                    connect(&drawing, &GraphDrawing::graphShown, &drawing, [target] { target->ClearToFrame(); });
+                QWidget* parent = &m_form.formWindow();
                 if (*kind == GraphKind::SteadyState)
-                    PlotSteadyState(plot->drawing(), m_state, texts, &m_form);
+                    PlotSteadyState(drawing, m_state, texts, parent);
                 else
-                    PlotWithTransient(plot->drawing(), m_state, texts, &m_form);
+                    PlotWithTransient(drawing, m_state, texts, parent);
                 disconnect(fresh);
             }
         }
@@ -230,10 +205,9 @@ void AutoUpdate::SetFaultTips(const QString& message)
     if (message.isEmpty())
         return;
     QList<QWidget*> widgets;
-    if (!m_faultField.isEmpty())
-        widgets.append(m_form.findChild<QLineEdit*>(m_faultField));
-    for (const char* result : kResults)
-        widgets.append(m_form.findChild<QLabel*>(QString::fromLatin1(result)));
+    if (m_faultField)
+        widgets.append(m_faultField);
+    widgets.append(m_form.ResultBoxes());
     for (QWidget* widget : widgets) {
         if (!widget)
             continue;
@@ -251,8 +225,8 @@ void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command
             command();
     };
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<MainWindow*>(window)) {
-            form->autoUpdate().RunBeside(guarded);
+        if (auto* update = window->findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly)) {
+            update->RunBeside(guarded);
             return;
         }
     guarded();

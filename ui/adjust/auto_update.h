@@ -1,5 +1,8 @@
 #pragma once
 
+// The automatic update of the results and the graph while the fields change, and how other windows' commands run
+// beside it.
+
 #include "commands/commands.h"
 #include "plot/drawn_graph.h"
 
@@ -16,13 +19,15 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QWidget;
 
 namespace rlc {
 
-class MainWindow;
+class GraphTarget;
+class ParameterForm;
 
-/// The main window's automatic update: while on, a change of any field, once the fields have been quiet for
+/// A parameter form's automatic update: while on, a change of any field, once the fields have been quiet for
 /// kQuietMs, reruns the compute command and the graph the plot window shows, through the buttons' own commands.
 /// The latest change wins: a run still going is cancelled as "Annulla" cancels, unwinds, and only then the next one
 /// starts, so that runs never nest. Progress and faults go to signals instead of the progress dialog and the box.
@@ -32,8 +37,9 @@ public:
     static constexpr int kQuietMs = 150;  // a slider dragged or a key held changes the fields faster than this
     static constexpr int kRefreshMs = 30; // a long run shows progress and answers a change or a cancel this often
 
-    /// Watches the fields of `form`, whose commands it runs on `state`; off until turned on.
-    AutoUpdate(MainWindow& form, SimulationState& state);
+    /// Watches the fields of `form`, whose commands it runs on `state`, and redraws the graph of the window that
+    /// `graphTarget` returns at each update (none where it returns null); off until turned on.
+    AutoUpdate(ParameterForm& form, SimulationState& state, std::function<GraphTarget*()> graphTarget);
 
     /// Returns whether the automatic update is on.
     bool enabled() const { return m_enabled; }
@@ -64,9 +70,6 @@ public:
     /// Shows faults in `window` while it is visible, in the fields' and results' tooltips otherwise.
     void SetStatusWindow(QWidget* window) { m_statusWindow = window; }
 
-    /// Returns the timer of the quiet time.
-    const QTimer& quietTimer() const { return m_quiet; }
-
 signals:
     /// Sent when the automatic update is turned on or off.
     void enabledChanged(bool enabled);
@@ -92,8 +95,9 @@ private:
     void ShowFault(const Fault& fault);
     void SetFaultTips(const QString& message);
 
-    MainWindow& m_form;
+    ParameterForm& m_form;
     SimulationState& m_state;
+    std::function<GraphTarget*()> m_graphTarget;
     QTimer m_quiet;
     bool m_enabled = false;
     bool m_busy = false;        // a command, automatic or a button's, is running
@@ -107,13 +111,13 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastRefresh = 0;
     QString m_fault;
-    QString m_faultField;       // the object name of the field the fault names, if any
+    QPointer<QLineEdit> m_faultField; // the field the fault is about, if any
     std::vector<std::pair<QPointer<QWidget>, QString>> m_tipped; // the tooltips SetFaultTips added to, and what
     QPointer<QWidget> m_statusWindow;
 };
 
-/// Runs `command`, one of the plot window's or the resonance window's own, beside the automatic update of the main
-/// window (see RunBeside), or at once where no main window is open; nothing runs once `context` is gone.
+/// Runs `command`, one of the plot window's or the resonance window's own, beside the automatic update of the form
+/// open (see RunBeside), or at once where none is open; nothing runs once `context` is gone.
 void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command);
 
 /// Adds to `window` an action named `name`, with the standard shortcut `key` (none for UnknownKey) while the window is

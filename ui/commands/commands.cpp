@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include "commands/parameter_form.h"
 #include "widgets/controls.h"
 #include "simulation/exact_solution.h"
 #include "core/fault.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QProgressDialog>
@@ -26,7 +28,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The progress dialog, the graphs' captions and the results' notes, translated in the context rlc::Commands.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Commands)
 };
@@ -182,6 +184,21 @@ const RunReporter*& InstalledReporter()
     return reporter;
 }
 
+// Shows a command's fault over `parent`, then puts the focus on the field it is about, its text selected: the user's
+// next step is to mend that text, which waits to be typed over.
+void ReportCommandFault(QWidget* parent, const Fault& fault)
+{
+    ReportFault(parent, fault);
+    const ParameterForm* form = ParameterForm::OfWindow(parent);
+    if (QLineEdit* box = form ? form->FaultField(fault) : nullptr) {
+        QWidget* window = box->window();
+        window->raise();
+        window->activateWindow();
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+}
+
 } // namespace
 
 ScopedRunReporter::ScopedRunReporter(const RunReporter& reporter)
@@ -191,48 +208,31 @@ ScopedRunReporter::ScopedRunReporter(const RunReporter& reporter)
 
 ScopedRunReporter::~ScopedRunReporter() { InstalledReporter() = m_previous; }
 
-CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work)
+CommandResult RunWithProgress(QWidget* parent, const CommandWork& work)
 {
     ProgressWatch watch(parent);
     const RunReporter* reporter = InstalledReporter();
     const ProgressCallback progress =
         reporter ? reporter->progress
                  : ProgressCallback([&watch](double done, std::int64_t total) { return watch.Update(done, total); });
-    try {
-        work(progress);
-        return CommandResult::Finished;
-    } catch (const Fault& fault) {
+    return RunReporting(work, progress, [&](const Fault& fault) {
         watch.Close();
         if (reporter)
             reporter->fault(fault);
         else
-            ReportFault(parent, fault);
-        return CommandResult::Faulted;
-    } catch (const Cancelled&) {
-        return CommandResult::Cancelled;
-    }
+            ReportCommandFault(parent, fault);
+    });
+}
+
+WorkRunner ProgressRunner(QWidget* parent)
+{
+    return [parent](const CommandWork& work) { return RunWithProgress(parent, work); };
 }
 
 CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault)
 {
-    // A command recomputes what it needs from rest; what it does not compute carries over from the last one.
-    SimulationState work{.parameters = {}, .dt = 0.0, .resonance = state.resonance, .buffers = {}, .iseriePicco = state.iseriePicco};
-    const CommandResult result = RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        work.parameters = ReadCircuitParameters(texts);
-        work.dt = ComputeTimeStep(work.parameters);
-        body(work, progress);
-    });
-    if (result == CommandResult::Finished || (result == CommandResult::Faulted && keepOnFault && keepOnFault()))
-        state = std::move(work);
-    return result;
-}
-
-ResultTexts FormatResults(const SimulationState& state)
-{
-    return {.Qris = FormatNumber(state.resonance.Qris, NumberFormat::Scientific2),
-            .fris = FormatNumber(state.resonance.fris, NumberFormat::Scientific4),
-            .iseriePicco = FormatNumber(state.iseriePicco, NumberFormat::Scientific2)};
+    return RunCommandWith(ProgressRunner(parent), state, texts, body, keepOnFault);
 }
 
 ResultNotes DescribeResults(const SimulationState& state)
@@ -244,10 +244,7 @@ ResultNotes DescribeResults(const SimulationState& state)
 
 bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    return RunCommand(parent, state, texts, [](SimulationState& work, const ProgressCallback& progress) {
-               work.resonance = ComputeResonance(work.parameters);
-               work.iseriePicco = RunSteadyState(work.parameters, work.dt, work.buffers, progress);
-           }) == CommandResult::Finished;
+    return ComputeValuesWith(ProgressRunner(parent), state, texts);
 }
 
 void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)

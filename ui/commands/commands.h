@@ -1,8 +1,12 @@
 #pragma once
 
+// The main window's three commands and how every command runs: on a work copy of the state, under progress, reporting
+// its fault.
+
 #include "core/circuit_parameters.h"
 #include "simulation/simulation_state.h"
 #include "simulation/period_stepper.h"
+#include "text/command_runs.h"
 
 #include <QString>
 
@@ -16,11 +20,11 @@ namespace rlc {
 class Fault;
 class GraphDrawing;
 
-/// How a command's work ended.
-enum class CommandResult { Finished, Faulted, Cancelled };
-
 /// Runs `work` behind the progress dialog that a long run opens; a Fault is reported over `parent`, a cancel ends quietly.
-CommandResult RunWithProgress(QWidget* parent, const std::function<void(const ProgressCallback& progress)>& work);
+CommandResult RunWithProgress(QWidget* parent, const CommandWork& work);
+
+/// RunWithProgress over `parent`, as a WorkRunner.
+WorkRunner ProgressRunner(QWidget* parent);
 
 /// Where the runs of commands report while one is installed, in place of the progress dialog and the fault box.
 struct RunReporter {
@@ -41,23 +45,10 @@ private:
     const RunReporter* m_previous;
 };
 
-/// A command's own work on its copy of the state, once the fields are read into it and dt computed.
-using CommandBody = std::function<void(SimulationState& work, const ProgressCallback& progress)>;
-
-/// Runs a command on a work copy of `state` and commits the copy when the command finishes, or when it faults
+/// Runs a command behind the progress dialog on a work copy of `state` and commits the copy when the command finishes, or when it faults
 /// and `keepOnFault` says what it did so far stands; otherwise `state` stays as the last command left it.
 CommandResult RunCommand(QWidget* parent, SimulationState& state, const ParameterTexts& texts, const CommandBody& body,
                          const std::function<bool()>& keepOnFault = {});
-
-/// The three results of the compute command as the main window shows them.
-struct ResultTexts {
-    std::string Qris, fris, iseriePicco;
-
-    bool operator==(const ResultTexts&) const = default;
-};
-
-/// Returns the result texts for the figures in `state`.
-ResultTexts FormatResults(const SimulationState& state);
 
 /// What the result boxes tell on their tooltips and to assistive technology: how far the simulated peak is from the
 /// circuit's exact one, and the exact formulas of fris and Qris.

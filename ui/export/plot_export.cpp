@@ -35,7 +35,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The exports' file-name checks and failure messages, translated in the context rlc::PlotExport.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotExport)
 };
@@ -153,35 +153,10 @@ QString AskForSaveName(QWidget* parent, const QString& caption, const QString& s
 
 } // namespace
 
-bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce,
+                  CsvDialect dialect)
 {
-    bool written = false;
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        CheckMemory(bytes, "l'esportazione dei campioni");
-        bool stopped = false;
-        const auto write = [&](QIODevice& device, QString& reason) {
-            struct ShortWrite {};
-            try {
-                produce(
-                    [&](std::string_view piece) {
-                        if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
-                            static_cast<qint64>(piece.size()))
-                            throw ShortWrite{};
-                    },
-                    progress);
-                return true;
-            } catch (const ShortWrite&) {
-                reason = device.errorString();
-            } catch (const Cancelled&) {
-                stopped = true;
-            } catch (const Fault& fault) {
-                reason = QString::fromUtf8(fault.what());
-            }
-            return false;
-        };
-        written = WriteFile(parent, path, write, [&] { return stopped; }) == WriteOutcome::Written;
-    });
-    return written;
+    return WriteCsvFileWith(ProgressRunner(parent), parent, path, bytes, produce, dialect);
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
@@ -263,7 +238,7 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
         [&] { return FigureImage(area, graph, extras); });
 }
 
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact, CsvDialect dialect)
 {
     if (!graph.keepsSamples || graph.slotPeaks.empty()) {
         ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1")
@@ -282,14 +257,14 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     if (steadyState) {
         written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
             WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress, column);
-        });
+        }, dialect);
     } else {
         // The periods are run again, one after the other, in buffers of their own.
         written = WriteCsvFile(parent, path, SampleBuffers::BytesFor(d.parameters.N) + columnBytes,
                                [&](const TextSink& sink, const ProgressCallback& progress) {
                                    SampleBuffers replayed;
                                    WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);
-                               });
+                               }, dialect);
     }
     if (written && !missing.isEmpty())
         ReportMessage(parent, Tr::tr("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": %2")
@@ -321,12 +296,14 @@ void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter&
         Remember(SavedKind::Figure, chosen);
 }
 
-void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write)
+void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write)
 {
-    QString filter = Tr::tr(kCsvFilter);
-    const QString chosen =
-        ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name), filter, &filter);
-    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter)))
+    const QString plain = Tr::tr(kCsvFilter), italian = Tr::tr(kItalianCsvFilter);
+    QString filter = plain;
+    const QString chosen = ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name),
+                                          plain + QStringLiteral(";;") + italian, &filter);
+    const CsvDialect dialect = filter == italian ? CsvDialect::Italian : CsvDialect::Plain;
+    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter), dialect))
         Remember(SavedKind::Samples, WithSuffix(chosen, filter));
 }
 
@@ -340,7 +317,9 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
 {
     AskAndWriteCsv(parent, Tr::tr("campioni.csv"),
-                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName, exact); });
+                   [&](const QString& fileName, CsvDialect dialect) {
+                       return ExportSamples(graph, parent, fileName, exact, dialect);
+                   });
 }
 
 void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)

@@ -35,10 +35,9 @@ void AddTraceLines(QStringList& lines, const PlotDecoration& decoration, const P
 
 void AddCursorLines(QStringList& lines, const PlotDecoration& decoration)
 {
-    for (const QString& line : decoration.panel)
-        lines << (line.startsWith(QStringLiteral("A: ")) || line.startsWith(QStringLiteral("B: "))
-                      ? Tr::tr("Cursore %1.").arg(line)
-                      : Tr::tr("Fra i cursori, da A a B: %1.").arg(line));
+    for (qsizetype k = 0; k < decoration.panel.size(); ++k)
+        lines << (k < decoration.panelCursorLines ? Tr::tr("Cursore %1.").arg(decoration.panel[k])
+                                                  : Tr::tr("Fra i cursori, da A a B: %1.").arg(decoration.panel[k]));
 }
 
 void AddZoomLine(QStringList& lines, const DrawnGraph& drawn, const ViewWindow& w)

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the plot window's view (traces, cursors, zoom, scale) adds to the figure of its drawing.
+
 #include "plot/figure.h"
 
 namespace rlc {

@@ -1,7 +1,7 @@
 #include "files/whole_file.h"
 
 #include "core/utf8.h"
-#include "widgets/controls.h"
+#include "text/message_report.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +28,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The reasons a write fails, in Italian, translated in the context rlc::WholeFile.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::WholeFile)
 };
@@ -656,8 +656,6 @@ void InstallInterruptCleanup()
 }
 
 bool InterruptRequested() noexcept { return g_signal.load() != 0; }
-
-int InterruptSignal() noexcept { return g_signal.load(); }
 
 InterruptibleScope::InterruptibleScope() noexcept { g_scopes.fetch_add(1); }
 

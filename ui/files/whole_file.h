@@ -1,5 +1,7 @@
 #pragma once
 
+// Files written whole or not at all, through a temporary that replaces them at the end, with their failures in Italian.
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,9 +57,6 @@ void InstallInterruptCleanup();
 /// Tells whether one of those signals came during an InterruptibleScope: work polls it, as its progress callback does
 /// Annulla, and stops.
 bool InterruptRequested() noexcept;
-
-/// Returns the number of the signal that came, or 0.
-int InterruptSignal() noexcept;
 
 /// Marks work that polls InterruptRequested() and stops by itself; when the outermost one closes after a signal came,
 /// the program ends by that signal. WriteFile opens one for the length of a write.

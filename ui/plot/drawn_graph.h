@@ -1,5 +1,7 @@
 #pragma once
 
+// The model of what the plot area shows: the graph's description, the slots drawn and their peaks, and its read-out.
+
 #include "core/circuit_parameters.h"
 #include "simulation/period_log.h"
 #include "simulation/period_stepper.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The circuit's exact current drawn over a graph, on the same scale as its red trace.
+
 #include "plot/drawn_graph.h"
 #include "simulation/exact_solution.h"
 #include "plot/plot_scale.h"

@@ -25,7 +25,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The figure's legend, axis units and failures, translated in the context rlc::Figure.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// The figure of a drawing: the plot with numbered axes and its legend, painted for PNG, SVG, PDF and the printer.
+
 #include "core/circuit_parameters.h"
 
 #include <QFont>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The graph commands' drawing into a plot area, and the model of what it shows once drawn.
+
 #include "plot/drawn_graph.h"
 
 #include <QObject>

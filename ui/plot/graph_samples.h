@@ -1,5 +1,7 @@
 #pragma once
 
+// The samples behind a drawn graph, kept or run again, for the traces, the cursors and the read-out.
+
 #include "plot/drawn_graph.h"
 #include "core/sample_buffers.h"
 

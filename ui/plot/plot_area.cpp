@@ -197,34 +197,64 @@ void PlotArea::StrokeSlot(QPainter& painter, const QPolygonF& points)
     LearnRedRows(from, to, 0, -1);
 }
 
-void PlotArea::LearnRedRows(int from, int to, int top, int bottom)
+namespace detail {
+
+void LearnRedRows(const QImage& image, std::span<RedRows> rows, int from, int to, int top, int bottom)
 {
-    const int height = m_image.height();
-    for (int c = from; c <= to; ++c) {
-        const auto red = [this, c](int y) {
-            return reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[c] == kRedPixel;
-        };
-        RedRows& known = m_redRows[static_cast<std::size_t>(c)];
-        if (known.top > known.bottom) {
-            // Nothing known yet: the longest red run where the stroke went.
-            for (int y = top; y <= bottom; ++y) {
-                if (!red(y))
-                    continue;
-                int end = y;
-                while (end < bottom && red(end + 1))
-                    ++end;
-                if (end - y > known.bottom - known.top)
-                    known = {.top = y, .bottom = end};
-                y = end;
+    const int height = image.height();
+    const uchar* const bits = image.constBits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const auto row = [bits, bytesPerLine](int y) {
+        return reinterpret_cast<const QRgb*>(bits + static_cast<qsizetype>(y) * bytesPerLine);
+    };
+    // Columns with nothing known yet take the longest red run where the stroke went, the first of equal ones; the rows
+    // are read one scan line at a time, each column keeping the run it is in.
+    struct Search {
+        int column, start;
+    };
+    std::vector<Search> unknown;
+    for (int c = from; c <= to; ++c)
+        if (const RedRows& known = rows[static_cast<std::size_t>(c)]; known.top > known.bottom)
+            unknown.push_back({c, -1});
+    const auto closeRun = [rows](Search& search, int end) {
+        RedRows& known = rows[static_cast<std::size_t>(search.column)];
+        if (end - search.start > known.bottom - known.top)
+            known = {.top = search.start, .bottom = end};
+        search.start = -1;
+    };
+    if (!unknown.empty()) {
+        for (int y = top; y <= bottom; ++y) {
+            const QRgb* const line = row(y);
+            for (Search& search : unknown) {
+                if (line[search.column] == kRedPixel) {
+                    if (search.start < 0)
+                        search.start = y;
+                } else if (search.start >= 0) {
+                    closeRun(search, y - 1);
+                }
             }
-            if (known.top > known.bottom)
-                continue;
         }
-        while (known.top > 0 && red(known.top - 1))
+        for (Search& search : unknown)
+            if (search.start >= 0)
+                closeRun(search, bottom);
+    }
+    // Then every known run grows up and down over the whole height while the pixels stay red: a few rows each.
+    for (int c = from; c <= to; ++c) {
+        RedRows& known = rows[static_cast<std::size_t>(c)];
+        if (known.top > known.bottom)
+            continue;
+        while (known.top > 0 && row(known.top - 1)[c] == kRedPixel)
             --known.top;
-        while (known.bottom < height - 1 && red(known.bottom + 1))
+        while (known.bottom < height - 1 && row(known.bottom + 1)[c] == kRedPixel)
             ++known.bottom;
     }
+}
+
+} // namespace detail
+
+void PlotArea::LearnRedRows(int from, int to, int top, int bottom)
+{
+    detail::LearnRedRows(m_image, m_redRows, from, to, top, bottom);
 }
 
 std::uint64_t PlotArea::StrokeBytes(std::int64_t points, std::int64_t strokes)
@@ -481,7 +511,7 @@ void PlotArea::SetReadout(const QString& text)
     if (text == m_readout)
         return;
     m_readout = text;
-    NotifyValueChanged(*this, text);
+    NotifyValueChanged(*this);
 }
 
 } // namespace rlc

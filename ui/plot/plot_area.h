@@ -1,5 +1,7 @@
 #pragma once
 
+// The plot area: the retained drawing in plot units, the view painted over it, and the pointer in plot units.
+
 #include "plot/plot_scale.h"
 #include "plot/plot_view.h"
 #include "plot/view_drawing.h"
@@ -19,6 +21,20 @@
 class QPainter;
 
 namespace rlc {
+
+namespace detail {
+
+/// Device rows known to be red in every pixel of a device column, top > bottom when none.
+struct RedRows {
+    int top = 0, bottom = -1;
+};
+
+/// Widens the red rows `known` (one per device column of the RGB32 `image`) in columns `from` to `to`: a column with
+/// none takes its longest red run within rows `top` to `bottom` (the first of equal ones), then each known run grows
+/// up and down while the image stays red; the image is read one scan line at a time.
+void LearnRedRows(const QImage& image, std::span<RedRows> known, int from, int to, int top, int bottom);
+
+} // namespace detail
 
 /// The plot area's outer size in twips, border included, in the plot window and in a figure drawn without it.
 inline constexpr QSize kPlotAreaTwips(14715, 8835);
@@ -144,10 +160,7 @@ private:
     // Widens the red rows known in device columns `from` to `to` to what the image now holds near rows `top` to `bottom`.
     void LearnRedRows(int from, int to, int top, int bottom);
 
-    // Device rows known to be red in every pixel of a device column, top > bottom when none.
-    struct RedRows {
-        int top = 0, bottom = -1;
-    };
+    using RedRows = detail::RedRows;
 
     // One frame (no points) or slot polyline, as a range of m_strokePoints.
     struct Stroke {

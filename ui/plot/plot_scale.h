@@ -1,5 +1,7 @@
 #pragma once
 
+// The plot units of the area and the mapping between them, pixels, seconds and amperes.
+
 #include <QPointF>
 #include <QSizeF>
 

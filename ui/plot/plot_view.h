@@ -1,5 +1,7 @@
 #pragma once
 
+// What the plot window shows beyond the retained drawing: traces, cursors, zoom, common scale and numbered axes.
+
 #include "plot/plot_scale.h"
 #include "core/sample_buffers.h"
 

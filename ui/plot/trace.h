@@ -1,5 +1,7 @@
 #pragma once
 
+// The red trace's polylines in pixels, each period slot reduced to at most four points a pixel column.
+
 #include "plot/plot_scale.h"
 
 #include <QPolygonF>

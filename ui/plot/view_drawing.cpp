@@ -230,9 +230,9 @@ QString ValuesLine(const QuantityValues& values, const PlotView& view)
     return parts.join(QStringLiteral("; "));
 }
 
-QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
+CursorPanelLines CursorPanel(GraphSamples& samples, const PlotView& view)
 {
-    QStringList panel;
+    CursorPanelLines panel;
     std::optional<GraphSample> a, b;
     try {
         if (view.cursorA)
@@ -243,7 +243,8 @@ QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
         return panel; // the samples cannot be had again: no memory for a period
     }
     const auto line = [&](const QString& name, const GraphSample& s) {
-        panel << QStringLiteral("%1: t = %2; %3")
+        ++panel.cursorLines;
+        panel.lines << QStringLiteral("%1: t = %2; %3")
                      .arg(name, SiText(s.seconds, QStringLiteral("s"), kOverlayDigits), ValuesLine(s.values, view));
     };
     if (a)
@@ -257,7 +258,7 @@ QStringList CursorPanel(GraphSamples& samples, const PlotView& view)
             parts << QStringLiteral("1/Δt = %1").arg(SiText(1.0 / dt, QStringLiteral("Hz"), kOverlayDigits));
         for (const SampleColumn c : Shown(view))
             parts << QStringLiteral("Δ%1 = %2").arg(TraceName(c), Signed(b->values[Index(c)] - a->values[Index(c)], c));
-        panel << parts.join(QStringLiteral("; "));
+        panel.lines << parts.join(QStringLiteral("; "));
     }
     return panel;
 }
@@ -316,7 +317,9 @@ PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, c
     };
     if (view.AnyCursor()) {
         decoration.cursorColumns = {column(view.cursorA), column(view.cursorB)};
-        decoration.panel = CursorPanel(samples, view);
+        CursorPanelLines panel = CursorPanel(samples, view);
+        decoration.panel = std::move(panel.lines);
+        decoration.panelCursorLines = panel.cursorLines;
     }
     return decoration;
 }

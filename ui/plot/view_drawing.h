@@ -1,5 +1,7 @@
 #pragma once
 
+// The view painted over the retained drawing, built as data (lines, labels, panel, legend) and then painted.
+
 #include "plot/drawn_graph.h"
 #include "plot/graph_samples.h"
 #include "plot/plot_scale.h"
@@ -53,6 +55,7 @@ struct PlotDecoration {
     std::vector<AxisLabel> labels;
     std::vector<double> cursorColumns; // A's, then B's where set: x in pixels, or NaN for a cursor not set
     QStringList panel;                 // the cursors' times, values and differences
+    qsizetype panelCursorLines = 0;    // how many of the panel's first lines are each a cursor's own
     std::vector<LegendLine> legend;
 
     /// Returns whether nothing is painted.
@@ -93,8 +96,15 @@ inline constexpr int kOverlayDigits = 4;
 /// Returns the values of the quantities shown, iserie first: "iserie = 259.8 mA; vC = -11.41 V".
 QString ValuesLine(const QuantityValues& values, const PlotView& view);
 
-/// Returns the cursors' panel: each cursor's time and values, then Δt, 1/Δt and each value's difference B − A.
-QStringList CursorPanel(GraphSamples& samples, const PlotView& view);
+/// The cursors' panel: a line for each cursor set, A's then B's, with its time and values, then, with both set, a line
+/// of Δt, 1/Δt and each value's difference B − A.
+struct CursorPanelLines {
+    QStringList lines;
+    qsizetype cursorLines = 0; // the first lines, one for each cursor
+};
+
+/// Returns the cursors' panel for `view`; none where the samples cannot be had again.
+CursorPanelLines CursorPanel(GraphSamples& samples, const PlotView& view);
 
 /// Makes what the window paints for `view` over a drawing of `geometry` (its whole view) that shows `drawn` last;
 /// `exactShown` adds the exact solution to a view drawn whole. Samples that cannot be had again give no lines. With

@@ -23,7 +23,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The resonance legend's lines and the figure's title, translated in the context rlc::ResonanceFigure.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceFigure)
 };
@@ -35,28 +35,6 @@ constexpr int kRangeDigits = 4;
 
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
-// The shortest digits that read back to the same double, as the samples' CSV writes them.
-void AppendNumber(std::string& row, double value)
-{
-    std::array<char, 32> digits{};
-    row.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-}
-
-// A field in double quotes where it holds a comma, a quote or a line break.
-void AppendText(std::string& row, const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        row += text;
-        return;
-    }
-    row += '"';
-    for (const char c : text) {
-        if (c == '"')
-            row += '"';
-        row += c;
-    }
-    row += '"';
-}
 
 struct Legend {
     QString text;
@@ -141,31 +119,6 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
     });
 }
 
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason)
-{
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
-    for (const SweepPoint& point : sweep.points) {
-        AppendNumber(text, point.f);
-        text += ',';
-        if (point.simulated)
-            AppendNumber(text, *point.simulated);
-        text += ',';
-        if (point.exact)
-            AppendNumber(text, *point.exact);
-        text += ',';
-        AppendNumber(text, point.firstHarmonic);
-        text += ',';
-        if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
-            AppendText(text, fault->message);
-        text += '\n';
-    }
-    if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        reason = device.errorString();
-        return false;
-    }
-    return true;
-}
-
 void CopyResonanceFigure(const ResonanceChart& chart)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
@@ -189,13 +142,6 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
         [&] { return ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0); });
 }
 
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path)
-{
-    return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               return WriteResonanceCsv(sweep, device, reason);
-           }) == WriteOutcome::Written;
-}
-
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 {
     AskAndWriteFigure(parent, Tr::tr("risonanza.png"), [&](const QString& fileName, FigureFormat format) {
@@ -205,8 +151,8 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
 {
-    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
-        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName, CsvDialect dialect) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

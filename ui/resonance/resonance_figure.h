@@ -1,6 +1,9 @@
 #pragma once
 
+// The resonance curve's exports: the figure copied, saved or printed, its legend, and its points written as CSV.
+
 #include "export/plot_export.h"
+#include "resonance/resonance_curve.h"
 #include "resonance/resonance_plot.h"
 
 #include <QImage>
@@ -29,9 +32,6 @@ bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& 
 /// Prints the figure on one page, as vectors, fitted to the page inside its margins.
 void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer);
 
-/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
-/// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
 
 /// Puts the figure on the clipboard.
 void CopyResonanceFigure(const ResonanceChart& chart);
@@ -39,8 +39,6 @@ void CopyResonanceFigure(const ResonanceChart& chart);
 /// Saves the figure in `format`; false, after one message over `parent`, when it could not.
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format);
 
-/// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
 
 /// "Salva immagine...": asks for the name of a figure over `parent` as the plot window does and saves it there.
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);

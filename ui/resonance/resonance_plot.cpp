@@ -24,7 +24,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The chart's marks, band notes and read-out, translated in the context rlc::ResonancePlot.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonancePlot)
 };
@@ -210,12 +210,6 @@ void DrawVerticalMark(QPainter& painter, const ChartMapping& mapping, double f, 
 }
 
 } // namespace
-
-ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
-{
-    ResonanceAnalysis analysis = AnalyseResonance(sweep);
-    return {std::move(sweep), std::move(analysis)};
-}
 
 QString MissingPointsNote(const ResonanceCurve& curve)
 {
@@ -572,7 +566,7 @@ void ResonancePlot::MoveCursor(std::size_t k, std::optional<QPoint> globalPositi
     setToolTip(m_readout);
     if (spoken != m_spokenReadout) {
         m_spokenReadout = spoken;
-        NotifyValueChanged(*this, spoken);
+        NotifyValueChanged(*this);
     }
     if (!globalPosition || !globalPosition->isNull()) {
         const QPointF pixel = m_chart->mapping().ToPixel(m_chart->curve().sweep.points[k].f, 0.0);

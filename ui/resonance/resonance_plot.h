@@ -1,6 +1,9 @@
 #pragma once
 
+// The resonance chart: the curve's three peak currents against f on a log scale, its marks and its read-out cursor.
+
 #include "analysis/resonance_sweep.h"
+#include "resonance/resonance_curve.h"
 #include "widgets/si_text.h" // the charts' and the figures' numbers
 
 #include <QFrame>
@@ -20,15 +23,6 @@ namespace rlc {
 
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
-
-/// A computed resonance curve with what is told of it.
-struct ResonanceCurve {
-    ResonanceSweep sweep;
-    ResonanceAnalysis analysis;
-};
-
-/// Returns the sweep with its analysis.
-ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 
 /// Returns the note that tells where points are missing and why, or an empty text where none is:
 /// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."

@@ -1,14 +1,14 @@
 #include "resonance/resonance_window.h"
 
-#include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
-#include "widgets/controls.h"
+#include "commands/parameter_form.h"
 #include "core/fault.h"
-#include "plot/figure.h"
 #include "core/number_text.h"
+#include "plot/figure.h"
 #include "resonance/resonance_figure.h"
-#include "resonance/resonance_run.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The window's texts, translated in the window's own context.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
 };
@@ -49,11 +49,6 @@ QPointer<ResonanceWindow>& CurrentWindow()
 {
     static QPointer<ResonanceWindow> window;
     return window;
-}
-
-QLineEdit* FieldOf(const QWidget& form, std::string_view objectName)
-{
-    return form.findChild<QLineEdit*>(QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size())));
 }
 
 // The plot told in words, for assistive technology.
@@ -88,15 +83,6 @@ QLabel* MakeNoteLabel(const char* name, QWidget* parent)
 
 } // namespace
 
-ParameterTexts FieldTexts(const QWidget& form)
-{
-    ParameterTexts texts;
-    for (const ParameterField& field : kParameterFields)
-        if (const QLineEdit* edit = FieldOf(form, field.objectName))
-            texts.*field.text = edit->text().toStdString();
-    return texts;
-}
-
 QString ShortestFieldText(double value)
 {
     std::array<char, 40> digits{};
@@ -114,15 +100,26 @@ QString ShortestFieldText(double value)
     return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
-void InstallResonanceEntry(QWidget& form)
+// The window's actions that its context menus list: all but those of the menu bar alone.
+static QList<QAction*> ContextMenuActions(const QWidget& window)
 {
+    QList<QAction*> actions;
+    for (QAction* action : window.actions())
+        if (!action->property(kMenuBarOnly).toBool())
+            actions.append(action);
+    return actions;
+}
+
+void InstallResonanceEntry(ParameterForm& parameters)
+{
+    QWidget& form = parameters.formWindow();
     auto* action = new QAction(Tr::tr("Curva di risonanza..."), &form);
     action->setObjectName(QStringLiteral("ResonanceCurve"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     action->setShortcutContext(Qt::WindowShortcut);
     form.addAction(action);
-    QObject::connect(action, &QAction::triggered, &form, [&form] {
-        RunOutsideAutoUpdate(form, [&form] { ResonanceWindow::Open(form); });
+    QObject::connect(action, &QAction::triggered, &form, [&form, &parameters] {
+        RunOutsideAutoUpdate(form, [&parameters] { ResonanceWindow::Open(parameters); });
     });
     // Labels and pictures leave the event to the window behind them, so one menu serves all three; it holds every
     // action of the window, this one and those added after it.
@@ -130,26 +127,24 @@ void InstallResonanceEntry(QWidget& form)
     QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
         QMenu menu(&form);
         menu.setObjectName(QStringLiteral("FormMenu"));
-        menu.addActions(form.actions());
+        menu.addActions(ContextMenuActions(form));
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
-        QLineEdit* edit = FieldOf(form, field.objectName);
-        if (!edit)
-            continue;
+        QLineEdit* edit = &parameters.Field(field.text);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, &form](QPoint position) {
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             menu->setObjectName(QStringLiteral("FieldMenu"));
             menu->addSeparator();
-            menu->addActions(form.actions());
+            menu->addActions(ContextMenuActions(form));
             menu->exec(edit->mapToGlobal(position));
         });
     }
 }
 
-ResonanceWindow::ResonanceWindow(QWidget& form)
-    : m_form(&form)
+ResonanceWindow::ResonanceWindow(ParameterForm& form)
+    : m_form(&form), m_formWindow(&form.formWindow())
 {
     setObjectName(QStringLiteral("ResonanceWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -228,11 +223,9 @@ ResonanceWindow::ResonanceWindow(QWidget& form)
         m_use->setEnabled(true);
         m_readout->setText(m_plot->readout());
     });
-    for (const ParameterField& field : kParameterFields)
-        if (QLineEdit* edit = FieldOf(form, field.objectName))
-            connect(edit, &QLineEdit::textChanged, this, &ResonanceWindow::UpdateStaleNote);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &ResonanceWindow::UpdateStaleNote);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
             if (isVisible())
                 Recompute();
@@ -283,9 +276,9 @@ void ResonanceWindow::AddActions()
     });
 }
 
-ResonanceWindow* ResonanceWindow::Open(QWidget& form)
+ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 {
-    const ParameterTexts texts = FieldTexts(form);
+    const ParameterTexts texts = form.Texts();
     QPointer<ResonanceWindow>& window = CurrentWindow();
     const std::int32_t points = [&] {
         if (!window)
@@ -296,16 +289,17 @@ ResonanceWindow* ResonanceWindow::Open(QWidget& form)
             return kDefaultResonancePoints;
         }
     }();
-    std::optional<ResonanceCurve> curve =
-        ComputeResonanceCurve(&form, texts, [points](const ResonanceFigures& resonance) {
-            return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                        std::max(points, std::int32_t{2}));
-        });
+    const ResonanceRange range = [points](const ResonanceFigures& resonance) {
+        return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
+                                    std::max(points, std::int32_t{2}));
+    };
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
     if (!curve)
         return nullptr;
     if (!window)
         window = new ResonanceWindow(form);
     window->m_form = &form;
+    window->m_formWindow = &form.formWindow();
     window->ShowCurve(std::move(*curve), texts);
     window->show();
     window->raise();
@@ -317,10 +311,10 @@ ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
 bool ResonanceWindow::Recompute()
 {
-    const ParameterTexts texts = m_form ? FieldTexts(*m_form) : m_texts;
+    const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
     const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
                       points = m_points->text().toStdString();
-    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(this, texts, [&](const ResonanceFigures&) {
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
         return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
@@ -352,7 +346,7 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
 
 void ResonanceWindow::UpdateStaleNote()
 {
-    const bool stale = m_form && FieldTexts(*m_form) != m_texts;
+    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: la curva resta quella dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());
@@ -362,12 +356,10 @@ void ResonanceWindow::UpdateStaleNote()
 void ResonanceWindow::UseCursorFrequency()
 {
     const std::optional<std::size_t> k = m_plot->cursorPoint();
-    if (!k || !m_plot->chart() || !m_form)
+    if (!k || !m_plot->chart() || !followedForm())
         return;
-    const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [](const ParameterField& f) { return f.text == &ParameterTexts::f; });
-    if (QLineEdit* f = FieldOf(*m_form, field->objectName))
-        f->setText(ShortestFieldText(m_plot->chart()->curve().sweep.points[*k].f));
+    const double f = m_plot->chart()->curve().sweep.points[*k].f;
+    followedForm()->Field(&ParameterTexts::f).setText(ShortestFieldText(f));
 }
 
 void ResonanceWindow::AskRange()

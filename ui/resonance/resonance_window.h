@@ -1,5 +1,7 @@
 #pragma once
 
+// The resonance window, the peak current against f, and the entry that opens it from a parameter form.
+
 #include "core/circuit_parameters.h"
 #include "resonance/resonance_plot.h"
 
@@ -15,21 +17,14 @@ class QPushButton;
 
 namespace rlc {
 
-/// The points a curve has until the user asks for another number.
-inline constexpr std::int32_t kDefaultResonancePoints = 200;
-
-/// The default range spans this factor either side of fris.
-inline constexpr double kResonanceRangeFactor = 10.0;
-
-/// Returns the texts of the seven parameter fields of the main window `form`, found by their object names.
-ParameterTexts FieldTexts(const QWidget& form);
+class ParameterForm;
 
 /// Returns the shortest text that the fields read back as exactly `value`.
 QString ShortestFieldText(double value);
 
-/// Gives the main window `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
+/// Gives the window of `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
 /// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
-void InstallResonanceEntry(QWidget& form);
+void InstallResonanceEntry(ParameterForm& form);
 
 /// The resonance window: the peak current against f, simulated, exact and by the first harmonic, with its marks.
 class ResonanceWindow : public QWidget {
@@ -37,7 +32,7 @@ class ResonanceWindow : public QWidget {
 public:
     /// Reads the fields of `form` as a compute command does, computes the curve from fris/10 to 10·fris under the
     /// progress dialog and shows it in the open resonance window or a new one; null where a fault or a cancel stopped it.
-    static ResonanceWindow* Open(QWidget& form);
+    static ResonanceWindow* Open(ParameterForm& form);
 
     /// Returns the open resonance window, or null.
     static ResonanceWindow* Instance();
@@ -59,7 +54,10 @@ public:
     const ParameterTexts& texts() const { return m_texts; }
 
 private:
-    explicit ResonanceWindow(QWidget& form);
+    explicit ResonanceWindow(ParameterForm& form);
+
+    // The form whose fields the curve follows, or null once its window is gone.
+    ParameterForm* followedForm() const { return m_formWindow ? m_form : nullptr; }
 
     // Shows a computed curve and the texts it was computed from.
     void ShowCurve(ResonanceCurve curve, const ParameterTexts& texts);
@@ -74,7 +72,8 @@ private:
     // plot's context menu with them.
     void AddActions();
 
-    QPointer<QWidget> m_form;
+    ParameterForm* m_form = nullptr;
+    QPointer<QWidget> m_formWindow; // the window of m_form, which tells whether it is still there
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
     QLineEdit* m_from = nullptr;

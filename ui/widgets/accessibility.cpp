@@ -126,7 +126,7 @@ void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role ro
     widget.setProperty(kValueRole, static_cast<int>(role));
 }
 
-void NotifyValueChanged(QWidget& widget, const QString&)
+void NotifyValueChanged(QWidget& widget)
 {
     if (!QAccessible::isActive())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+// What assistive technology reads of the pictures and of the widgets whose value is a text.
+
 #include <QAccessible>
 
 class QPoint;
@@ -38,7 +40,8 @@ void InstallAccessibleInterfaces();
 /// call before anything queries it.
 void MarkAsTextValue(QWidget& widget, const char* property, QAccessible::Role role);
 
-/// Tells assistive technology that the value `widget` shows is now `value`, as its accessible value reads it.
-void NotifyValueChanged(QWidget& widget, const QString& value);
+/// Tells assistive technology that the value a widget marked with MarkAsTextValue shows has changed: it announces
+/// the widget's accessible value as it reads now.
+void NotifyValueChanged(QWidget& widget);
 
 } // namespace rlc

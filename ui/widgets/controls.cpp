@@ -1,6 +1,5 @@
 #include "widgets/controls.h"
 
-#include "core/circuit_parameters.h"
 #include "core/fault.h"
 
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -23,26 +21,19 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace rlc {
 
 namespace {
 
-// The texts this file shows, through Qt's translation.
+// The fault box's title, translated in the context rlc::Controls.
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Controls)
 };
 
 constexpr double kFontPoints = 8.25;
 constexpr int kButtonTextMargin = 4; // keeps wrapped captions off the bevel
-
-FaultReporter& CurrentReporter()
-{
-    static FaultReporter reporter;
-    return reporter;
-}
 
 // The message, cut after `maxLines` lines at `width` with "…" where longer; a word wider than `width` gets invisible
 // break opportunities where it must break, so that the label's soft word wrap, at least as wide, takes no more lines.
@@ -83,35 +74,6 @@ QString FitText(const QString& message, const QFont& font, int width, int maxLin
     return fitted;
 }
 
-// The text box, in the window of `parent`, of the field called `field`, or null where there is none.
-QLineEdit* FieldBox(const QWidget* parent, std::string_view field)
-{
-    if (!parent || field.empty())
-        return nullptr;
-    const auto named = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [field](const ParameterField& f) { return f.name == field; });
-    if (named == kParameterFields.end())
-        return nullptr;
-    return parent->window()->findChild<QLineEdit*>(
-        QString::fromLatin1(named->objectName.data(), static_cast<qsizetype>(named->objectName.size())));
-}
-
-// Qt asks for a few of its file dialog's texts ("Folder", "Drive") under a context its Italian catalogue does not
-// have yet; the catalogue has them under the dialog's own context.
-class FileTypeTexts : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-
-    bool isEmpty() const override { return false; }
-
-    QString translate(const char* context, const char* sourceText, const char*, int n) const override
-    {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
-        const QString text = QCoreApplication::translate("QFileDialog", sourceText, nullptr, n);
-        return text == QLatin1String(sourceText) ? QString() : text;
-    }
-};
 
 } // namespace
 
@@ -128,20 +90,6 @@ QFont ControlFont()
     font.setPointSizeF(kFontPoints);
     font.setBold(true);
     return font;
-}
-
-QLocale ItalianLocale() { return QLocale(QLocale::Italian, QLocale::Italy); }
-
-bool InstallItalianQtTranslations()
-{
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(ItalianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(new FileTypeTexts(QCoreApplication::instance()));
-    return QCoreApplication::installTranslator(translator);
 }
 
 void MakeSunkenPicture(QFrame& frame)
@@ -175,11 +123,6 @@ QIcon WindowIcon()
     return icon;
 }
 
-FaultReporter SetFaultReporter(FaultReporter reporter)
-{
-    return std::exchange(CurrentReporter(), std::move(reporter));
-}
-
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, Tr::tr("Circuito RLC serie"), QString(),
@@ -197,27 +140,11 @@ std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& messag
     return box;
 }
 
-void ReportFault(QWidget* parent, const Fault& fault)
-{
-    ReportMessage(parent, QString::fromUtf8(fault.what()));
-    // The user's next step is to mend the text at fault: it waits, selected, to be typed over.
-    if (QLineEdit* box = FieldBox(parent, fault.field())) {
-        QWidget* window = box->window();
-        window->raise();
-        window->activateWindow();
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-    }
-}
+void ReportFault(QWidget* parent, const Fault& fault) { ReportMessage(parent, QString::fromUtf8(fault.what())); }
 
-void ReportMessage(QWidget* parent, const QString& message)
-{
-    if (CurrentReporter()) {
-        CurrentReporter()(parent, message);
-        return;
-    }
-    MakeFaultBox(parent, message)->exec();
-}
+// Linked in with the windows, the message box shows every message that no reporter takes.
+[[maybe_unused]] const MessagePresenter g_presenterBefore =
+    SetMessagePresenter([](QWidget* parent, const QString& message) { MakeFaultBox(parent, message)->exec(); });
 
 WrappingButton::WrappingButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent)

@@ -1,5 +1,10 @@
 #pragma once
 
+// What every window's controls share: twips, the font, the icon, the fault box, and the button and picture controls.
+
+#include "text/message_report.h"
+#include "text/translations.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
@@ -18,6 +23,10 @@ class QMessageBox;
 class QPainter;
 
 namespace rlc {
+
+/// The property that keeps a window's action out of its context menus: set true, the action belongs to the window's
+/// menu bar and keys alone, as opening and saving files do.
+inline constexpr char kMenuBarOnly[] = "rlcMenuBarOnly";
 
 class Fault;
 
@@ -42,28 +51,13 @@ void DrawFocusFrame(const QFrame& frame, QPainter& painter);
 /// Returns the font every control uses: MS Sans Serif 8.25 pt bold, or the closest free sans where it is missing.
 QFont ControlFont();
 
-/// Returns the language the user interface speaks, Italian of Italy, for Qt's own dialogs; numbers never follow it.
-QLocale ItalianLocale();
-
-/// Loads Qt's own Italian texts (context menus, standard buttons), so the whole interface speaks Italian; false if missing.
-bool InstallItalianQtTranslations();
-
 /// Returns the red-diamond icon both windows show.
 QIcon WindowIcon();
-
-/// Shows a fault to the user; replaceable so that tests can record it instead of opening a box.
-using FaultReporter = std::function<void(QWidget* parent, const QString& message)>;
-
-/// Sets the reporter used by ReportFault and returns the previous one; an empty one restores the message box.
-FaultReporter SetFaultReporter(FaultReporter reporter);
 
 /// Makes the critical message box titled "Circuito RLC serie" for `message`, cut to fit the screen and wrapped softly.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
 
-/// Shows `message` through the reporter: the box of MakeFaultBox unless replaced.
-void ReportMessage(QWidget* parent, const QString& message);
-
-/// Reports a fault of a command through ReportMessage, then puts the focus on the field it is about, its text selected.
+/// Reports a fault through ReportMessage, its message as the user reads it.
 void ReportFault(QWidget* parent, const Fault& fault);
 
 /// A push button whose caption wraps over centred lines when it is wider than the button.

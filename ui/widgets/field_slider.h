@@ -1,5 +1,7 @@
 #pragma once
 
+// A slider bound to one field's value, shown in the field's notation and read as a slider by assistive technology.
+
 #include "widgets/slider_scale.h"
 
 #include <QSlider>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The client area of a window drawn at a fixed design size, which scrolls where the screen is smaller.
+
 #include <QMargins>
 #include <QScrollArea>
 #include <QSize>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Numbers with an SI prefix and a unit, as the windows' overlays write them and a speech reader says them.
+
 #include <QString>
 
 namespace rlc {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The mapping between a slider's positions and a field's values, logarithmic or linear about a centre.
+
 namespace rlc {
 
 /// How a slider's positions 0 to maximum() stand for a field's values: logarithmic over decades either side of a

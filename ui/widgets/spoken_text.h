@@ -1,5 +1,7 @@
 #pragma once
 
+// The windows' read-outs and quantities with their units in words, for speech.
+
 class QString;
 
 namespace rlc {

@@ -1,15 +1,18 @@
 #include "windows/main_window.h"
 
-#include "widgets/accessibility.h"
+#include "study/title_notes_dialog.h"
+
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
-#include "widgets/controls.h"
-#include "windows/plot_window.h"
 #include "resonance/resonance_window.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
 #include "widgets/scrolling_client.h"
+#include "windows/plot_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,8 +246,11 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         QWidget* widget = MakeControl(control, defaults, client->content());
         if (widget->focusPolicy() & Qt::TabFocus)
             tabStops.emplace_back(control.tabIndex, widget);
-        if (const ParameterField* field = FieldOf(control.name))
-            m_fields.push_back({field->text, static_cast<QLineEdit*>(widget)});
+        if (const ParameterField* field = FieldOf(control.name)) {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            m_fields.push_back({field->text, edit});
+            connect(edit, &QLineEdit::textChanged, &fieldChanges(), &FieldChanges::textsChanged);
+        }
         if (control.result)
             m_results.push_back({control.result, static_cast<QLabel*>(widget)});
         if (control.note)
@@ -273,11 +279,54 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    AddStudyActions();
+}
+
+void MainWindow::AddStudyActions()
+{
+    m_study = new StudySession(this);
+    m_study->AddPart(this);
+    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty(kMenuBarOnly, true);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    add("OpenStudy", Tr::tr("Apri studio..."), QKeySequence::Open, [this] { m_study->AskAndOpen(); });
+    add("SaveStudy", Tr::tr("Salva studio"), QKeySequence::Save, [this] { m_study->Save(); });
+    add("SaveStudyAs", Tr::tr("Salva studio con nome..."),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_study->SaveAs(); });
+    add("TitleAndNotes", Tr::tr("Titolo e note..."), QKeySequence(), [this] {
+        TitleNotesDialog dialog(m_study->Title(), m_study->Notes(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_study->SetTitleAndNotes(dialog.Title(), dialog.Notes());
+    });
+    const QString caption = windowTitle();
+    const auto retitle = [this, caption] { setWindowTitle(m_study->WindowTitle(caption)); };
+    connect(m_study, &StudySession::Changed, this, retitle);
+    connect(&fieldChanges(), &FieldChanges::textsChanged, this, retitle);
+}
+
+void MainWindow::SaveInto(Study& study) const { study.fields = Texts(); }
+
+void MainWindow::LoadFrom(const Study& study) { SetTexts(study.fields); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_study->MaybeKeepChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::AddAdjustmentActions()
 {
-    m_autoUpdate = new AutoUpdate(*this, m_state);
+    m_autoUpdate = new AutoUpdate(*this, m_state, []() -> GraphTarget* { return PlotWindow::Instance(); });
     auto* adjustments = new QAction(Tr::tr("Regolazioni..."), this);
     adjustments->setObjectName(QStringLiteral("OpenAdjustments"));
     adjustments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -306,6 +355,21 @@ void MainWindow::SetTexts(const ParameterTexts& texts)
         edit->setText(QString::fromStdString(texts.*field));
 }
 
+QLineEdit& MainWindow::Field(std::string ParameterTexts::*text) const
+{
+    // The table gives a text box to every member of ParameterTexts, as the window's tests hold.
+    return *std::find_if(m_fields.begin(), m_fields.end(), [text](const auto& field) { return field.first == text; })
+                ->second;
+}
+
+QList<QWidget*> MainWindow::ResultBoxes() const
+{
+    QList<QWidget*> boxes;
+    for (const auto& [result, label] : m_results)
+        boxes.append(label);
+    return boxes;
+}
+
 void MainWindow::ComputeValues()
 {
     if (!::rlc::ComputeValues(m_state, Texts(), this))
@@ -316,7 +380,7 @@ void MainWindow::ComputeValues()
         if (text == label->text())
             continue;
         label->setText(text);
-        NotifyValueChanged(*label, text);
+        NotifyValueChanged(*label);
     }
     const ResultNotes notes = DescribeResults(m_state);
     for (const auto& [note, label] : m_notes) {

@@ -437,6 +437,12 @@ PlotWindow* PlotWindow::Load()
 
 PlotWindow* PlotWindow::Instance() { return CurrentWindow(); }
 
+void PlotWindow::ClearToFrame()
+{
+    m_picture1->Clear();
+    m_picture1->DrawFrame();
+}
+
 void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
 {
     const DrawnGraph& drawn = m_drawing->drawn();

@@ -1,7 +1,10 @@
 #pragma once
 
+// The plot window: the graph commands' drawing, its view, cursors and exports, and the two graph commands that load it.
+
 #include "core/circuit_parameters.h"
 #include "plot/graph_samples.h"
+#include "plot/graph_target.h"
 #include "plot/plot_view.h"
 #include "simulation/simulation_state.h"
 #include "plot/view_drawing.h"
@@ -24,7 +27,7 @@ class GraphDrawing;
 class PlotArea;
 
 /// The plot window: the current against time, its caption and the exit button.
-class PlotWindow : public QWidget {
+class PlotWindow : public QWidget, public GraphTarget {
     Q_OBJECT
 public:
     /// Returns the open plot window, loading and showing a fresh one if there is none.
@@ -40,7 +43,10 @@ public:
     PlotArea* plotArea() const { return m_picture1; }
 
     /// Returns the graphs drawn into the plot area and the model of what it shows.
-    GraphDrawing& drawing() const { return *m_drawing; }
+    GraphDrawing& drawing() const override { return *m_drawing; }
+
+    /// Clears the plot area to its empty frame.
+    void ClearToFrame() override;
 
     /// Returns what the window shows beyond the retained drawing (the plot area's view()).
     const PlotView& view() const { return m_view; }

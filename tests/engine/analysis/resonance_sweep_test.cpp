@@ -164,6 +164,41 @@ TEST_P(SideBySideStepping, EachPointAsRunSteadyStateGivesIt)
 INSTANTIATE_TEST_SUITE_P(SamplesPerPeriod, SideBySideStepping, testing::Values(3, 4, 5, 7, 20, 101, 1000),
                          [](const auto& row) { return "N" + std::to_string(row.param); });
 
+// Stopping each point at its first repeated period-start state gives the bits of Brent's later repeat, whatever the
+// circuit: fixed points, cycles, points still settling at the end, growing and diverging ones.
+struct SweptCircuit {
+    const char* name;
+    double R;
+    std::int32_t N, NP;
+};
+
+class FirstRepeatStepping : public testing::TestWithParam<SweptCircuit> {};
+
+TEST_P(FirstRepeatStepping, GivesThePointsOfBrentsMethod)
+{
+    const SweptCircuit& c = GetParam();
+    const CircuitParameters p = Circuit(c.R, c.N, c.NP);
+    const std::vector<double> frequencies = rlc::LogSpacedFrequencies(Fris(p) / 10.0, Fris(p) * 10.0, 40);
+    const rlc::ResonanceSweep first = rlc::RunResonanceSweep(p, frequencies, 1);
+    const rlc::ResonanceSweep brent = rlc::detail::RunResonanceSweep(p, frequencies, 1, {}, true, 0);
+    const rlc::ResonanceSweep few = rlc::detail::RunResonanceSweep(p, frequencies, 1, {}, true, 7);
+    std::size_t simulated = 0;
+    for (std::size_t k = 0; k < frequencies.size(); ++k) {
+        ExpectSameBits(brent.points[k], first.points[k], k);
+        ExpectSameBits(brent.points[k], few.points[k], k);
+        simulated += first.points[k].simulated.has_value();
+    }
+    EXPECT_GT(simulated, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, FirstRepeatStepping,
+    testing::Values(SweptCircuit{"Defaults", 25.0, 1000, 10}, SweptCircuit{"LowDamping", 5.0, 200, 10},
+                    SweptCircuit{"HeavyDamping", 100.0, 100, 3}, SweptCircuit{"StillSettling", 0.7, 100, 2},
+                    SweptCircuit{"GrowingAndDiverging", 2.0, 100, 1}, SweptCircuit{"OddN", 15.0, 1001, 10},
+                    SweptCircuit{"ThreeSamples", 25.0, 3, 10}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(RunResonanceSweep, ResonanceFaultsStopTheSweepBeforeAnyPoint)
 {
     for (const auto& [R, C, L] : {std::tuple{0.0, 1e-5, 0.1}, std::tuple{25.0, 1e-5, -0.1}, std::tuple{25.0, 0.0, 0.1}}) {

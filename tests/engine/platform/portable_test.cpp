@@ -11,7 +11,14 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Built twice: as it is, where the engine's entry points take the standard library's way, and with
+// RLC_PORTABLE_FALLBACK, where they take the C library's way as the page's build does.
+#if defined(RLC_PORTABLE_FALLBACK) && (defined(RLC_STANDARD_BIT_CAST) || defined(RLC_STANDARD_CHARCONV))
+#error "with RLC_PORTABLE_FALLBACK the engine takes the C library's way"
+#endif
 
 namespace rlc::detail {
 namespace {
@@ -92,6 +99,35 @@ TEST(PortableCharconv, ReadingIsFromCharsWithItsRangeErrors)
         ASSERT_EQ(a.ptr, b.ptr) << text;
         ASSERT_EQ(std::bit_cast<std::uint64_t>(mine), std::bit_cast<std::uint64_t>(standard)) << text;
     }
+}
+
+TEST(PortableCharconv, EntryPointsAreTheStandardLibrarysByteForByte)
+{
+    for (const double value : Table()) {
+        std::array<char, 400> mine{}, standard{};
+        const auto text = [](const std::array<char, 400>& buffer, const char* end) {
+            return std::string(buffer.data(), end);
+        };
+        ASSERT_EQ(text(mine, WriteShortest(mine.data(), mine.data() + mine.size(), value)),
+                  text(standard, std::to_chars(standard.data(), standard.data() + standard.size(), value).ptr))
+            << std::hexfloat << value;
+        for (const auto& [notation, precision] : {std::pair{std::chars_format::scientific, 4},
+                                                  std::pair{std::chars_format::fixed, 2}})
+            ASSERT_EQ(text(mine, WriteFormatted(mine.data(), mine.data() + mine.size(), value, notation, precision)),
+                      text(standard, std::to_chars(standard.data(), standard.data() + standard.size(), value, notation,
+                                                   precision).ptr))
+                << std::hexfloat << value;
+        const std::string written = Shortest(value, false);
+        double read = -1.0, expected = -1.0;
+        const auto a = ReadDouble(written.data(), written.data() + written.size(), read);
+        const auto b = std::from_chars(written.data(), written.data() + written.size(), expected);
+        ASSERT_EQ(a.ec, b.ec) << written;
+        ASSERT_EQ(a.ptr, b.ptr) << written;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << written;
+    }
+    std::array<char, 16> digits{};
+    const char* end = WriteShortest(digits.data(), digits.data() + digits.size(), std::int32_t{-2147483647 - 1});
+    EXPECT_EQ(std::string(digits.data(), static_cast<std::size_t>(end - digits.data())), "-2147483648");
 }
 
 TEST(PortableCharconv, BitCastKeepsEveryBit)

@@ -463,6 +463,13 @@ TEST_P(SteadyStateSkip, GivesTheBuffersAndPeakOfTheFullRun)
     EXPECT_EQ(cycle, c.cycle);
     ExpectSameBuffers(b, r);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(peak), std::bit_cast<std::uint64_t>(ReferencePeak(r.iserie, p.N)));
+    // Brent's method alone, and the memory full after a few states, find a later repeat of the same cycle.
+    for (const std::int64_t remembered : {std::int64_t{0}, std::int64_t{7}}) {
+        SampleBuffers other;
+        const double otherPeak = rlc::detail::RunSteadyState(p, dt, other, {}, remembered);
+        ExpectSameBuffers(other, r);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(otherPeak), std::bit_cast<std::uint64_t>(peak)) << remembered;
+    }
 
     for (std::size_t k = 0; k < calls.size(); ++k) {
         EXPECT_EQ(calls[k].second, total);
@@ -495,6 +502,24 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"NegativeRRefusedAsUnstable", 1000, 100, -20.0, 10.0, kRefusedAsUnstable},
                     SkipCase{"NMinusOneFaultsInTheFirstPeriod", -1, 10, 25.0, 10.0, -1}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The default run's first repeat, as the README tells it: the state after period 52 is the one after period 49.
+TEST(RunSteadyState, DefaultsRepeatFirstAfterPeriod52)
+{
+    const CircuitParameters p = DefaultParameters();
+    const double dt = rlc::ComputeTimeStep(p);
+    ReferencePeriod r(p.N);
+    std::map<std::vector<std::uint64_t>, std::int64_t> seen; // state after k periods, by k
+    std::int64_t k = 0;
+    for (; k <= 1000; ++k) {
+        if (const auto [at, fresh] = seen.emplace(StartBits(r), k); !fresh) {
+            EXPECT_EQ(at->second, 49);
+            break;
+        }
+        r.Run(p, dt, k + 1);
+    }
+    EXPECT_EQ(k, 52);
+}
 
 TEST(RunSteadyState, NOneWithTheLargestPeriodCountFinishesAtOnce)
 {

@@ -254,8 +254,11 @@ private slots:
         QTest::newRow("transient: each period its own peak")
             << Graph::Transient
             << QStringList{"Forme d'onda con transitorio iniziale", "E = 10 V", "NP = 10 periodi visualizzati",
-                           "6.2893E-02 s", "ogni periodo è scalato sul proprio picco", "periodo 1: ",
-                           "periodo 10: "};
+                           "6.2893E-02 s", "ogni periodo è scalato sul proprio picco",
+                           // Each period's own peak, from rest towards the steady state's 2.6099E-01 A.
+                           "periodo 1: 1.4065E-01 A;  periodo 2: 2.0561E-01 A;  periodo 3: 2.3556E-01 A;  periodo 4: "
+                           "2.4935E-01 A;  periodo 5: 2.5567E-01 A;  periodo 6: 2.5857E-01 A;  periodo 7: 2.5989E-01 A;  "
+                           "periodo 8: 2.6050E-01 A;  periodo 9: 2.6077E-01 A;  periodo 10: 2.6089E-01 A."};
     }
 
     void legendSaysWhatTheDrawingStandsFor()
@@ -267,10 +270,6 @@ private slots:
         const QString legend = rlc::FigureLegend(Drawn()).join(QLatin1Char('\n'));
         for (const QString& part : parts)
             QVERIFY2(legend.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + legend));
-        if (graph == Graph::Transient)
-            for (std::size_t k = 0; k < Drawn().slotPeaks.size(); ++k)
-                QVERIFY(legend.contains(QString::fromStdString(
-                    rlc::FormatNumber(Drawn().slotPeaks[k], rlc::NumberFormat::Scientific4))));
     }
 
     void legendTicksLieOnTheDrawingsTicks()

@@ -281,6 +281,57 @@ private slots:
         QCOMPARE(drawn.ReadoutText(95.0F, 90.0F), QStringLiteral("t= 59748.43usec ; iserie(t) = 0.50A"));
     }
 
+    // Each column of a small image painted red from its pattern ('r' red, '.' not), one row a character; the known
+    // rows before and the search band given; the red rows learnt, as "top-bottom" or "-" for none.
+    void learnsRedRowsByScanLine_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<int>>("knownBefore"); // top, bottom per column
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("longest run, the first of equal ones")
+            << QStringList{"rr..rrr...", "r.r.r.....", ".........."} << QList<int>{0, -1, 0, -1, 0, -1} << 0 << 9
+            << QStringList{"4-6", "0-0", "-"};
+        QTest::newRow("a run cut by the band grows past it; one outside the band is not seen")
+            << QStringList{"..rrrrrr..", "rrrr......"} << QList<int>{0, -1, 0, -1} << 4 << 5
+            << QStringList{"2-7", "-"};
+        QTest::newRow("a run at the band's lower edge")
+            << QStringList{"........rr"} << QList<int>{0, -1} << 0 << 8 << QStringList{"8-9"};
+        QTest::newRow("known rows only grow, whatever lies in the band")
+            << QStringList{"rrr...rrrr", "...rr....."} << QList<int>{1, 1, 4, 3} << 0 << 9
+            << QStringList{"0-2", "3-4"};
+        QTest::newRow("no band: only the known grow")
+            << QStringList{"..rr..rrrr", "rr........"} << QList<int>{3, 3, 0, -1} << 0 << -1
+            << QStringList{"2-3", "-"};
+    }
+
+    void learnsRedRowsByScanLine()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QList<int>, knownBefore);
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        QFETCH(QStringList, expected);
+        const int height = static_cast<int>(columns.constFirst().size());
+        // Two columns of another colour either side, which the columns learnt must not read.
+        QImage image(static_cast<int>(columns.size()) + 4, height, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 0));
+        for (int c = 0; c < columns.size(); ++c)
+            for (int y = 0; y < height; ++y)
+                image.setPixelColor(c + 2, y, columns[c][y] == QLatin1Char('r') ? QColor(255, 0, 0) : QColor(255, 255, 192));
+        std::vector<rlc::detail::RedRows> rows(static_cast<std::size_t>(image.width()));
+        for (int c = 0; c < columns.size(); ++c)
+            rows[static_cast<std::size_t>(c + 2)] = {.top = knownBefore[2 * c], .bottom = knownBefore[2 * c + 1]};
+        rlc::detail::LearnRedRows(image, rows, 2, static_cast<int>(columns.size()) + 1, top, bottom);
+        for (int c = 0; c < columns.size(); ++c) {
+            const rlc::detail::RedRows& r = rows[static_cast<std::size_t>(c + 2)];
+            QCOMPARE(r.top > r.bottom ? QStringLiteral("-") : QStringLiteral("%1-%2").arg(r.top).arg(r.bottom),
+                     expected[c]);
+        }
+        QCOMPARE(rows[0].top > rows[0].bottom, true);
+    }
+
     void zeroPeakLiesOnTheAxis()
     {
         const std::vector<double> iserie(6, 0.0);

@@ -1,4 +1,6 @@
+#include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
+#include "core/fault.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
 #include "windows/plot_window.h"
@@ -424,6 +426,53 @@ private slots:
             QCOMPARE(edit->selectedText(), text);
             QCOMPARE(edit->text(), text);
         }
+    }
+
+    // What the windows that follow the fields reach of the main window, through its form.
+    void parameterFormGivesItsFieldsAndResults_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("box");
+        const char* boxes[] = {"Text1", "Text2", "Text3", "Text6", "Text7", "Text4", "Text8"};
+        for (int k = 0; k < static_cast<int>(rlc::kParameterFields.size()); ++k)
+            QTest::newRow(std::string(rlc::kParameterFields[static_cast<std::size_t>(k)].name).c_str())
+                << k << QString::fromLatin1(boxes[k]);
+    }
+
+    void parameterFormGivesItsFieldsAndResults()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, box);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ParameterForm& parameters = form;
+        const rlc::ParameterField& asked = rlc::kParameterFields[static_cast<std::size_t>(field)];
+        QLineEdit* edit = Control<QLineEdit>(form, qPrintable(box));
+        QCOMPARE(&parameters.Field(asked.text), edit);
+        QCOMPARE(&parameters.formWindow(), &form);
+        QCOMPARE(rlc::ParameterForm::OfWindow(edit), &parameters);
+        const rlc::Fault fault = rlc::Fault(rlc::FaultKind::InvalidNumber, "x").AboutField(asked.name);
+        QCOMPARE(parameters.FaultField(fault), edit);
+        int changes = 0;
+        connect(&parameters.fieldChanges(), &rlc::FieldChanges::textsChanged, this, [&] { ++changes; });
+        edit->setText(QStringLiteral("12"));
+        QCOMPARE(changes, 1);
+        QCOMPARE(parameters.Texts().*asked.text, std::string("12"));
+        QCOMPARE(parameters.ResultBoxes(), (QList<QWidget*>{Control(form, "Label12"), Control(form, "Label9"),
+                                                             Control(form, "Label5")}));
+    }
+
+    void parameterFormNamesNoFieldForOtherFaults()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        const rlc::Fault whole(rlc::FaultKind::DivisionByZero, "nel calcolo di fris");
+        QCOMPARE(form.FaultField(whole), nullptr);
+        // The resonance window's own fields are no field of the form.
+        QCOMPARE(form.FaultField(whole.AboutField("da")), nullptr);
+        QCOMPARE(rlc::ParameterForm::OfWindow(nullptr), nullptr);
+        QWidget other;
+        QCOMPARE(rlc::ParameterForm::OfWindow(&other), nullptr);
     }
 
     void cancelStopsALongRunAndChangesNothing()

@@ -1,0 +1,58 @@
+#pragma once
+
+/// The resonance curve as the window and the command line share it, in Qt Core alone: its default range and points,
+/// the sweep with its analysis, and its CSV.
+
+#include "io/csv_dialect.h"
+#include "analysis/resonance_sweep.h"
+#include "core/circuit_parameters.h"
+#include "text/command_runs.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+class QWidget;
+
+namespace rlc {
+
+/// The points a curve has until the user asks for another number.
+inline constexpr std::int32_t kDefaultResonancePoints = 200;
+
+/// The default range spans this factor either side of fris.
+inline constexpr double kResonanceRangeFactor = 10.0;
+
+/// A sweep with what is told of it.
+struct ResonanceCurve {
+    ResonanceSweep sweep;
+    ResonanceAnalysis analysis;
+};
+
+/// Returns the sweep with its analysis.
+ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
+
+/// The frequencies a curve is asked for, once fris is known.
+using ResonanceRange = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
+
+/// Reads `texts` as a compute command does (f = 0 and N = 0 fault there, as in every command), sweeps the frequencies
+/// `range` gives on `workers` threads through `run`, which shows its progress and reports its fault, and analyses the
+/// curve; nothing where a fault or a cancel stopped it. The window and the command line compute every curve so.
+std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
+                                                    const ResonanceRange& range,
+                                                    unsigned workers = DefaultWorkerCount());
+
+/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
+/// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
+                       CsvDialect dialect = CsvDialect::Plain);
+
+/// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path,
+                        CsvDialect dialect = CsvDialect::Plain);
+
+} // namespace rlc
