@@ -36,10 +36,10 @@ namespace {
 std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
 {
     if (commandLine.pngFile)
-        return {FigureFormat::Png, TargetPath(*commandLine.pngFile)};
+        return {FigureFormat::Png, *commandLine.pngFile};
     if (commandLine.pdfFile)
-        return {FigureFormat::Pdf, TargetPath(*commandLine.pdfFile)};
-    return {FigureFormat::Svg, TargetPath(*commandLine.svgFile)};
+        return {FigureFormat::Pdf, *commandLine.pdfFile};
+    return {FigureFormat::Svg, *commandLine.svgFile};
 }
 
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.

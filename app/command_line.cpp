@@ -167,6 +167,10 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage)
     QStringList lines = parser.helpText().split(QLatin1Char('\n'));
     if (!lines.isEmpty())
         lines.front() = usage;
+    // Qt writes a one-letter long option with one dash; the synopsis, and every other long option, have two.
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("  -a <F2>  ")))
+            line.replace(0, 11, QStringLiteral("  --a <F2> "));
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")
@@ -280,6 +284,10 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
+            int{c.pdfFile == "-"} >
+        1)
+        return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
     if (c.resonance)
         return {};
     if (c.csvFile && !c.compute)
@@ -327,7 +335,7 @@ QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& op
     const QString text = parser.isSet(option) ? parser.value(option) : QString::fromStdString(studyText);
     const QString name = option.names().back();
     try {
-        bound = ParseNumber(text.toStdString(), ("--" + name).toStdString());
+        bound = ParseNumber(Bytes(text).toStdString(), ("--" + name).toStdString());
     } catch (const Fault& fault) {
         return Tr::tr("--%1 vuole una frequenza in Hz: %2").arg(name, QString::fromUtf8(fault.what()));
     }
@@ -372,22 +380,15 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
         return why;
     c.points = kDefaultResonancePoints;
     if (parser.isSet(options.points) || !c.study.resonance.points.empty()) {
+        // The count rule and the memory check of the window's "punti", with its texts.
         const QString text = parser.isSet(options.points) ? parser.value(options.points)
                                                           : QString::fromStdString(c.study.resonance.points);
-        bool ok = false;
-        const qlonglong points = text.toLongLong(&ok);
-        if (!ok || points < 2)
-            return Tr::tr("--punti vuole un numero intero di punti, almeno 2, non %1.").arg(Quoted(text));
         try {
-            if (points > std::numeric_limits<std::int32_t>::max())
-                throw Fault(FaultKind::OutOfMemory, "per " + text.toStdString() + " punti.");
-            // Each point's frequency and its three peaks, before any worker's buffers.
-            CheckMemory(static_cast<std::uint64_t>(points) * (sizeof(double) + sizeof(SweepPoint)),
-                        "i punti della curva di risonanza", " (" + text.toStdString() + " punti). Ridurre i punti.");
+            c.points = ParseCount(Bytes(text).toStdString(), "punti", 2);
+            CheckSweepPointsMemory(static_cast<std::uint64_t>(c.points));
         } catch (const Fault& fault) {
-            return Tr::tr("--punti %1 è troppo: %2").arg(text, QString::fromUtf8(fault.what()));
+            return Tr::tr("--punti: %1").arg(QString::fromUtf8(fault.what()));
         }
-        c.points = static_cast<std::int32_t>(points);
     }
     if (parser.isSet(options.threads)) {
         const QString text = parser.value(options.threads);

@@ -42,6 +42,15 @@ struct CommandLine {
     QString error;                   // why the arguments are refused, or empty
     QString usage;                   // the synopsis line
     QString help;                    // the whole --help text
+
+    /// Tells whether one of the files is "-", standard output, which then carries that file alone.
+    bool WritesStandardOutput() const
+    {
+        for (const std::optional<QByteArray>* file : {&csvFile, &csvItFile, &pngFile, &svgFile, &pdfFile})
+            if (*file == "-")
+                return true;
+        return false;
+    }
 };
 
 /// Reads the arguments as the bytes argv holds (the program's name first) under a running QCoreApplication; sets

@@ -15,11 +15,11 @@ int RunResonanceBatch(const CommandLine& commandLine)
             return;
         const ResonanceChart chart(curve);
         if (commandLine.pngFile)
-            SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pngFile), FigureFormat::Png);
+            SaveResonanceFigure(chart, nullptr, *commandLine.pngFile, FigureFormat::Png);
         if (commandLine.svgFile)
-            SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.svgFile), FigureFormat::Svg);
+            SaveResonanceFigure(chart, nullptr, *commandLine.svgFile, FigureFormat::Svg);
         if (commandLine.pdfFile)
-            SaveResonanceFigure(chart, nullptr, TargetPath(*commandLine.pdfFile), FigureFormat::Pdf);
+            SaveResonanceFigure(chart, nullptr, *commandLine.pdfFile, FigureFormat::Pdf);
     });
 }
 

@@ -13,7 +13,7 @@ int SaveStudy(const CommandLine& commandLine)
 {
     const std::string bytes = WriteStudy(commandLine.study);
     const WriteOutcome outcome =
-        WriteFile(nullptr, TargetPath(*commandLine.saveStudyFile), [&](QIODevice& device, QString& reason) {
+        WriteFile(nullptr, *commandLine.saveStudyFile, [&](QIODevice& device, QString& reason) {
             if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
                 return true;
             reason = device.errorString();

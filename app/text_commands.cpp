@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -49,7 +50,7 @@ private:
     FaultReporter m_previous;
 };
 
-// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
+// The three results; on standard error when standard output carries a file, so that the file is all it carries.
 void PrintResults(const SimulationState& state, bool onStandardError)
 {
     const ResultTexts results = FormatResults(state);
@@ -82,22 +83,27 @@ void PrintExactPeak(const SimulationState& state, bool onStandardError)
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
 // "1.4022E+02 Hz", or why the edge has no value.
-QString EdgeText(const BandEdge& edge, bool below)
+QString EdgeText(const BandEdge& edge)
 {
     if (edge.f)
         return Scientific(*edge.f, NumberFormat::Scientific4) + QStringLiteral(" Hz");
     if (edge.beyondRange)
-        return below ? Tr::tr("sotto l'intervallo") : Tr::tr("sopra l'intervallo");
+        return edge.aboveRange ? Tr::tr("sopra l'intervallo") : Tr::tr("sotto l'intervallo");
     return Tr::tr("non determinata");
 }
 
-void PrintFigures(const ResonanceCurve& curve)
+// The four lines, on standard error when standard output carries a file, so that the file is all it carries.
+void PrintFigures(const ResonanceCurve& curve, bool onStandardError)
 {
     const ResonanceAnalysis& a = curve.analysis;
     const QString q = a.measuredQ ? Scientific(*a.measuredQ, NumberFormat::Scientific2) : Tr::tr("non determinato");
-    PrintOut(Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
-                 .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1, true),
-                      EdgeText(a.f2, false), q));
+    const QString lines = Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
+                              .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1),
+                                   EdgeText(a.f2), q);
+    if (onStandardError)
+        PrintError(lines);
+    else
+        PrintOut(lines);
 }
 
 bool AnyFigure(const CommandLine& c) { return c.pngFile || c.svgFile || c.pdfFile; }
@@ -143,10 +149,9 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     bool computed = false;
     if (commandLine.compute && ComputeValuesWith(CommandLineRunner(), state, commandLine.texts)) {
         computed = true;
-        const bool csvOnStandardOutput = commandLine.csvFile == "-" || commandLine.csvItFile == "-";
-        PrintResults(state, csvOnStandardOutput);
+        PrintResults(state, commandLine.WritesStandardOutput());
         if (commandLine.exact)
-            PrintExactPeak(state, csvOnStandardOutput);
+            PrintExactPeak(state, commandLine.WritesStandardOutput());
         if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             const ExactCsvColumn exact =
@@ -158,7 +163,7 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
             for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
                                                 {&commandLine.csvItFile, CsvDialect::Italian}})
                 if (*file)
-                    WriteCsvFileWith(CommandLineRunner(), nullptr, TargetPath(**file), columnBytes, produce, dialect);
+                    WriteCsvFileWith(CommandLineRunner(), nullptr, **file, columnBytes, produce, dialect);
         }
     }
     if (figure && !messages.failed() && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
@@ -179,16 +184,23 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
                                         commandLine.points);
         },
         workers);
+    bool unsimulated = false;
     if (curve) {
-        PrintFigures(*curve);
+        PrintFigures(*curve, commandLine.WritesStandardOutput());
+        if (const QString note = MissingPointsNote(*curve); !note.isEmpty())
+            PrintError(note + QLatin1Char('\n'));
+        // The exact curve alone is no resonance curve of the simulation: a run with no point simulated has failed.
+        const std::vector<SweepPoint>& points = curve->sweep.points;
+        unsimulated = std::none_of(points.begin(), points.end(),
+                                   [](const SweepPoint& point) { return point.simulated.has_value(); });
         if (commandLine.csvFile)
-            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvFile);
         if (commandLine.csvItFile)
-            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvItFile), CsvDialect::Italian);
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
         if (figures)
             figures(*curve);
     }
-    return messages.failed() ? kFailed : 0;
+    return messages.failed() || unsimulated ? kFailed : 0;
 }
 
 } // namespace rlc

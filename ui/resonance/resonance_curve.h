@@ -46,6 +46,10 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
                                                     const ResonanceRange& range,
                                                     unsigned workers = DefaultWorkerCount());
 
+/// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
+/// or an empty text where none is missing.
+QString MissingPointsNote(const ResonanceCurve& curve);
+
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
 /// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,

@@ -284,14 +284,14 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         if (!window)
             return kDefaultResonancePoints;
         try {
-            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+            return ParseCount(window->m_points->text().toStdString(), "punti", 2);
         } catch (const Fault&) {
             return kDefaultResonancePoints;
         }
     }();
     const ResonanceRange range = [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    std::max(points, std::int32_t{2}));
+                                    points);
     };
     std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
     if (!curve)
@@ -317,7 +317,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+        // The count is read and its memory checked before the range's frequencies are made.
+        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;
