@@ -55,7 +55,10 @@ void DrawZeroAxis(QPainter& painter, const PlotGeometry& geometry)
 
 void DrawFrameLines(QPainter& painter, const PlotGeometry& geometry)
 {
-    ForEachFrameTick([&](float x1, float y1, float x2, float y2) { DrawUserLine(painter, geometry, x1, y1, x2, y2); });
+    ForEachFrameTick([&](double x1, double y1, double x2, double y2) {
+        DrawUserLine(painter, geometry, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                     static_cast<float>(y2));
+    });
     DrawZeroAxis(painter, geometry);
 }
 

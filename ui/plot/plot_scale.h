@@ -20,17 +20,19 @@ inline constexpr double kVerticalTickStep = 5.0;
 /// The plot units between the frame's time-axis ticks, which run right from the left edge.
 inline constexpr double kTimeTickStep = 25.0;
 
-/// Calls `tick`(x1, y1, x2, y2) with each tick of the retained frame in plot units, single precision as the frame steps
-/// them: down the vertical axis from the top edge to height 1, then along the time axis from the left edge to the right.
+/// Calls `tick`(x1, y1, x2, y2) with each tick of the retained frame in plot units: down the vertical axis from the top
+/// edge to height 1, then along the time axis from the left edge to the right, stepped in single precision as the
+/// frame steps them. Every coordinate is a float's value, or the double nearest one (the lengths), so the retained
+/// frame takes them as floats and the view as doubles.
 template <class Tick>
 void ForEachFrameTick(const Tick& tick)
 {
-    constexpr float kVerticalTickLength = 0.2F;
-    constexpr float kTimeTickLength = 0.5F;
+    constexpr double kVerticalTickLength = 0.2;
+    constexpr double kTimeTickLength = 0.5;
     for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
-        tick(0.0F, y, kVerticalTickLength, y);
+        tick(0.0, static_cast<double>(y), kVerticalTickLength, static_cast<double>(y));
     for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
-        tick(x, 0.0F, x, kTimeTickLength);
+        tick(static_cast<double>(x), 0.0, static_cast<double>(x), kTimeTickLength);
 }
 
 /// The part of the plot, in plot units, that spans the area: all of it, 0 to 100 either way, unless zoomed.

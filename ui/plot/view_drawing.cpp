@@ -126,9 +126,8 @@ void AddFrame(PlotDecoration& decoration, const PlotGeometry& geometry)
         decoration.zeroAxisRow = std::floor(pixel(0.0, kZeroAxis).y());
     if (!v.whole())
         return;
-    ForEachFrameTick([&](float x1, float y1, float x2, float y2) {
-        decoration.ticks.push_back({pixel(static_cast<double>(x1), static_cast<double>(y1)),
-                                    pixel(static_cast<double>(x2), static_cast<double>(y2))});
+    ForEachFrameTick([&](double x1, double y1, double x2, double y2) {
+        decoration.ticks.push_back({pixel(x1, y1), pixel(x2, y2)});
     });
 }
 
