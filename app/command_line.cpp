@@ -30,7 +30,9 @@ const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -141,6 +143,25 @@ struct Options {
                                     "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
                                     "tratteggio blu sopra la curva rossa.")};
 
+    QCommandLineOption measurements{QStringLiteral("misure"),
+                                    Tr::tr("Legge le misure da FILE (CSV, con un'intestazione come \"f [Hz],VR [V]\" o "
+                                           "\"t [ms],I [A]\"): con --adatta vi adatta il circuito, con --risonanza "
+                                           "ne disegna i punti sulla curva, con --grafico regime la forma d'onda, "
+                                           "allineata al regime."),
+                                    QStringLiteral("FILE")};
+    QCommandLineOption fit{QStringLiteral("adatta"),
+                           Tr::tr("Adatta alle misure il circuito, con liberi i valori della lista fra E, R, L e C "
+                                  "separati da virgole (R se la lista manca), e scrive ognuno con la sua incertezza, "
+                                  "chi2/gdl, fris e Qris."),
+                           QStringLiteral("LISTA")};
+    QCommandLineOption measuringResistor{QStringLiteral("r-misura"),
+                                         Tr::tr("Con --misure, la resistenza ai cui capi si è misurata VR "
+                                                "(predefinita: il valore di R)."),
+                                         QStringLiteral("OHM")};
+    QCommandLineOption columns{QStringLiteral("colonne"),
+                               Tr::tr("Con --misure, le colonne di un file senza intestazione."),
+                               QStringLiteral("f,I|f,VR|t,I|t,VR")};
+
     explicit Options(QCommandLineParser& parser)
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -150,7 +171,8 @@ struct Options {
                "iniziali."));
         for (const QCommandLineOption* option :
              {&help, &version, &compute, &csv, &csvIt, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact,
-              &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes})
+              &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes, &measurements, &fit,
+              &measuringResistor, &columns})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -175,7 +197,8 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage)
         lines.removeLast();
     lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")
           << Tr::tr("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
-          << Tr::tr("      o un file che non si può scrivere") << Tr::tr("  2   un argomento non valido");
+          << Tr::tr("      o un file che non si può scrivere, o un adattamento che non riesce")
+          << Tr::tr("  2   un argomento non valido, o un file di misure che non si legge");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -272,12 +295,28 @@ bool EndsWith(const QByteArray& name, const char* suffix)
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
+    if (c.saveStudyFile && (c.fitFree || c.measurementsFile))
+        return Tr::tr("--salva-studio esclude --misure e --adatta.");
     if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.csvFile || c.csvItFile || c.pngFile ||
                             c.svgFile || c.pdfFile || c.exact || c.commonScale))
         return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i "
                       "file che scrivono.");
     if (c.saveStudyFile)
         return {};
+    if (c.fitFree && !c.measurementsFile)
+        return Tr::tr("--adatta va usato con --misure.");
+    if (c.fitFree && (c.compute || c.graph || c.resonance))
+        return Tr::tr("--adatta esclude --calcola, --grafico e --risonanza.");
+    if ((c.measuringResistor || c.columns) && !c.measurementsFile)
+        return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
+    if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
+        return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
+    if (c.fitFree) {
+        if (c.csvFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --png, --svg, --pdf ed "
+                          "--esatto.");
+        return {};
+    }
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
     if (c.commonScale && c.graph != CommandLine::Graph::Transient)
@@ -314,6 +353,57 @@ QString CheckCombination(const CommandLine& c)
             .arg(Quoted(QString::fromLatin1(*c.pdfFile)),
                  EndsWith(*c.pdfFile, "png") ? QStringLiteral("png") : QStringLiteral("svg"));
     return {};
+}
+
+// Reads --misure and the options that go with it; returns why they are refused, or an empty text.
+QString ReadMeasurementOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    for (const QCommandLineOption* option : {&options.measurements, &options.fit, &options.measuringResistor,
+                                             &options.columns})
+        if (parser.values(*option).size() > 1)
+            return Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
+    if (parser.isSet(options.measurements)) {
+        c.measurementsFile = Bytes(parser.value(options.measurements));
+        if (c.measurementsFile->isEmpty())
+            return Tr::tr("il nome del file di --misure è vuoto.");
+    }
+    if (parser.isSet(options.fit)) {
+        const QString list = parser.value(options.fit);
+        c.fitFree = ParseFitParameters(list.toStdString());
+        if (!c.fitFree)
+            return Tr::tr("--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non %1.").arg(Quoted(list));
+    }
+    if (parser.isSet(options.measuringResistor)) {
+        const QString text = parser.value(options.measuringResistor);
+        try {
+            c.measuringResistor = ParseNumber(text.toStdString(), "--r-misura");
+        } catch (const Fault& fault) {
+            return Tr::tr("--r-misura vuole una resistenza in ohm: %1").arg(QString::fromUtf8(fault.what()));
+        }
+        if (!(*c.measuringResistor > 0.0))
+            return Tr::tr("--r-misura vuole una resistenza sopra zero, non %1.").arg(Quoted(text));
+    }
+    if (parser.isSet(options.columns)) {
+        const QString text = parser.value(options.columns);
+        c.columns = ParseMeasurementColumns(text.toStdString());
+        if (!c.columns)
+            return Tr::tr("--colonne vuole f,I, f,VR, t,I o t,VR, non %1.").arg(Quoted(text));
+    }
+    return {};
+}
+
+// "--adatta" with no list before another option, a field or the end means R: the parser wants a value, so it gets one.
+QStringList WithFitList(QStringList arguments)
+{
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        if (arguments[k] != QLatin1String("--adatta") && arguments[k] != QLatin1String("-adatta"))
+            continue;
+        const bool listFollows = k + 1 < arguments.size() && !arguments[k + 1].startsWith(QLatin1Char('-')) &&
+                                 !arguments[k + 1].contains(QLatin1Char('='));
+        if (!listFollows)
+            arguments.insert(k + 1, QStringLiteral("R"));
+    }
+    return arguments;
 }
 
 // Why the parser refused the arguments, with what the user wrote quoted as every other message quotes it.
@@ -481,7 +571,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     const Options options(parser);
     commandLine.help = HelpText(parser, commandLine.usage);
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(WithFitList(arguments))) {
         commandLine.error = ParserError(parser);
         return commandLine;
     }
@@ -499,13 +589,16 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     if (commandLine.error.isEmpty())
         commandLine.error = ReadResonanceOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadMeasurementOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
     commandLine.study.fields = commandLine.texts;
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckRange(commandLine);
-    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance))
+    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance ||
+                                        commandLine.fitFree))
         commandLine.action = CommandLine::Action::Batch;
     if (commandLine.error.isEmpty() && commandLine.saveStudyFile)
         commandLine.action = CommandLine::Action::SaveStudy;

@@ -2,13 +2,16 @@
 
 // The program's arguments read into what they ask for: the action, the fields' texts and the files to write.
 
+#include "analysis/circuit_fit.h"
 #include "core/circuit_parameters.h"
+#include "io/measurement_table.h"
 #include "io/study_file.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -33,6 +36,10 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    std::optional<QByteArray> measurementsFile; // --misure, the name's bytes as given
+    std::optional<std::array<bool, 4>> fitFree;  // --adatta: E, R, L, C
+    std::optional<double> measuringResistor;     // --r-misura, ohm; R's value when not given
+    std::optional<MeasurementColumns> columns;   // --colonne, for a file without a header
     std::optional<QByteArray> csvItFile; // --csv-it: the same CSV for spreadsheets set to Italian
     std::optional<QByteArray> studyFile; // --studio, or a name ending in .rlcstudio among the fields
     std::optional<QByteArray> saveStudyFile; // --salva-studio

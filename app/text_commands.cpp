@@ -1,6 +1,7 @@
 #include "text_commands.h"
 
 #include "command_line.h"
+#include "fit_batch.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "export/csv_file.h"
@@ -114,7 +115,8 @@ int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(comma
 
 // Every command that writes only text or CSV; a new one joins here with the arguments it takes.
 constexpr TextCommand kTextCommands[] = {
-    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
+    {[](const CommandLine& c) { return c.fitFree.has_value(); }, RunFitBatch},
+    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c) && !c.measurementsFile; }, RunResonance},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
     {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},
 };

@@ -390,7 +390,7 @@ std::string FormatNumber(double value, NumberFormat format)
 {
     const std::chars_format notation =
         format == NumberFormat::Fixed2 ? std::chars_format::fixed : std::chars_format::scientific;
-    const int precision = format == NumberFormat::Scientific4 ? 4 : 2;
+    const int precision = format == NumberFormat::Scientific4 ? 4 : format == NumberFormat::Scientific1 ? 1 : 2;
 
     std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
     std::string text(buffer.data(), detail::WriteFormatted(buffer.data(), buffer.data() + buffer.size(), value, notation, precision));

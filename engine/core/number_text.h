@@ -17,8 +17,8 @@ double ParseNumber(std::string_view text, std::string_view field = {});
 /// Rounds to the nearest 32-bit integer, halves to even, raising Overflow outside the 32-bit range.
 std::int32_t RoundToLong(double value);
 
-/// The three ways a result is written: "0.00", "0.00E+00" and "0.0000E+00".
-enum class NumberFormat { Fixed2, Scientific2, Scientific4 };
+/// The ways a result is written: "0.00", "0.00E+00" and "0.0000E+00", and "0.0E+00" for an uncertainty's two digits.
+enum class NumberFormat { Fixed2, Scientific2, Scientific4, Scientific1 };
 
 /// Writes `value` in `format`, always with a point.
 std::string FormatNumber(double value, NumberFormat format);

@@ -68,7 +68,9 @@ const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -206,7 +208,8 @@ private slots:
         const Run run = RunProgram({QStringLiteral("--help")});
         for (const char* part : {"-h, --help", "-v, --version", "--calcola", "--csv <FILE>",
                                  "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "--pdf <FILE>",
-                                 "--tracce <iserie,vC,vL,e>", "--scala-comune", "CAMPO=VALORE",
+                                 "--tracce <iserie,vC,vL,e>", "--scala-comune", "CAMPO=VALORE", "--misure <FILE>",
+                                 "--adatta <LISTA>", "--r-misura <OHM>", "--colonne <f,I|f,VR|t,I|t,VR>",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
             QVERIFY2(run.out.contains(part), part);
     }

@@ -132,7 +132,7 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {
     ResonanceAnalysis analysis = AnalyseResonance(sweep);
-    return {std::move(sweep), std::move(analysis)};
+    return {std::move(sweep), std::move(analysis), {}};
 }
 
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)

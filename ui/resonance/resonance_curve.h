@@ -27,10 +27,20 @@ inline constexpr std::int32_t kDefaultResonancePoints = 200;
 /// The default range spans this factor either side of fris.
 inline constexpr double kResonanceRangeFactor = 10.0;
 
-/// A sweep with what is told of it.
+/// A measured steady-state peak shown over the curve: f, the peak current and its uncertainty (0 for none), and whether
+/// the fit uses it.
+struct MeasuredPeak {
+    double f = 0.0;  // Hz
+    double i = 0.0;  // A
+    double di = 0.0; // A
+    bool included = true;
+};
+
+/// A sweep with what is told of it, and the measured peaks drawn with it.
 struct ResonanceCurve {
     ResonanceSweep sweep;
     ResonanceAnalysis analysis;
+    std::vector<MeasuredPeak> measured;
 };
 
 /// Returns the sweep with its analysis.

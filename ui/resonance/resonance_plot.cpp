@@ -53,6 +53,8 @@ constexpr QColor kGridMajor(205, 205, 205);
 constexpr QColor kGridMinor(232, 232, 232);
 constexpr QColor kAxisText(0, 0, 0);
 constexpr QColor kSimulated(230, 0, 0);
+constexpr QColor kMeasured(0, 130, 60); // measured peaks: a green of their own beside the red, blue and grey
+constexpr double kMeasuredHalf = 3.5;   // half the side of a measured point's square
 constexpr QColor kExact(20, 50, 150);
 constexpr QColor kFirstHarmonic(20, 120, 40);
 constexpr QColor kResonanceMark(90, 90, 90);
@@ -224,6 +226,7 @@ void ResonanceChart::Paint(QPainter& painter) const
     DrawFirstHarmonic(painter);
     DrawExact(painter);
     DrawSimulated(painter);
+    DrawMeasured(painter);
     DrawBand(painter);
     DrawSubResonances(painter);
     painter.setClipping(false);
@@ -350,6 +353,27 @@ void ResonanceChart::DrawSimulated(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
 }
 
+void ResonanceChart::DrawMeasured(QPainter& painter) const
+{
+    for (const MeasuredPeak& point : m_curve.measured) {
+        if (!(point.f > 0.0) || !std::isfinite(point.i))
+            continue;
+        const QPointF centre = m_mapping.ToPixel(point.f, point.i);
+        painter.setPen(LinePen(kMeasured, 1.2));
+        if (point.di > 0.0) {
+            const QPointF low = m_mapping.ToPixel(point.f, point.i - point.di);
+            const QPointF high = m_mapping.ToPixel(point.f, point.i + point.di);
+            painter.drawLine(low, high);
+            painter.drawLine(low - QPointF(kMeasuredHalf, 0), low + QPointF(kMeasuredHalf, 0));
+            painter.drawLine(high - QPointF(kMeasuredHalf, 0), high + QPointF(kMeasuredHalf, 0));
+        }
+        // A point left out of the fit is hollow: still shown, marked.
+        painter.setBrush(point.included ? QBrush(kMeasured) : QBrush(kBackground));
+        painter.drawRect(QRectF(centre - QPointF(kMeasuredHalf, kMeasuredHalf), QSizeF(2 * kMeasuredHalf, 2 * kMeasuredHalf)));
+        painter.setBrush(Qt::NoBrush);
+    }
+}
+
 void ResonanceChart::DrawMarks(QPainter& painter) const
 {
     const double fris = m_curve.sweep.resonance.fris;
@@ -417,7 +441,9 @@ void ResonanceChart::DrawSubResonances(QPainter& painter) const
 void ResonanceChart::DrawLegend(QPainter& painter) const
 {
     const QFontMetricsF metrics(painter.font());
-    const QStringList entries = LegendEntries();
+    QStringList entries = LegendEntries();
+    if (!m_curve.measured.empty())
+        entries << Tr::tr("misure, con la loro incertezza");
     double textWidth = 0;
     for (const QString& entry : entries)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(entry));
@@ -437,6 +463,13 @@ void ResonanceChart::DrawLegend(QPainter& painter) const
             painter.setBrush(kSimulated);
             for (int dot = 0; dot < 3; ++dot)
                 painter.drawEllipse(start + QPointF(kLegendSample * (dot + 0.5) / 3.0, 0), kDotRadius, kDotRadius);
+            painter.setBrush(Qt::NoBrush);
+        } else if (k == 3) {
+            painter.setPen(LinePen(kMeasured, 1.2));
+            painter.setBrush(kMeasured);
+            const QPointF centre = (start + end) / 2.0;
+            painter.drawLine(centre - QPointF(0, 2 * kMeasuredHalf), centre + QPointF(0, 2 * kMeasuredHalf));
+            painter.drawRect(QRectF(centre - QPointF(kMeasuredHalf, kMeasuredHalf), QSizeF(2 * kMeasuredHalf, 2 * kMeasuredHalf)));
             painter.setBrush(Qt::NoBrush);
         } else {
             painter.setPen(k == 1 ? LinePen(kExact, 1.5) : LinePen(kFirstHarmonic, 1.2, Qt::DashLine));

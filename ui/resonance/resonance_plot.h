@@ -90,6 +90,7 @@ private:
     void DrawExact(QPainter& painter) const;
     void DrawFirstHarmonic(QPainter& painter) const;
     void DrawSimulated(QPainter& painter) const;
+    void DrawMeasured(QPainter& painter) const;
     void DrawMarks(QPainter& painter) const;
     void DrawBand(QPainter& painter) const;
     void DrawSubResonances(QPainter& painter) const;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -44,6 +45,12 @@ constexpr int kMaxShortestDigits = 17; // every double reads back from this many
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
+
+std::vector<MeasuredPeak>& ShownPeaks()
+{
+    static std::vector<MeasuredPeak> peaks;
+    return peaks;
+}
 
 QPointer<ResonanceWindow>& CurrentWindow()
 {
@@ -272,6 +279,16 @@ void ResonanceWindow::AddActions()
         menu.addAction(range);
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
+        // The main window's entries that belong with the curve too ("Misure..."), theirs to run.
+        if (m_formWindow) {
+            bool first = true;
+            for (QAction* shared : m_formWindow->actions())
+                if (shared->property(kSharedWithCurveMenu).toBool()) {
+                    if (std::exchange(first, false))
+                        menu.addSeparator();
+                    menu.addAction(shared);
+                }
+        }
         menu.exec(m_plot->mapToGlobal(position));
     });
 }
@@ -309,6 +326,17 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
+void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)
+{
+    ShownPeaks() = std::move(peaks);
+    const QPointer<ResonanceWindow>& window = CurrentWindow();
+    if (!window || !window->plot()->chart())
+        return;
+    ResonanceCurve curve = window->plot()->chart()->curve();
+    curve.measured = ShownPeaks();
+    window->plot()->SetCurve(std::move(curve));
+}
+
 bool ResonanceWindow::Recompute()
 {
     const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
@@ -339,6 +367,7 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
+    curve.measured = ShownPeaks();
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());

@@ -6,6 +6,7 @@
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "resonance/resonance_window.h"
+#include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 #include "widgets/scrolling_client.h"
@@ -279,6 +280,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    InstallMeasurementsEntry(*this);
     AddStudyActions();
 }
 

@@ -167,10 +167,10 @@ private slots:
         if (opening == Opening::FieldMenu) {
             QVERIFY2(menu.size() > 3 && menu.front() == QLatin1String("FieldMenu"), qPrintable(menu.join('|')));
             QVERIFY2(menu.join('|').contains(QStringLiteral("|&Copia\t")), qPrintable(menu.join('|')));
-            QCOMPARE(menu.mid(menu.size() - 3),
-                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+            QCOMPARE(menu.mid(menu.size() - 4),
+                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         } else if (opening != Opening::CtrlROnField && opening != Opening::CtrlROnButton) {
-            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         }
         if (entry)
             entry->trigger();
