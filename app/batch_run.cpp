@@ -49,6 +49,25 @@ std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
 // `failed` is the flag the fault reporter sets while the graph runs; a steady state already computed is drawn from
 // `state` as it is.
+// The plot area of the window's height whose figure is `width` pixels wide, the graph drawn at that width; the
+// window's own without one.
+QSize AreaSize(std::optional<int> width)
+{
+    const QSize design = Twips(kPlotAreaTwips);
+    if (!width)
+        return design;
+    // The figure is its plot with margins and the current's numbers beside it: what the plot's own size leaves.
+    const auto figureWidth = [](const PlotArea& area) {
+        const QRect plot = FigurePlotRect(area);
+        return plot.left() + plot.width() + plot.top(); // the margin on the right is the one on top
+    };
+    const PlotArea probe(design);
+    QSize size(std::max(design.width() + *width - figureWidth(probe), 1), design.height());
+    const PlotArea sized(size);
+    size.rwidth() += *width - figureWidth(sized);
+    return size;
+}
+
 void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed,
                  const std::optional<MeasuredWaveform>& measured)
 {
@@ -63,7 +82,8 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     // With extra traces, the figure is the window's with those traces on, one scale included.
     const bool windowView = view.AnyTrace();
     view.commonScale = windowView && commonScale;
-    PlotArea area(Twips(kPlotAreaTwips));
+    const QSize size = AreaSize(commandLine.width);
+    PlotArea area(size);
     GraphDrawing drawing(area, nullptr, format == FigureFormat::Png ? DrawingKeeps::PngFigure : DrawingKeeps::SvgFigure,
                          commonScale || windowView);
     if (transient)
@@ -75,7 +95,7 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     if (failed || InterruptRequested())
         return;
     FigureExtras extras;
-    PlotArea common(Twips(kPlotAreaTwips));
+    PlotArea common(size);
     PlotArea* shown = &area;
     const DrawnGraph& drawn = drawing.drawn();
     if (!drawn.slotPeaks.empty()) {

@@ -27,8 +27,8 @@ namespace rlc {
 namespace {
 
 const char* const kSynopsis =
-    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
-    "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
+    "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE [--larghezza PIXEL] | --svg FILE\n"
+    "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
     "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
@@ -39,6 +39,8 @@ const char* const kSynopsis =
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
+constexpr int kMinFigureWidth = 200;
+constexpr int kMaxFigureWidth = 10000;
 
 // The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
@@ -91,6 +93,12 @@ struct Options {
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+    QCommandLineOption width{QStringLiteral("larghezza"),
+                             Tr::tr("Con --grafico e --png, la larghezza dell'immagine in pixel, da %1 a %2: il "
+                                    "grafico è ridisegnato a quella larghezza, non ingrandito.")
+                                 .arg(kMinFigureWidth)
+                                 .arg(kMaxFigureWidth),
+                             QStringLiteral("PIXEL")};
     QCommandLineOption svg{QStringLiteral("svg"),
                            Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
@@ -170,7 +178,7 @@ struct Options {
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option :
-             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact,
+             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &width, &svg, &pdf, &traces, &commonScale, &exact,
               &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes, &measurements, &fit,
               &measuringResistor, &columns})
             parser.addOption(*option);
@@ -252,7 +260,8 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
 {
     QString repeated; // the last option given more than once
     for (const QCommandLineOption* option :
-         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.svg, &options.pdf, &options.traces,
+         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.width, &options.svg, &options.pdf,
+          &options.traces,
           &options.from, &options.to, &options.points, &options.threads, &options.study, &options.saveStudy,
           &options.title, &options.notes})
         if (parser.values(*option).size() > 1)
@@ -278,6 +287,16 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
             return Tr::tr("--grafico vuole regime o transitorio, non %1.").arg(Quoted(kind));
         commandLine.graph =
             kind == QLatin1String("transitorio") ? CommandLine::Graph::Transient : CommandLine::Graph::SteadyState;
+    }
+    if (parser.isSet(options.width)) {
+        bool read = false;
+        const int pixels = parser.value(options.width).toInt(&read);
+        if (!read || pixels < kMinFigureWidth || pixels > kMaxFigureWidth)
+            return Tr::tr("--larghezza vuole un numero intero di pixel da %1 a %2, non %3.")
+                .arg(kMinFigureWidth)
+                .arg(kMaxFigureWidth)
+                .arg(Quoted(parser.value(options.width)));
+        commandLine.width = pixels;
     }
     if (parser.isSet(options.traces) && !commandLine.graph)
         return Tr::tr("--tracce va usato con --grafico.");
@@ -323,6 +342,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (c.width && !(c.graph && c.pngFile))
+        return Tr::tr("--larghezza va usato con --grafico e --png.");
     if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
             int{c.pdfFile == "-"} >
         1)

@@ -28,6 +28,7 @@ struct CommandLine {
     bool exact = false;                // --esatto
     std::optional<Graph> graph;        // --grafico regime or transitorio
     std::optional<QByteArray> pngFile, svgFile, pdfFile; // --png, --svg, --pdf, as --csv
+    std::optional<int> width; // --larghezza: the PNG figure's width in pixels, the graph drawn again at it
     struct Traces {
         bool vC = false, vL = false, e = false; // iserie is always drawn
     } traces;                        // --tracce

@@ -1,6 +1,8 @@
 // From a changed field to the updated results and graph, as the automatic update does it on the user-interface
-// thread at the defaults, against the one steady-state run of the engine it needs at least.
+// thread at the defaults, against the one steady-state run of the engine it needs at least; and a slider dragged, with
+// the longest wait for an update while it moves.
 
+#include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "core/circuit_parameters.h"
 #include "windows/main_window.h"
@@ -9,8 +11,13 @@
 #include "ratio_reporter.h"
 #include "simulation/simulation_state.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSlider>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +59,68 @@ void AutoUpdateAfterAChange(benchmark::State& state, rlc::GraphKind kind)
 void BM_AutoUpdateSteadyState(benchmark::State& state) { AutoUpdateAfterAChange(state, rlc::GraphKind::SteadyState); }
 void BM_AutoUpdateTransient(benchmark::State& state) { AutoUpdateAfterAChange(state, rlc::GraphKind::Transient); }
 
+// A slider of Regolazioni moved 20 times 40 ms apart at the defaults with the steady-state graph shown, `held` as a
+// hand drags it or else as changes that wait for the quiet time: the counter is the longest time between the moves'
+// start or an update's end and the next update's end.
+void SliderMoves(benchmark::State& state, bool held)
+{
+    constexpr int kMoves = 20;
+    constexpr int kMoveMs = 40;
+    rlc::SimulationState simulation;
+    rlc::MainWindow form(simulation);
+    form.show();
+    rlc::PlotSteadyState(simulation, form.Texts(), &form);
+    QCoreApplication::processEvents();
+    rlc::AutoUpdate& update = form.autoUpdate();
+    update.SetEnabled(true);
+    form.findChild<QAction*>(QStringLiteral("OpenAdjustments"))->trigger();
+    rlc::AdjustmentsWindow* window = rlc::AdjustmentsWindow::Instance();
+    auto* slider = window ? window->findChild<QSlider*>(QStringLiteral("SliderR")) : nullptr;
+    if (!slider) {
+        state.SkipWithError("no slider");
+        return;
+    }
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int ended = 0;
+    QObject::connect(&update, &rlc::AutoUpdate::runEnded, &form, [&](int, rlc::CommandResult) {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ended;
+    });
+    for (auto _ : state) {
+        const int from = slider->value();
+        ended = 0;
+        last = 0;
+        clock.start();
+        slider->setSliderDown(held);
+        for (int move = 1; move <= kMoves; ++move) {
+            slider->setValue(from + (move % 2 == 0 ? move : -move) / 2);
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < kMoveMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        slider->setSliderDown(false);
+        // The update that follows the release, then quiet.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 4 * rlc::AutoUpdate::kQuietMs || update.running())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longest);
+    state.counters["updates"] = ended;
+    update.SetEnabled(false);
+    window->close();
+    if (rlc::PlotWindow* plot = rlc::PlotWindow::Instance())
+        plot->close();
+    QCoreApplication::processEvents();
+}
+
+void BM_DragFollowed(benchmark::State& state) { SliderMoves(state, true); }
+void BM_MovesAwaitingQuiet(benchmark::State& state) { SliderMoves(state, false); }
+
 void BM_RunSteadyState(benchmark::State& state)
 {
     const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
@@ -63,6 +132,8 @@ void BM_RunSteadyState(benchmark::State& state)
 
 BENCHMARK(BM_AutoUpdateSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoUpdateTransient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFollowed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MovesAwaitingQuiet)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RunSteadyState)->Unit(benchmark::kMillisecond);
 
 } // namespace

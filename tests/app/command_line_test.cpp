@@ -65,8 +65,8 @@ QList<QByteArray> Names(const QString& folder)
 }
 
 const QByteArray kUsage =
-    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
-    "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
+    "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE [--larghezza PIXEL] | --svg FILE\n"
+    "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
     "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
@@ -377,6 +377,21 @@ private slots:
         QTest::newRow("--scala-comune with a steady state")
             << QStringList{"--grafico", "regime", "--svg", "a.svg", "--scala-comune"} << 2 << none
             << BadArgument("--scala-comune va usato con --grafico transitorio.");
+        QTest::newRow("--larghezza with an SVG")
+            << QStringList{"--grafico", "regime", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
+            << BadArgument("--larghezza va usato con --grafico e --png.");
+        QTest::newRow("--larghezza with the resonance curve")
+            << QStringList{"--risonanza", "--png", "a.png", "--larghezza", "800"} << 2 << none
+            << BadArgument("--larghezza va usato con --grafico e --png.");
+        QTest::newRow("--larghezza too narrow")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "199"} << 2 << none
+            << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"199\".");
+        QTest::newRow("--larghezza too wide")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "10001"} << 2 << none
+            << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"10001\".");
+        QTest::newRow("--larghezza not a whole number")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "8e2"} << 2 << none
+            << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"8e2\".");
         QTest::newRow("--scala-comune alone") << QStringList{"--scala-comune"} << 2 << none
                                               << BadArgument("--scala-comune va usato con --grafico transitorio.");
         // A window without a display to open it on.
@@ -644,6 +659,40 @@ private slots:
         constexpr QRgb kExactBlue = 0xFF0070FF;
         QCOMPARE(CountPixels(QImage::fromData(plain, "PNG").convertToFormat(QImage::Format_RGB32), kExactBlue), 0);
         QVERIFY(CountPixels(QImage::fromData(exact, "PNG").convertToFormat(QImage::Format_RGB32), kExactBlue) > 100);
+    }
+
+    void figureAtAnotherWidth_data()
+    {
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the narrowest") << "regime" << 200;
+        QTest::newRow("narrower than the window") << "transitorio" << 640;
+        QTest::newRow("wider") << "regime" << 2400;
+        QTest::newRow("the widest") << "regime" << 10000;
+    }
+
+    // Drawn again at the width, not scaled: the image is that wide, its zero axis one red row across the plot.
+    void figureAtAnotherWidth()
+    {
+        QFETCH(QString, graph);
+        QFETCH(int, width);
+        const Run run = RunProgram({QStringLiteral("--grafico"), graph, QStringLiteral("--png"), QStringLiteral("-"),
+                                    QStringLiteral("--larghezza"), QString::number(width), QStringLiteral("NP=4")});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QImage image = QImage::fromData(run.out, "PNG");
+        QCOMPARE(image.width(), width);
+        // A scaled image would blur or thicken its one-pixel lines: the red rows stay crisp, pure red.
+        const QRgb red = qRgb(255, 0, 0);
+        int pure = 0, pinkish = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                pure += c == red;
+                pinkish += qRed(c) > 200 && qGreen(c) > 60 && qGreen(c) < 200 && qBlue(c) < 200;
+            }
+        QVERIFY(pure > width / 2);
+        QCOMPARE(pinkish, 0);
     }
 
     void graphIntoAFigure_data()

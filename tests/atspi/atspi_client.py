@@ -35,6 +35,12 @@ RESONANCE_LAST = ("f = 1.592 kilohertz; simulata = 7.9 milliampere; esatta = 7.9
                   "prima armonica = 6.428 milliampere")
 ADJUSTMENTS_TITLE = "Regolazioni"
 SLIDERS = {"E [V]": 10.0, "R [ohm]": 25.0, "C [F]": 1e-5, "L [H]": 0.1, "f [Hz]": 159.0}
+SPOKEN_SLIDERS = {"E [V]": "10 volt", "R [ohm]": "25 ohm", "C [F]": "10 microfarad", "L [H]": "100 millihenry",
+                  "f [Hz]": "159 hertz"}
+# The main window's menus and the entries each holds, as a screen reader names them.
+MAIN_MENUS = {"File": ["Chiudi"],
+              "Strumenti": ["Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"],
+              "Aiuto": ["Guida rapida", "Informazioni"]}
 
 failures = []
 events = []
@@ -246,6 +252,10 @@ def result_checks(main):
         check(value in events_from(name, "object:text-changed:insert"),
               f"result '{name}' announces its new text", repr(events_from(name, "object:")))
 
+    peak = find_result(main, "iserie di picco [A]")
+    if peak is not None:
+        check(peak.get_description().startswith("261 milliampere. "),
+              "the peak's description says its value in words, 261 milliampere", repr(peak.get_description()))
     shot("main-window", main)
 
     # Typed as a user would, through the field's editable text; then only Qris changes.
@@ -381,6 +391,22 @@ def control_key(keycode):
         pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL_L, None, pyatspi.KEY_RELEASE)
 
 
+def menu_checks(main):
+    bar = find(main, "menu bar")
+    if not check(bar is not None, "the main window has a menu bar on the bus"):
+        return
+    names = []
+    for i in range(bar.get_child_count()):
+        names.append(bar.get_child_at_index(i).get_name())
+    check(names == list(MAIN_MENUS), "the menu bar reads File, Strumenti, Aiuto", repr(names))
+    for title, entries in MAIN_MENUS.items():
+        menu = find(bar, None, title)
+        if not check(menu is not None, f"menu '{title}' found by its name"):
+            continue
+        found = [node.get_name() for node in walk(menu) if node is not menu and node.get_name()]
+        check(all(entry in found for entry in entries), f"menu '{title}' reads its entries", repr(found))
+
+
 def adjustments_checks(app, main):
     field = find(main, "text", "R [ohm]")
     if not check(field is not None, "field 'R [ohm]' found before opening Regolazioni"):
@@ -406,6 +432,11 @@ def adjustments_checks(app, main):
     check(abs(value.minimumValue - 0.25) < 1e-12 and abs(value.maximumValue - 2500) < 1e-9,
           "slider 'R [ohm]' spans two decades either side", f"{value.minimumValue} to {value.maximumValue}")
     check(read_text(slider) == "25 ohm", "slider 'R [ohm]' tells its value with its unit", repr(read_text(slider)))
+    for name, spoken in SPOKEN_SLIDERS.items():
+        each = find(window, "slider", name)
+        if each is not None:
+            check(each.get_description() == spoken, f"slider '{name}' describes its value in words, '{spoken}'",
+                  repr(each.get_description()))
     shot("adjustments-window", window)
 
     value.currentValue = 50.0
@@ -447,6 +478,7 @@ def main():
 
     main_window = main_window_checks(app)
     if main_window is not None:
+        menu_checks(main_window)
         result_checks(main_window)
         resonance_checks(app, main_window)
         adjustments_checks(app, main_window)

@@ -1,5 +1,8 @@
 #include "adjust/adjustments_window.h"
 
+#include "widgets/field_write.h"
+#include "widgets/screen_placement.h"
+
 #include "adjust/auto_update.h"
 #include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
@@ -24,7 +27,7 @@ namespace {
 
 constexpr int kSliderWidth = 280;  // pixels: a few hundred positions under the pointer
 constexpr int kValueWidth = 110;   // pixels: "-999.999m ohm"
-constexpr int kStatusWidth = 480;  // pixels: the status line, elided beyond
+constexpr int kStatusWidth = 480;  // pixels: the status line, wrapped beyond
 
 QPointer<AdjustmentsWindow>& CurrentWindow()
 {
@@ -62,6 +65,7 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     setWindowIcon(WindowIcon());
     setFont(ControlFont());
     InstallFieldSliderAccessibility();
+    KeepInsideScreen(*this);
 
     auto* grid = new QGridLayout(this);
     for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
@@ -84,6 +88,7 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("UpdateStatus"));
     m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
     m_status->setMinimumWidth(kStatusWidth);
     m_status->setAccessibleName(tr("Esito dell'aggiornamento"));
     const int last = grid->rowCount();
@@ -96,6 +101,8 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     connect(&update, &AutoUpdate::enabledChanged, m_autoUpdate, &QCheckBox::setChecked);
     connect(&update, &AutoUpdate::progressChanged, m_progress, &QProgressBar::setValue);
     connect(&update, &AutoUpdate::faultChanged, this, &AdjustmentsWindow::ShowFault);
+    // A slider held as the window closes lets go with it.
+    connect(this, &QObject::destroyed, &update, [&update] { update.SetDragging(false); });
     update.SetStatusWindow(this);
     ShowFault(update.fault());
     m_rows.front().slider->setFocus();
@@ -127,10 +134,13 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
     connect(row.slider, &FieldSlider::valueShown, row.value, &QLabel::setText);
     connect(row.slider, &FieldSlider::textChosen, this, [&row](const QString& text) {
         row.writing = true;
-        row.field->setText(text);
+        WriteFieldText(*row.field, text);
         row.writing = false;
     });
     connect(row.field, &QLineEdit::textChanged, this, [this, &row] { FollowField(row); });
+    // A drag is followed as it goes, each update from the latest position.
+    connect(row.slider, &QSlider::sliderPressed, &m_update, [this] { m_update.SetDragging(true); });
+    connect(row.slider, &QSlider::sliderReleased, &m_update, [this] { m_update.SetDragging(false); });
     row.slider->setEnabled(false); // until its field reads as a number
     FollowField(row);
 }
@@ -152,9 +162,12 @@ void AdjustmentsWindow::FollowField(Row& row)
 
 void AdjustmentsWindow::ShowFault(const QString& message)
 {
+    // Whole, wrapped to the window's width: the remedy a fault ends with ("usare N ≥ 26") is never cut off.
     const QString line = QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, std::max(m_status->width(), kStatusWidth)));
+    m_status->setText(line);
     m_status->setToolTip(line);
+    // The window grows to hold every line: a top-level window does not follow a label's height for its width.
+    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(std::max(m_status->width(), kStatusWidth)));
 }
 
 void AdjustmentsWindow::keyPressEvent(QKeyEvent* event)

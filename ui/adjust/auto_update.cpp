@@ -34,6 +34,9 @@ AutoUpdate::AutoUpdate(ParameterForm& form, SimulationState& state, std::functio
     m_quiet.setTimerType(Qt::PreciseTimer); // never early: the fields have been quiet for the whole time
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(0);
+    connect(&m_soon, &QTimer::timeout, this, &AutoUpdate::UpdateNow);
     connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &AutoUpdate::OnFieldChanged);
 }
 
@@ -59,8 +62,33 @@ void AutoUpdate::OnFieldChanged()
 {
     if (!m_enabled)
         return;
+    m_unseenChange = true;
+    if (m_dragging) {
+        // The update under way goes on, so that the graph keeps following the hand; the next one reads the latest.
+        m_quiet.stop();
+        if (m_busy)
+            m_pending = true;
+        else
+            m_soon.start();
+        return;
+    }
     Cancel(); // what it computes is already out of date
     m_quiet.start();
+}
+
+void AutoUpdate::SetDragging(bool dragging)
+{
+    if (dragging == m_dragging)
+        return;
+    m_dragging = dragging;
+    if (dragging || !m_enabled || !m_unseenChange)
+        return;
+    // Let go: the last position is computed, after the update under way if there is one.
+    m_quiet.stop();
+    if (m_busy)
+        m_pending = true;
+    else
+        m_soon.start();
 }
 
 void AutoUpdate::Cancel()
@@ -102,11 +130,13 @@ void AutoUpdate::UpdateNow()
 {
     if (m_busy) {
         m_pending = true;
-        Cancel();
+        if (!m_dragging) // a drag lets the update under way end
+            Cancel();
         return;
     }
     if (!m_enabled)
         return;
+    m_soon.stop();
     m_busy = m_running = true;
     do {
         m_pending = false;
@@ -126,6 +156,7 @@ void AutoUpdate::RunOnce()
     emit runStarted(run);
     m_clock.start();
     m_lastRefresh = 0;
+    m_unseenChange = false;
     const ParameterTexts texts = m_form.Texts();
     try {
         ReadCircuitParameters(texts); // a field half typed: no command runs, and nothing is drawn

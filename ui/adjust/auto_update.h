@@ -58,6 +58,17 @@ public:
     /// command has ended, with the fields as they are then.
     void RunBeside(const std::function<void()>& command);
 
+    /// Says that a slider is held and dragged, or let go. During a drag a change cancels no run and waits for no quiet
+    /// time: the next update starts, from the latest position, as soon as the one under way ends; letting go runs one
+    /// more where the last position has not been computed yet.
+    void SetDragging(bool dragging);
+
+    /// Returns whether a slider is being dragged.
+    bool dragging() const { return m_dragging; }
+
+    /// Returns whether a change waits for the fields to be quiet before its update.
+    bool waitingForQuiet() const { return m_quiet.isActive(); }
+
     /// Cancels the automatic update under way, as "Annulla" does; nothing happens when none runs.
     void Cancel();
 
@@ -99,7 +110,10 @@ private:
     SimulationState& m_state;
     std::function<GraphTarget*()> m_graphTarget;
     QTimer m_quiet;
+    QTimer m_soon;              // during a drag, the next update at the event loop's next turn
     bool m_enabled = false;
+    bool m_dragging = false;
+    bool m_unseenChange = false; // a field changed after the update under way, or the last one, read the fields
     bool m_busy = false;        // a command, automatic or a button's, is running
     bool m_running = false;     // the one running is automatic
     bool m_pending = false;     // the quiet time ended while a command ran

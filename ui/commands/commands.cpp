@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include "commands/parameter_form.h"
+#include "widgets/si_text.h"
 #include "widgets/controls.h"
 #include "simulation/exact_solution.h"
 #include "core/fault.h"
@@ -233,6 +234,14 @@ CommandResult RunCommand(QWidget* parent, SimulationState& state, const Paramete
                          const std::function<bool()>& keepOnFault)
 {
     return RunCommandWith(ProgressRunner(parent), state, texts, body, keepOnFault);
+}
+
+ResultNotes SpokenResults(const SimulationState& state)
+{
+    // As many digits as the boxes show.
+    return {.Qris = {},
+            .fris = SpokenSiText(state.resonance.fris, QStringLiteral("hertz"), 5),
+            .iseriePicco = SpokenSiText(state.iseriePicco, QStringLiteral("ampere"), 3)};
 }
 
 ResultNotes DescribeResults(const SimulationState& state)

@@ -59,6 +59,10 @@ struct ResultNotes {
 /// Returns the notes for the figures in `state`, once a compute command has finished on it.
 ResultNotes DescribeResults(const SimulationState& state);
 
+/// Returns the results with a unit as a screen reader says them, the unit in words ("261 milliampere",
+/// "159.15 hertz"); empty for Qris, a number alone.
+ResultNotes SpokenResults(const SimulationState& state);
+
 /// The compute command: fris, Qris and the steady-state peak into `state`; true when it finished.
 bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 

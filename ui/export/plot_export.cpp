@@ -322,22 +322,46 @@ void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
                    });
 }
 
-void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)
+void PreviewAndPrint(QWidget* parent, const PdfMetadata& metadata, const std::function<void(QPrinter& printer)>& print)
 {
     QPrinter printer(QPrinter::HighResolution);
     PrepareFigurePrinter(printer);
+    printer.setDocName(metadata.title);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     dialog.setWindowTitle(Tr::tr("Anteprima di stampa"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print](QPrinter* target) {
         print(*target);
     });
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Printed to a PDF file, it gets the subject every PDF of the program has; Qt's printer writes no subject.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        AddPdfSubject(parent, printer.outputFileName(), metadata.subject);
+}
+
+bool AddPdfSubject(QWidget* parent, const QString& fileName, const QString& subject)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pdf = WithPdfSubject(file.readAll(), subject);
+    file.close();
+    return WriteWholeFile(parent, fileName, [&pdf](QIODevice& device, QString& reason) {
+        if (device.write(pdf) == pdf.size())
+            return true;
+        reason = device.errorString();
+        return false;
+    });
 }
 
 void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
 {
-    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintFigure(area, graph, printer, extras); });
+    const GraphDescription& drawn = graph.description;
+    PreviewAndPrint(parent,
+                    FigureMetadata(drawn.caption.isEmpty() ? Tr::tr("Corrente in funzione del tempo") : drawn.caption,
+                                   drawn.parameters),
+                    [&](QPrinter& printer) { PrintFigure(area, graph, printer, extras); });
 }
 
 } // namespace rlc

@@ -5,6 +5,7 @@
 #include "files/whole_file.h"
 #include "simulation/period_log.h"
 #include "export/csv_file.h"
+#include "plot/figure.h"
 #include "simulation/period_stepper.h"
 
 #include <QByteArray>
@@ -107,8 +108,12 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
 /// `exact` asks for it.
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact = false);
 
-/// Opens the print preview over `parent`, in Italian, which `print` paints into and from which the page is printed.
-void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print);
+/// Opens the print preview over `parent`, in Italian, which `print` paints into and from which the page is printed;
+/// printed to a PDF file, the file has `metadata` as a written PDF has.
+void PreviewAndPrint(QWidget* parent, const PdfMetadata& metadata, const std::function<void(QPrinter& printer)>& print);
+
+/// Adds `subject` to the PDF file `fileName` that a printer wrote, the whole file written again; false where it fails.
+bool AddPdfSubject(QWidget* parent, const QString& fileName, const QString& subject);
 
 /// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.
 void AskAndPrintFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,

@@ -351,7 +351,11 @@ bool WriteFigurePdf(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
 {
     const FigureLayout layout = LayOutFigure(area, graph, extras);
     bool kept = true;
-    const bool written = WritePdfPage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.size,
+    const GraphDescription& drawn = graph.description;
+    const PdfMetadata metadata =
+        FigureMetadata(drawn.caption.isEmpty() ? Tr::tr("Corrente in funzione del tempo") : drawn.caption,
+                       drawn.parameters);
+    const bool written = WritePdfPage(device, reason, metadata, layout.size,
                                       [&](QPainter& painter) { kept = PaintVectorFigure(painter, area, layout, extras); });
     if (written && !kept) {
         reason = LostStrokesReason();
@@ -389,7 +393,46 @@ void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(Q
     painter.restore();
 }
 
-bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSize size,
+PdfMetadata FigureMetadata(const QString& caption, const CircuitParameters& parameters)
+{
+    return {.title = caption, .subject = ParametersLine(parameters).replace(QStringLiteral(";  "), QStringLiteral("; "))};
+}
+
+QByteArray WithPdfSubject(const QByteArray& pdf, const QString& subject)
+{
+    // Qt's information dictionary holds /Title, /Creator, /Producer; the subject goes before the producer.
+    const qsizetype title = pdf.indexOf("\n/Title ");
+    const qsizetype at = title < 0 ? -1 : pdf.indexOf("\n/Producer ", title);
+    const qsizetype xref = pdf.lastIndexOf("\nxref\n");
+    const qsizetype start = pdf.lastIndexOf("\nstartxref\n");
+    if (at < 0 || xref < at || start < xref || subject.isEmpty())
+        return pdf;
+    QByteArray entry = "\n/Subject <FEFF";
+    for (const QChar c : subject)
+        entry += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    entry += '>';
+    const qsizetype shift = entry.size();
+    QByteArray out = pdf.left(at) + entry + pdf.mid(at, xref + 1 - at);
+    // The table's entries are ten digits of offset, five of generation and a flag, twenty bytes each.
+    qsizetype line = pdf.indexOf('\n', xref + 6) + 1; // after the "0 N" line
+    out += pdf.mid(xref + 1, line - xref - 1);
+    while (line + 20 <= start + 1 && (pdf[line + 17] == 'n' || pdf[line + 17] == 'f')) {
+        QByteArray row = pdf.mid(line, 20);
+        const qint64 offset = row.left(10).toLongLong();
+        if (row[17] == 'n' && offset > at)
+            row.replace(0, 10, QByteArray::number(offset + shift).rightJustified(10, '0'));
+        out += row;
+        line += 20;
+    }
+    out += pdf.mid(line, start + 1 - line);
+    const qsizetype number = start + static_cast<qsizetype>(sizeof("\nstartxref\n")) - 1;
+    const qsizetype end = pdf.indexOf('\n', number);
+    out += "startxref\n" + QByteArray::number(pdf.mid(number, end - number).trimmed().toLongLong() + shift) +
+           pdf.mid(end);
+    return out;
+}
+
+bool WritePdfPage(QIODevice& device, QString& reason, const PdfMetadata& metadata, QSize size,
                   const std::function<void(QPainter&)>& paint)
 {
     // The writer does not check its writes either: the page is made in memory and written in one checked write.
@@ -397,7 +440,7 @@ bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSiz
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
-        writer.setTitle(title);
+        writer.setTitle(metadata.title);
         writer.setCreator(QCoreApplication::applicationName());
         writer.setResolution(kScreenDotsPerInch);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
@@ -406,7 +449,8 @@ bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSiz
         QPainter painter(&writer);
         PaintFittedToPage(painter, size, paint);
     }
-    if (device.write(pdf.data()) != pdf.data().size()) {
+    const QByteArray bytes = WithPdfSubject(pdf.data(), metadata.subject);
+    if (device.write(bytes) != bytes.size()) {
         reason = device.errorString();
         return false;
     }

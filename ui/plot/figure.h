@@ -93,9 +93,23 @@ void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(Q
 bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
                    const std::function<bool(QPainter&)>& paint);
 
-/// Writes one landscape A4 page with margins, the figure of `size` that `paint` paints fitted to it, as PDF; false,
-/// with `reason` set, where the device falls short.
-bool WritePdfPage(QIODevice& device, QString& reason, const QString& title, QSize size,
+/// What every PDF the program writes tells of itself: its title, the figure's caption, and its subject, the
+/// figure's parameters ("E = 10 V; R = 25 ohm; ...").
+struct PdfMetadata {
+    QString title;
+    QString subject;
+};
+
+/// Returns the metadata of a figure with `caption` drawn for `parameters`.
+PdfMetadata FigureMetadata(const QString& caption, const CircuitParameters& parameters);
+
+/// Returns `pdf`, a document Qt wrote, with `subject` in its information dictionary and its cross references moved
+/// to match; `pdf` as it is where it has no such dictionary.
+QByteArray WithPdfSubject(const QByteArray& pdf, const QString& subject);
+
+/// Writes one landscape A4 page with margins, the figure of `size` that `paint` paints fitted to it, as PDF with
+/// `metadata`; false, with `reason` set, where the device falls short.
+bool WritePdfPage(QIODevice& device, QString& reason, const PdfMetadata& metadata, QSize size,
                   const std::function<void(QPainter&)>& paint);
 
 /// Returns the figures' font for painting on `painter`'s device: sized so that its text takes the logical pixels it

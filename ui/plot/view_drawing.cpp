@@ -11,12 +11,16 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
 namespace rlc {
 
 namespace {
+
+// Lines are cut this far outside the plot, so that the pixels at its edge stay those the painter's own clip leaves.
+constexpr double kClipMargin = 1.0;
 
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::PlotView)
@@ -221,6 +225,60 @@ QString TraceName(SampleColumn column)
                                                                                   static_cast<qsizetype>(ColumnName(column).size()));
 }
 
+std::vector<QPolygonF> ClipPolylines(const std::vector<QPolygonF>& polylines, const QRectF& box)
+{
+    std::vector<QPolygonF> clipped;
+    // Liang and Barsky: the part of the segment from a to b inside the box, as the parameters t0 <= t1 along it.
+    const auto clip = [&box](QPointF a, QPointF b, double& t0, double& t1) {
+        const QPointF d = b - a;
+        const double p[] = {-d.x(), d.x(), -d.y(), d.y()};
+        const double q[] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+        t0 = 0.0;
+        t1 = 1.0;
+        for (int k = 0; k < 4; ++k) {
+            if (p[k] == 0.0) {
+                if (q[k] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[k] / p[k];
+            if (p[k] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        return t0 <= t1;
+    };
+    for (const QPolygonF& points : polylines) {
+        if (points.size() == 1) {
+            if (box.contains(points.front()))
+                clipped.push_back(points);
+            continue;
+        }
+        QPolygonF run;
+        for (qsizetype k = 1; k < points.size(); ++k) {
+            const QPointF a = points[k - 1], b = points[k];
+            double t0 = 0.0, t1 = 1.0;
+            if (!clip(a, b, t0, t1)) {
+                if (!run.isEmpty())
+                    clipped.push_back(std::exchange(run, {}));
+                continue;
+            }
+            if (run.isEmpty() || t0 > 0.0) {
+                if (!run.isEmpty())
+                    clipped.push_back(std::exchange(run, {}));
+                run << (t0 > 0.0 ? a + t0 * (b - a) : a);
+            }
+            run << (t1 < 1.0 ? a + t1 * (b - a) : b);
+            if (t1 < 1.0)
+                clipped.push_back(std::exchange(run, {}));
+        }
+        if (!run.isEmpty())
+            clipped.push_back(std::move(run));
+    }
+    return clipped;
+}
+
 QString ValuesLine(const QuantityValues& values, const PlotView& view)
 {
     QStringList parts;
@@ -301,6 +359,13 @@ PlotDecoration BuildDecoration(const DrawnGraph& drawn, GraphSamples& samples, c
                     std::fill(scaled.slotPeaks.begin(), scaled.slotPeaks.end(), iPeak);
                 decoration.traces.push_back(
                     {.colour = kExactColour, .dashed = true, .polylines = ExactPolylines(scaled, shown)});
+            }
+            // A zoomed view's lines run past its edges; cut there, they stay inside the frame on every device.
+            if (decoration.replacesImage) {
+                const QRectF box(QPointF(-kClipMargin, -kClipMargin),
+                                 geometry.size + QSizeF(2 * kClipMargin, 2 * kClipMargin));
+                for (TraceLines& trace : decoration.traces)
+                    trace.polylines = ClipPolylines(trace.polylines, box);
             }
             if (cache) {
                 cache->m_key = key;

@@ -93,6 +93,10 @@ private:
 /// Significant digits of every number the window's overlays write.
 inline constexpr int kOverlayDigits = 4;
 
+/// Returns `polylines` cut to `box`: the parts inside it, each run that leaves and comes back a polyline of its own,
+/// so that a device that keeps no clip (an SVG) draws nothing outside the plot.
+std::vector<QPolygonF> ClipPolylines(const std::vector<QPolygonF>& polylines, const QRectF& box);
+
 /// Returns the values of the quantities shown, iserie first: "iserie = 259.8 mA; vC = -11.41 V".
 QString ValuesLine(const QuantityValues& values, const PlotView& view);
 

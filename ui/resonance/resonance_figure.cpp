@@ -35,6 +35,12 @@ constexpr int kRangeDigits = 4;
 
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
+// The figure's caption: the legend's first line and every PDF's title.
+QString ResonanceCaption()
+{
+    return Tr::tr("Curva di risonanza: il picco di iserie a regime in funzione della frequenza f dell'onda quadra");
+}
+
 
 struct Legend {
     QString text;
@@ -81,7 +87,7 @@ QStringList ResonanceLegend(const ResonanceCurve& curve)
 {
     const ResonanceSweep& sweep = curve.sweep;
     QStringList lines;
-    lines << Tr::tr("Curva di risonanza: il picco di iserie a regime in funzione della frequenza f dell'onda quadra");
+    lines << ResonanceCaption();
     lines << ParametersLine(sweep.parameters);
     if (!sweep.points.empty())
         lines << Tr::tr("fris = %1 Hz;  Qris = %2;  f da %3 a %4, %5 punti in scala logaritmica.")
@@ -129,7 +135,8 @@ bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& 
 {
     const Legend legend = LayOutLegend(chart);
     const QSize size = FigureSize(chart, legend);
-    return WritePdfPage(device, reason, Tr::tr("Curva di risonanza"), size,
+    const PdfMetadata metadata = FigureMetadata(ResonanceCaption(), chart.curve().sweep.parameters);
+    return WritePdfPage(device, reason, metadata, size,
                         [&](QPainter& painter) { PaintFigure(painter, chart, legend, size); });
 }
 
@@ -166,7 +173,9 @@ void PrintResonanceFigure(const ResonanceChart& chart, QPrinter& printer)
 
 void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 {
-    PreviewAndPrint(parent, [&](QPrinter& printer) { PrintResonanceFigure(chart, printer); });
+    PreviewAndPrint(parent,
+                    FigureMetadata(ResonanceCaption(), chart.curve().sweep.parameters),
+                    [&](QPrinter& printer) { PrintResonanceFigure(chart, printer); });
 }
 
 } // namespace rlc

@@ -3,12 +3,16 @@
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "commands/parameter_form.h"
+#include "commands/stale_results.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "plot/figure.h"
 #include "resonance/resonance_figure.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
+#include "widgets/field_write.h"
+#include "widgets/screen_placement.h"
+#include "widgets/window_menus.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -26,7 +30,6 @@
 #include <algorithm>
 #include <utility>
 #include <array>
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +44,6 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::ResonanceWindow)
 };
 
-constexpr int kMaxShortestDigits = 17; // every double reads back from this many significant digits
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
@@ -89,23 +91,6 @@ QLabel* MakeNoteLabel(const char* name, QWidget* parent)
 }
 
 } // namespace
-
-QString ShortestFieldText(double value)
-{
-    std::array<char, 40> digits{};
-    for (int precision = 1; precision <= kMaxShortestDigits; ++precision) {
-        char* end =
-            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
-        const std::string text(digits.data(), static_cast<std::size_t>(end - digits.data()));
-        try {
-            if (ParseNumber(text) == value)
-                return QString::fromStdString(text);
-        } catch (const Fault&) {
-        }
-    }
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
-}
 
 // The window's actions that its context menus list: all but those of the menu bar alone.
 static QList<QAction*> ContextMenuActions(const QWidget& window)
@@ -222,6 +207,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     m_plot->setFocus();
 
     AddActions();
+    KeepInsideScreen(*this);
     connect(compute, &QPushButton::clicked, this, &ResonanceWindow::RecomputeAsked);
     connect(m_use, &QPushButton::clicked, this, &ResonanceWindow::UseCursorFrequency);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -230,7 +216,11 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
         m_use->setEnabled(true);
         m_readout->setText(m_plot->readout());
     });
-    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &ResonanceWindow::UpdateStaleNote);
+    m_staleResults = new StaleResults([this] { return followedForm() ? followedForm()->Texts() : m_texts; }, this);
+    for (QLabel* result : {m_readout, m_band})
+        m_staleResults->AddResult(*result);
+    connect(m_staleResults, &StaleResults::staleChanged, this, &ResonanceWindow::UpdateStaleNote);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
     if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
@@ -271,6 +261,14 @@ void ResonanceWindow::AddActions()
     use->setObjectName(QStringLiteral("UseFrequency"));
     connect(use, &QAction::triggered, this, &ResonanceWindow::UseCursorFrequency);
     m_plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menus = new WindowMenus(*this);
+    for (QAction* action : exports)
+        m_menus->Add(MenuName::File, action);
+    m_menus->Add(MenuName::View, range);
+    m_menus->AddSeparator(MenuName::Tools);
+    m_menus->Add(MenuName::Tools, use);
+    connect(m_menus->menu(MenuName::Tools), &QMenu::aboutToShow, this,
+            [this, use] { use->setEnabled(m_plot->cursorPoint().has_value()); });
     connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use](QPoint position) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("ResonanceMenu"));
@@ -306,12 +304,15 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
             return kDefaultResonancePoints;
         }
     }();
-    // A study's range, from its file or from the window that held it, is the first curve's.
+    // A study's range, from its file or from the window that held it, is the first curve's; otherwise the bounds as
+    // the range fields will show them, so that "Calcola" computes the same curve again.
     const StudyResonance saved =
         !window && form.studySession() ? form.studySession()->Capture().resonance : StudyResonance{};
     const ResonanceRange range = [points, saved](const ResonanceFigures& resonance) {
-        const double from = saved.from.empty() ? resonance.fris / kResonanceRangeFactor : ParseNumber(saved.from, "da");
-        const double to = saved.to.empty() ? resonance.fris * kResonanceRangeFactor : ParseNumber(saved.to, "a");
+        const double from = saved.from.empty() ? WrittenFieldValue(resonance.fris / kResonanceRangeFactor)
+                                               : ParseNumber(saved.from, "da");
+        const double to = saved.to.empty() ? WrittenFieldValue(resonance.fris * kResonanceRangeFactor)
+                                           : ParseNumber(saved.to, "a");
         return LogSpacedFrequencies(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
     };
     std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
@@ -387,9 +388,9 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
 {
     m_texts = texts;
     const std::vector<SweepPoint>& points = curve.sweep.points;
-    m_from->setText(ShortestFieldText(points.front().f));
-    m_to->setText(ShortestFieldText(points.back().f));
-    m_points->setText(QString::number(points.size()));
+    WriteFieldText(*m_from, FieldNumberText(points.front().f));
+    WriteFieldText(*m_to, FieldNumberText(points.back().f));
+    WriteFieldText(*m_points, QString::number(points.size()));
     m_parameters->setText(Tr::tr("La curva è calcolata per: %1.").arg(ParametersLine(curve.sweep.parameters)));
     m_band->setText(BandLine(curve));
     const QString note = MissingPointsNote(curve);
@@ -400,12 +401,13 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());
+    m_staleResults->SetComputed(texts);
     UpdateStaleNote();
 }
 
 void ResonanceWindow::UpdateStaleNote()
 {
-    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
+    const bool stale = m_staleResults->stale();
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: la curva resta quella dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());
@@ -418,7 +420,7 @@ void ResonanceWindow::UseCursorFrequency()
     if (!k || !m_plot->chart() || !followedForm())
         return;
     const double f = m_plot->chart()->curve().sweep.points[*k].f;
-    followedForm()->Field(&ParameterTexts::f).setText(ShortestFieldText(f));
+    WriteFieldText(followedForm()->Field(&ParameterTexts::f), FieldNumberText(f));
 }
 
 void ResonanceWindow::AskRange()
@@ -443,9 +445,9 @@ void ResonanceWindow::AskRange()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_from->setText(from->text());
-    m_to->setText(to->text());
-    m_points->setText(points->text());
+    WriteFieldText(*m_from, from->text());
+    WriteFieldText(*m_to, to->text());
+    WriteFieldText(*m_points, points->text());
     Recompute();
 }
 

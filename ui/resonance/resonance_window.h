@@ -20,9 +20,8 @@ class QPushButton;
 namespace rlc {
 
 class ParameterForm;
-
-/// Returns the shortest text that the fields read back as exactly `value`.
-QString ShortestFieldText(double value);
+class StaleResults;
+class WindowMenus;
 
 /// Gives the window of `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
 /// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
@@ -53,7 +52,7 @@ public:
     /// "Calcola": Recompute as the user's own command, never inside an automatic update.
     void RecomputeAsked();
 
-    /// Writes the read-out cursor's f into the main window's f field in the shortest text that reads back to it.
+    /// Writes the read-out cursor's f into the main window's f field in at most six significant digits, undoably.
     void UseCursorFrequency();
 
     /// Returns the plot.
@@ -91,6 +90,8 @@ private:
 
     ParameterForm* m_form = nullptr;
     QPointer<QWidget> m_formWindow; // the window of m_form, which tells whether it is still there
+    WindowMenus* m_menus = nullptr;
+    StaleResults* m_staleResults = nullptr;
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
     QPointer<StudySession> m_study; // the study the window keeps its range in, while it lives

@@ -2,6 +2,8 @@
 
 #include "widgets/accessibility.h"
 #include "core/number_text.h"
+#include "widgets/si_text.h"
+#include "widgets/spoken_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -64,18 +66,25 @@ void FieldSlider::SetShownValue(double value)
     const QString text = valueText();
     if (text == before)
         return;
+    setAccessibleDescription(SpokenUnits(shownText()));
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
         QAccessibleTextUpdateEvent spoken(this, 0, before, text);
         QAccessible::updateAccessibility(&spoken);
     }
-    emit valueShown(text);
+    emit valueShown(shownText());
 }
 
 QString FieldSlider::valueText() const
 {
     return QString::fromStdString(FormatWithPrefix(m_value, kShownDigits)) + QLatin1Char(' ') + m_unit;
+}
+
+QString FieldSlider::shownText() const
+{
+    const QString symbol = m_unit == QLatin1String("ohm") ? QStringLiteral("Ω") : m_unit;
+    return SiText(m_value, symbol, kShownDigits);
 }
 
 void FieldSlider::RequestValue(double value)

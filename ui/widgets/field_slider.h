@@ -29,8 +29,11 @@ public:
     /// Returns the value the slider shows.
     double fieldValue() const { return m_value; }
 
-    /// Returns the value shown, in the fields' notation with the unit: "4.7u F".
+    /// Returns the value in the fields' notation with the unit, "4.7u F", as assistive technology reads it.
     QString valueText() const;
+
+    /// Returns the value as the window shows it beside the slider, SI prefix and symbol: "4.7 µF", "25 Ω".
+    QString shownText() const;
 
     /// Returns the current scale.
     const SliderScale& scale() const { return m_scale; }
@@ -45,8 +48,8 @@ signals:
     /// Sent when the user moves the slider, with the field's new text of kDigits digits.
     void textChosen(const QString& text);
 
-    /// Sent when the value shown changes.
-    void valueShown(const QString& valueText);
+    /// Sent when the value shown changes, with shownText().
+    void valueShown(const QString& shownText);
 
 private:
     // Moves to `position` without telling the field.

@@ -1,6 +1,7 @@
 #include "widgets/scrolling_client.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -55,7 +56,17 @@ void ScrollingClient::FitWindowToScreen()
     const QWindow* handle = window.windowHandle();
     const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    window.resize(FittingClientSize(design, screen->availableGeometry(), frame, scrollBar));
+    // The menu bar above and any bar below take their own height; the area between them keeps the design.
+    int bars = 0;
+    if (const QLayout* layout = window.layout()) {
+        if (const QWidget* menu = layout->menuBar())
+            bars += menu->sizeHint().height();
+        for (int k = 0; k < layout->count(); ++k)
+            if (const QWidget* other = layout->itemAt(k)->widget(); other && other != this && other->isVisibleTo(&window))
+                bars += other->sizeHint().height();
+    }
+    const QRect available = screen->availableGeometry().adjusted(0, 0, 0, -bars);
+    window.resize(FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars));
 }
 
 } // namespace rlc

@@ -22,7 +22,8 @@ public:
     /// Returns the widget the controls are children of, at their design positions.
     QWidget* content() const { return widget(); }
 
-    /// Resizes the window to its design size, or to as much of it as fits, frame included, on its screen.
+    /// Resizes the window to its design size, or to as much of it as fits, frame included, on its screen; a menu bar
+    /// above the area and any bar below it add their heights.
     void FitWindowToScreen();
 };
 

@@ -11,7 +11,7 @@ namespace rlc {
 
 namespace {
 
-// The units the cursors' panel and the values' line write after an SI prefix, in words.
+// The units the program writes after an SI prefix, in words.
 QString UnitWord(const QString& unit)
 {
     if (unit == QLatin1String("A"))
@@ -20,6 +20,12 @@ QString UnitWord(const QString& unit)
         return QStringLiteral("volt");
     if (unit == QLatin1String("Hz"))
         return QStringLiteral("hertz");
+    if (unit == QLatin1String("F"))
+        return QStringLiteral("farad");
+    if (unit == QLatin1String("H"))
+        return QStringLiteral("henry");
+    if (unit == QStringLiteral("Ω"))
+        return QStringLiteral("ohm");
     return QStringLiteral("secondi");
 }
 
@@ -29,7 +35,7 @@ QString SpokenUnits(const QString& shown)
 {
     static const QRegularExpression quantity(
         QStringLiteral(R"((-?[0-9]+(?:\.[0-9]+)?(?:e[-+][0-9]+)?) ([)") + SiPrefixLetters() +
-        QStringLiteral(R"(]?)(A|V|Hz|s)(?![A-Za-z]))"));
+        QStringLiteral(R"(]?)(A|V|Hz|s|F|H|Ω)(?![A-Za-z]))"));
     QString spoken;
     qsizetype from = 0;
     for (QRegularExpressionMatchIterator it = quantity.globalMatch(shown); it.hasNext();) {

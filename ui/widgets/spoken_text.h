@@ -10,7 +10,8 @@ namespace rlc {
 /// current in milliampere below one ampere; any other text as SpokenUnits says it.
 QString SpokenReadout(const QString& shown);
 
-/// Returns `shown` with each SI-prefixed quantity ("259.8 mA", "-11.41 V", "318 Hz", "3.145 ms") in words, Δ as
+/// Returns `shown` with each SI-prefixed quantity ("259.8 mA", "-11.41 V", "318 Hz", "3.145 ms", "10 µF",
+/// "4.7 kΩ") in words, Δ as
 /// "delta" and its lines as sentences; a text without them comes back as it is.
 QString SpokenUnits(const QString& shown);
 

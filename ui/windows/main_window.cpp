@@ -5,11 +5,14 @@
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/stale_results.h"
 #include "resonance/resonance_window.h"
 #include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
+#include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
+#include "widgets/window_menus.h"
 #include "windows/plot_window.h"
 
 #include <QAction>
@@ -238,7 +241,6 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Midlight));
     setPalette(palette);
     auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
-    client->FitWindowToScreen();
 
     InstallAccessibleInterfaces();
     const ParameterTexts defaults = DefaultTexts();
@@ -278,10 +280,23 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
     std::sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 1; k < tabStops.size(); ++k)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
+    m_stale = new StaleResults([this] { return Texts(); }, this);
+    for (const auto& [result, label] : m_results)
+        m_stale->AddResult(*label);
+    connect(&fieldChanges(), &FieldChanges::textsChanged, m_stale, &StaleResults::Update);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
     InstallMeasurementsEntry(*this);
     AddStudyActions();
+    m_menus = new WindowMenus(*this);
+    // The study's commands in File; the tools of the context menu in every window's Strumenti, with their shortcuts.
+    for (QAction* action : actions())
+        if (action->property(kMenuBarOnly).toBool())
+            m_menus->Add(MenuName::File, action);
+        else
+            m_menus->Share(action);
+    client->FitWindowToScreen();
+    KeepInsideScreen(*this);
 }
 
 void MainWindow::AddStudyActions()
@@ -379,21 +394,26 @@ QList<QWidget*> MainWindow::ResultBoxes() const
 
 void MainWindow::ComputeValues()
 {
-    if (!::rlc::ComputeValues(m_state, Texts(), this))
+    const ParameterTexts texts = Texts();
+    if (!::rlc::ComputeValues(m_state, texts, this))
         return;
-    const ResultTexts texts = FormatResults(m_state);
+    const ResultTexts results = FormatResults(m_state);
     for (const auto& [result, label] : m_results) {
-        const QString text = QString::fromStdString(texts.*result);
+        const QString text = QString::fromStdString(results.*result);
         if (text == label->text())
             continue;
         label->setText(text);
         NotifyValueChanged(*label);
     }
     const ResultNotes notes = DescribeResults(m_state);
+    const ResultNotes spoken = SpokenResults(m_state);
     for (const auto& [note, label] : m_notes) {
         label->setToolTip(notes.*note);
-        label->setAccessibleDescription(notes.*note);
+        // A screen reader hears the value with its unit in words first; the name and the text keep the box's own.
+        label->setAccessibleDescription((spoken.*note).isEmpty() ? notes.*note
+                                                                 : spoken.*note + QStringLiteral(". ") + notes.*note);
     }
+    m_stale->SetComputed(texts);
 }
 
 } // namespace rlc

@@ -20,6 +20,8 @@ class QLineEdit;
 namespace rlc {
 
 class AutoUpdate;
+class StaleResults;
+class WindowMenus;
 
 /// The main window: the explanation, the seven parameter fields, the three commands and their results.
 class MainWindow : public QWidget, public ParameterForm, public StudyPart {
@@ -49,6 +51,12 @@ public:
     /// Returns the automatic update of the results and the graph.
     AutoUpdate& autoUpdate() const { return *m_autoUpdate; }
 
+    /// Returns the mark the results carry while the fields differ from what they were computed from.
+    StaleResults& staleResults() const { return *m_stale; }
+
+    /// Returns the window's menu bar, where its commands and the tools every window shares are added.
+    WindowMenus& menus() const { return *m_menus; }
+
     /// Returns the study open in the program, which this window's File actions open and save.
     StudySession& study() const { return *m_study; }
     StudySession* studySession() const override { return m_study; }
@@ -72,6 +80,8 @@ private:
 
     SimulationState& m_state;
     AutoUpdate* m_autoUpdate = nullptr;
+    WindowMenus* m_menus = nullptr;
+    StaleResults* m_stale = nullptr; // the results once the fields have changed since they were computed
     StudySession* m_study = nullptr;
     std::vector<std::pair<std::string ParameterTexts::*, QLineEdit*>> m_fields;
     std::vector<std::pair<std::string ResultTexts::*, QLabel*>> m_results;

@@ -10,17 +10,21 @@
 #include "plot/graph_drawing.h"
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
+#include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
+#include "widgets/window_menus.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
 
 #include <QCoreApplication>
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -106,7 +110,6 @@ PlotWindow::PlotWindow()
     setPalette(palette);
     setAutoFillBackground(true);
     auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
-    client->FitWindowToScreen();
     QWidget* content = client->content();
 
     InstallAccessibleInterfaces();
@@ -179,6 +182,9 @@ PlotWindow::PlotWindow()
 
     AddViewActions();
     AddExportActions();
+    AddMenus();
+    client->FitWindowToScreen();
+    KeepInsideScreen(*this);
     connect(m_picture1, &PlotArea::cursorPlaced, this, &PlotWindow::PlaceCursor);
     connect(m_picture1, &PlotArea::dragged, this, &PlotWindow::Pan);
     connect(m_picture1, &PlotArea::wheelTurned, this, [this](QPointF pixel, int eighths, bool vertical) {
@@ -215,6 +221,7 @@ void PlotWindow::AddExportActions()
                 AskAndPrintFigure(*m_picture1, m_drawing->drawn(), this, &shown);
             }),
     };
+    m_exportActions = actions;
     m_exact = new QAction(tr("Soluzione esatta"), this);
     m_exact->setObjectName(QStringLiteral("ExactSolution"));
     m_exact->setCheckable(true);
@@ -233,6 +240,53 @@ void PlotWindow::AddExportActions()
                 menu.addSeparator();
         menu.exec(m_picture1->mapToGlobal(position));
     });
+}
+
+void PlotWindow::AddMenus()
+{
+    m_menus = new WindowMenus(*this);
+    for (QAction* action : m_exportActions)
+        m_menus->Add(MenuName::File, action);
+    m_menus->Add(MenuName::View, m_exact);
+    for (QAction* action : m_viewActions)
+        if (action)
+            m_menus->Add(MenuName::View, action);
+        else
+            m_menus->AddSeparator(MenuName::View);
+    // The cursors at the keyboard's cursor, as Enter and Shift+Enter place them while the plot has the focus.
+    const auto atKeyboardCursor = [this](const char* name, const QString& text, QKeyCombination key, bool second) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts({QKeySequence(key), QKeySequence(key.keyboardModifiers() | Qt::Key_Enter)});
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_picture1->addAction(action);
+        connect(action, &QAction::triggered, this, [this, second] {
+            PlaceCursor(PixelToUser(m_picture1->cursor(), m_picture1->viewGeometry()).x(), second);
+        });
+        return action;
+    };
+    m_menus->AddSeparator(MenuName::View);
+    QAction* clear = findChild<QAction*>(QStringLiteral("ClearCursors"), Qt::FindDirectChildrenOnly);
+    QMenu* view = m_menus->menu(MenuName::View);
+    view->removeAction(clear);
+    m_menus->Add(MenuName::View, atKeyboardCursor("CursorAHere", tr("Cursore A qui"), Qt::Key_Return, false));
+    m_menus->Add(MenuName::View,
+                 atKeyboardCursor("CursorBHere", tr("Cursore B qui"), Qt::SHIFT | Qt::Key_Return, true));
+    m_menus->Add(MenuName::View, clear);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar"));
+    status->setSizeGripEnabled(false);
+    auto* hint = new QLabel(tr("Sul grafico: clic, cursore A; Maiusc+clic, cursore B; rotella, zoom del tempo "
+                               "(Maiusc: verticale); trascinare, sposta; frecce, lettura; V, L, E, tracce; "
+                               "+ \u2212 0, zoom; Canc, via i cursori."),
+                            status);
+    // Never wider than the client area: the line is cut there rather than widening the window.
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hint->setToolTip(hint->text());
+    hint->setObjectName(QStringLiteral("StatusHint"));
+    status->addWidget(hint, 1);
+    layout()->addWidget(status);
 }
 
 void PlotWindow::AddViewActions()
@@ -470,7 +524,7 @@ void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
     if (!text.isEmpty() && (m_view.AnyTrace() || m_view.AnyCursor())) {
         try {
             if (const std::optional<GraphSample> sample = m_samples->NearestSample(static_cast<double>(x)))
-                shown += QLatin1Char('\n') + ValuesLine(sample->values, m_view);
+                shown += QLatin1Char('\n') + tr("campione più vicino: %1").arg(ValuesLine(sample->values, m_view));
         } catch (const Fault&) {
             // No memory to run the period again: the read-out alone.
         }

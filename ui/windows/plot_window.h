@@ -25,6 +25,7 @@ namespace rlc {
 
 class GraphDrawing;
 class PlotArea;
+class WindowMenus;
 
 /// The plot window: the current against time, its caption and the exit button.
 class PlotWindow : public QWidget, public GraphTarget {
@@ -57,6 +58,9 @@ public:
     /// Returns the samples of the graph shown, as the traces, cursors and tooltip read them.
     GraphSamples& samples() const { return *m_samples; }
 
+    /// Returns the window's menu bar.
+    WindowMenus& menus() const { return *m_menus; }
+
     /// Zooms the time axis (or, `vertical`, the other) by `factor` about the pixel `pixel` inside the border.
     void Zoom(double factor, QPointF pixel, bool vertical);
 
@@ -77,6 +81,10 @@ private:
     // The traces, scales, axes, zoom and cursors of the context menu and their keys.
     void AddViewActions();
 
+    // The menu bar over the client area, with every action of the context menu and the cursors at the keyboard's
+    // cursor, and the status bar under it that tells what the mouse and the keys do on the plot.
+    void AddMenus();
+
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
 
@@ -95,6 +103,8 @@ private:
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
+    QList<QAction*> m_exportActions; // copy, save, export, print
+    WindowMenus* m_menus = nullptr;
     QAction* m_exact = nullptr; // "Soluzione esatta", off until checked
     std::vector<QPolygonF> m_exactPolylines;
     std::array<QAction*, 3> m_traces{}; // vC, vL, e(t)

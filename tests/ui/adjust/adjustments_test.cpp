@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSlider>
 #include <QTimer>
 
 #include <cmath>
@@ -157,9 +158,9 @@ private slots:
         QCOMPARE(form.contextMenuPolicy(), Qt::CustomContextMenu);
         auto* open = Control<QAction>(form, "OpenAdjustments");
         auto* automatic = Control<QAction>(form, "AutoUpdate");
-        QCOMPARE(open->text(), QStringLiteral("Regolazioni..."));
+        QCOMPARE(open->text().remove(QLatin1Char('&')), QStringLiteral("Regolazioni..."));
         QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-        QCOMPARE(automatic->text(), QStringLiteral("Aggiornamento automatico"));
+        QCOMPARE(automatic->text().remove(QLatin1Char('&')), QStringLiteral("Aggiornamento automatico"));
         QVERIFY(automatic->isCheckable());
         QVERIFY(!automatic->isChecked());
         QVERIFY(!form.autoUpdate().enabled());
@@ -229,8 +230,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("R one step up, three digits") << "SliderR" << int(Qt::Key_Right) << "Text2" << "25.3" << "25.3 ohm";
-        QTest::newRow("C a page up, with its prefix") << "SliderC" << int(Qt::Key_PageUp) << "Text3" << "11.2u" << "11.2u F";
+        QTest::newRow("R one step up, three digits") << "SliderR" << int(Qt::Key_Right) << "Text2" << "25.3" << "25.3 Ω";
+        QTest::newRow("C a page up, with its prefix") << "SliderC" << int(Qt::Key_PageUp) << "Text3" << "11.2u" << "11.2 µF";
         QTest::newRow("L to the top end") << "SliderL" << int(Qt::Key_End) << "Text6" << "10" << "10 H";
         QTest::newRow("f to the bottom end") << "Sliderf" << int(Qt::Key_Home) << "Text7" << "1.59" << "1.59 Hz";
         QTest::newRow("E one step down, linear") << "SliderE" << int(Qt::Key_Left) << "Text1" << "9.9" << "9.9 V";
@@ -264,13 +265,13 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("recentred");
-        QTest::newRow("R typed in resistor code recentres") << "Text2" << QStringList{"1k5"} << "1.5k ohm" << true << true;
+        QTest::newRow("R typed in resistor code recentres") << "Text2" << QStringList{"1k5"} << "1.5 kΩ" << true << true;
         QTest::newRow("C zero disables the slider") << "Text3" << QStringList{"0"} << "0 F" << false << true;
-        QTest::newRow("L negative disables the slider") << "Text6" << QStringList{"-1m"} << "-1m H" << false << true;
+        QTest::newRow("L negative disables the slider") << "Text6" << QStringList{"-1m"} << "-1 mH" << false << true;
         QTest::newRow("C positive again enables it")
-            << "Text3" << QStringList{"0", "4.7u"} << "4.7u F" << true << true;
+            << "Text3" << QStringList{"0", "4.7u"} << "4.7 µF" << true << true;
         QTest::newRow("E negative stays on its linear slider") << "Text1" << QStringList{"-5"} << "-5 V" << true << true;
-        QTest::newRow("R unparsable leaves the slider") << "Text2" << QStringList{"12x"} << "25.3 ohm" << true << false;
+        QTest::newRow("R unparsable leaves the slider") << "Text2" << QStringList{"12x"} << "25.3 Ω" << true << false;
         QTest::newRow("f cleared leaves the slider") << "Text7" << QStringList{""} << "161 Hz" << true << false;
     }
 
@@ -310,7 +311,7 @@ private slots:
         QVERIFY(Text(window, "ValueR").isEmpty());
         Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("2e1"));
         QVERIFY(Control(window, "SliderR")->isEnabled());
-        QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 ohm"));
+        QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 Ω"));
     }
 
     void sliderIsReadAsASlider()
@@ -393,6 +394,67 @@ private slots:
         QVERIFY(!Text(form, "Label12").isEmpty());
     }
 
+    void aDragIsFollowedWithoutCancelling()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        FaultRecorder faults;
+        Control<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(kSlowR)); // runs long enough to report progress
+        Control<QLineEdit>(form, "Text8")->setText(QStringLiteral("200"));
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        rlc::AutoUpdate& update = form.autoUpdate();
+        update.SetEnabled(true);
+        RunLog log(update);
+        // The hand moves on while the first update runs: that update finishes, and the next reads the latest value.
+        bool moved = false;
+        connect(&update, &rlc::AutoUpdate::progressChanged, this, [&](int percent) {
+            if (percent > 0 && !std::exchange(moved, true))
+                Control<QLineEdit>(form, "Text1")->setText(QStringLiteral("9"));
+        });
+        auto* slider = Control<QSlider>(window, "SliderL");
+        slider->setSliderDown(true);
+        QVERIFY(update.dragging());
+        Control<QLineEdit>(form, "Text6")->setText(QStringLiteral("0.101"));
+        QVERIFY(!update.waitingForQuiet()); // no quiet time to wait for during a drag
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 4, 20000);
+        QVERIFY(moved);
+        QCOMPARE(log.events, (std::vector<int>{1, -1, 2, -2}));
+        QCOMPARE(log.results, (std::vector<rlc::CommandResult>{rlc::CommandResult::Finished, rlc::CommandResult::Finished}));
+        QCOMPARE(state.parameters.E, 9.0);
+        QCOMPARE(state.parameters.L, 0.101);
+        // Let go with every position computed: nothing more runs.
+        slider->setSliderDown(false);
+        QVERIFY(!update.dragging());
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        QCOMPARE(log.events.size(), std::size_t{4});
+        // Not dragged, a change waits for the quiet time again.
+        Control<QLineEdit>(form, "Text1")->setText(QStringLiteral("10"));
+        QVERIFY(update.waitingForQuiet());
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.size() == 6, 20000);
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    void letGoRunsTheLastPosition()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        rlc::AutoUpdate& update = form.autoUpdate();
+        update.SetEnabled(true);
+        RunLog log(update);
+        auto* slider = Control<QSlider>(window, "SliderR");
+        slider->setSliderDown(true);
+        // A change as the hand lets go, before the update it started has run: the last update follows the release.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("30"));
+        slider->setSliderDown(false);
+        QTRY_VERIFY(log.events.size() == 2);
+        QCOMPARE(state.parameters.R, 30.0);
+        QTest::qWait(2 * rlc::AutoUpdate::kQuietMs);
+        QCOMPARE(log.events.size(), std::size_t{2}); // once, not twice
+    }
+
     void aButtonDuringAnAutomaticUpdateRunsOnceItHasUnwound()
     {
         rlc::SimulationState state;
@@ -457,6 +519,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("a field half typed") << "Text2" << "2e" << "Numero non valido nel campo R: \"2e\"";
         QTest::newRow("an unstable step") << "Text4" << "3" << "Simulazione instabile con N = 3";
+        QTest::newRow("an unstable step, its remedy shown") << "Text4" << "20" << "Simulazione instabile con N = 20";
         QTest::newRow("f zero") << "Text7" << "0" << "Divisione per zero nel calcolo di dt = (1/f)/N.";
     }
 
@@ -485,6 +548,12 @@ private slots:
         auto* status = Control<QLabel>(window, "UpdateStatus");
         QVERIFY2(status->toolTip().startsWith(message), qPrintable(status->toolTip()));
         QVERIFY(!status->text().contains(QLatin1Char('\n')));
+        // The whole message, wrapped in the window, its remedy included.
+        QVERIFY(status->wordWrap());
+        QCOMPARE(status->text(), status->toolTip());
+        if (text == QLatin1String("20"))
+            QVERIFY2(status->text().contains(QStringLiteral("usare N ≥ 26")), qPrintable(status->text()));
+        QTRY_VERIFY(status->height() >= status->heightForWidth(status->width())); // every line shown
         QVERIFY(Control(form, qPrintable(field))->toolTip().isEmpty()); // the window shows it: no tooltips
         QCOMPARE(Text(form, "Label12"), QStringLiteral("2.61E-01"));
         QCOMPARE(Text(form, "Label5"), QStringLiteral("4.00E+00"));

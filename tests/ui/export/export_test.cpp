@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -691,7 +692,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* action : menu->actions()) {
-                    texts.append(action->text());
+                    texts.append(QString(action->text()).remove(QLatin1Char('&'))); // the mnemonics aside
                     shortcuts.append(action->shortcut().toString());
                 }
                 menu->close();
@@ -1031,6 +1032,69 @@ private slots:
         QVERIFY(faults.messages().isEmpty());
     }
 
+    // Every PDF says what it is: the caption as its title, the parameters as its subject, its cross references sound.
+    void pdfTellsItsCaptionAndParameters_data()
+    {
+        QTest::addColumn<bool>("printed"); // by the printer, as "Stampa..." to a file, or written as --pdf writes
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("written, steady state") << false << Graph::SteadyState << "Forme d'onda a regime";
+        QTest::newRow("written, transient") << false << Graph::Transient << "Forme d'onda con transitorio iniziale";
+        QTest::newRow("printed to a file") << true << Graph::SteadyState << "Forme d'onda a regime";
+    }
+
+    void pdfTellsItsCaptionAndParameters()
+    {
+        QFETCH(bool, printed);
+        QFETCH(Graph, graph);
+        QFETCH(QString, title);
+        DrawGraph(m_state, graph);
+        QCOMPARE(Drawn().description.caption, title);
+        const QString fileName = InDir(QStringLiteral("figura.pdf"));
+        const rlc::PdfMetadata metadata = rlc::FigureMetadata(title, Drawn().description.parameters);
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            rlc::PrepareFigurePrinter(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(fileName);
+            printer.setDocName(metadata.title); // as the preview's printer is set
+            QVERIFY(rlc::PrintFigure(*Plot()->plotArea(), Drawn(), printer));
+            QVERIFY(rlc::AddPdfSubject(Plot(), fileName, metadata.subject));
+        } else {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QString reason;
+            QVERIFY(rlc::WriteFigurePdf(*Plot()->plotArea(), Drawn(), file, reason));
+        }
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        // Each object the table lists starts where it says.
+        const qsizetype xref = pdf.lastIndexOf("\nxref\n");
+        QVERIFY(xref > 0);
+        const QList<QByteArray> rows = pdf.mid(xref + 6).split('\n');
+        const int count = rows[0].split(' ').value(1).toInt();
+        QVERIFY(count > 3);
+        for (int k = 1; k < count; ++k) { // object k on the line after object k − 1's, from object 0's
+            const QByteArray row = rows.value(k + 1);
+            if (row.size() < 18 || row[17] != 'n')
+                continue;
+            const qsizetype offset = row.left(10).toLongLong();
+            QVERIFY2(pdf.mid(offset).startsWith(QByteArray::number(k) + " 0 obj"), qPrintable(QString::number(k)));
+        }
+        const qsizetype start = pdf.lastIndexOf("startxref\n");
+        QCOMPARE(pdf.mid(start + 10).split('\n').front().toLongLong(), xref + 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {fileName});
+        QVERIFY2(info.waitForFinished(60000) && info.exitCode() == 0, "pdfinfo (poppler-utils) must be installed");
+        const QString told = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(told.contains(QStringLiteral("Title:           ") + title + QLatin1Char('\n')), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Subject:         E = 10 V; R = 25 ohm; C = 1e-05 F; L = 0.1 H; f = 159 Hz; "
+                                              "N = 1000 campioni per periodo; NP = 10 periodi visualizzati\n")),
+                 qPrintable(told));
+        QVERIFY(info.readAllStandardError().isEmpty()); // no syntax error, nothing mended
+    }
+
     void printedPageFitsTheFigureInsideTheMargins()
     {
         DrawGraph(m_state, Graph::SteadyState);
@@ -1298,6 +1362,53 @@ private slots:
                 shown.append(int(points.size()));
         QVERIFY(!shown.isEmpty());
         QCOMPARE(red, shown);
+    }
+
+    void zoomedSvgKeepsItsCurvesInTheFrame_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<bool>("vertical"); // zoomed on the vertical axis too
+        QTest::newRow("steady state, the time zoomed") << Graph::SteadyState << false;
+        QTest::newRow("steady state, both axes zoomed") << Graph::SteadyState << true;
+        QTest::newRow("transient, both axes zoomed") << Graph::Transient << true;
+    }
+
+    void zoomedSvgKeepsItsCurvesInTheFrame()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(bool, vertical);
+        DrawGraph(m_state, graph);
+        Plot()->findChild<QAction*>(QStringLiteral("ExactSolution"))->setChecked(true);
+        ShowView({QStringLiteral("TraceVC")}, 3);
+        if (vertical) {
+            const QSizeF inside = Plot()->plotArea()->plotGeometry().size;
+            Plot()->Zoom(4.0, QPointF(inside.width() / 2, inside.height() / 2), true);
+        }
+        // Saved as "Salva immagine..." saves it, with the view.
+        const QByteArray svg = SavedFigure(QStringLiteral("zoomed.svg"));
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        const QSize size = renderer.viewBox().size();
+        QImage rendered(size, QImage::Format_RGB32);
+        rendered.fill(Qt::white);
+        {
+            QPainter painter(&rendered);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // The dashed blue exact line, the green vC and the red current: inside the frame, none in the margins.
+        const QRect frame = rlc::FigurePlotRect(*Plot()->plotArea()).adjusted(-2, -2, 2, 2);
+        const auto isCurve = [](QRgb c) {
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            return (b > r + 80 && b > g + 40) || (g > r + 60 && g > b + 60) || (r > g + 80 && r > b + 80);
+        };
+        int inside = 0, outside = 0;
+        for (int y = 0; y < rendered.height(); ++y)
+            for (int x = 0; x < rendered.width(); ++x)
+                if (isCurve(rendered.pixel(x, y)))
+                    ++(frame.contains(x, y) ? inside : outside);
+        QVERIFY(inside > 1000);
+        // The legend's colour samples stand inside the frame; the margins hold only the axes' black numbers.
+        QCOMPARE(outside, 0);
     }
 
     void cursorsInTheLegend()

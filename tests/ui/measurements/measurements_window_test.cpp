@@ -261,7 +261,7 @@ private slots:
                 return;
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) {
-                    texts << action->text();
+                    texts << QString(action->text()).remove(QLatin1Char('&')); // the menu bar's mnemonics aside
                     if (action->objectName() == QLatin1String("OpenMeasurements"))
                         entry = action;
                 }

@@ -13,6 +13,7 @@
 #include "resonance/resonance_plot.h"
 #include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
+#include "widgets/field_write.h"
 #include "window_test_support.h"
 
 #include <QAccessible>
@@ -69,8 +70,10 @@ rlc::ResonanceSweep DefaultSweep(const rlc::ParameterTexts& texts, double from =
 {
     const rlc::CircuitParameters p = rlc::ReadCircuitParameters(texts);
     const double fris = rlc::ComputeResonance(p).fris;
-    return rlc::RunResonanceSweep(
-        p, rlc::LogSpacedFrequencies(from > 0.0 ? from : fris / 10.0, fris * 10.0, rlc::kDefaultResonancePoints));
+    // The range as its fields show it, to six digits.
+    return rlc::RunResonanceSweep(p, rlc::LogSpacedFrequencies(from > 0.0 ? from : rlc::WrittenFieldValue(fris / 10.0),
+                                                               rlc::WrittenFieldValue(fris * 10.0),
+                                                               rlc::kDefaultResonancePoints));
 }
 
 } // namespace
@@ -102,7 +105,7 @@ private:
             name = menu->objectName();
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) {
-                    texts << action->text();
+                    texts << QString(action->text()).remove(QLatin1Char('&')); // the mnemonics aside
                     if (action->objectName() == QLatin1String("ResonanceCurve"))
                         *entry = action;
                 }
@@ -166,7 +169,7 @@ private slots:
         }
         if (opening == Opening::FieldMenu) {
             QVERIFY2(menu.size() > 3 && menu.front() == QLatin1String("FieldMenu"), qPrintable(menu.join('|')));
-            QVERIFY2(menu.join('|').contains(QStringLiteral("|&Copia\t")), qPrintable(menu.join('|')));
+            QVERIFY2(menu.join('|').contains(QStringLiteral("|Copia\t")), qPrintable(menu.join('|')));
             QCOMPARE(menu.mid(menu.size() - 4),
                      (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         } else if (opening != Opening::CtrlROnField && opening != Opening::CtrlROnButton) {
@@ -227,7 +230,7 @@ private slots:
         rlc::ResonanceWindow* window = Open(form);
         QVERIFY(window);
         if (from > 0.0) {
-            Control<QLineEdit>(*window, "FromField")->setText(rlc::ShortestFieldText(from));
+            Control<QLineEdit>(*window, "FromField")->setText(rlc::FieldNumberText(from));
             QVERIFY(window->Recompute());
         }
         QTemporaryDir dir;
@@ -331,27 +334,7 @@ private slots:
         QCOMPARE(plot->cursorPoint(), std::optional(std::size_t{0}));
     }
 
-    void shortestFieldText_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("an integer") << 159.0 << "159";
-        QTest::newRow("a tenth") << 0.1 << "0.1";
-        QTest::newRow("small, with an exponent") << 1e-5 << "1e-05";
-        QTest::newRow("fris / 10, all its digits") << 15.91549430918955 << "15.91549430918955";
-        QTest::newRow("large") << 1e300 << "1e+300";
-        QTest::newRow("the least subnormal") << 5e-324 << "5e-324";
-    }
-
-    void shortestFieldText()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(rlc::ShortestFieldText(value), text);
-        QCOMPARE(rlc::ParseNumber(text.toStdString()), value);
-    }
-
-    void useThisFrequencyWritesTheShortestText()
+    void useThisFrequencyWritesSixDigitsUndoably()
     {
         rlc::SimulationState state;
         rlc::MainWindow form(state);
@@ -363,8 +346,13 @@ private slots:
         QVERIFY(use->isEnabled());
         QTest::mouseClick(use, Qt::LeftButton);
         const double f = window->plot()->chart()->curve().sweep.points[150].f;
-        QCOMPARE(Field(form, "Text7")->text(), QStringLiteral("512.1035896512634"));
-        QCOMPARE(rlc::ParseNumber(Field(form, "Text7")->text().toStdString()), f);
+        QCOMPARE(Field(form, "Text7")->text(), QStringLiteral("512.104"));
+        QVERIFY(std::abs(rlc::ParseNumber(Field(form, "Text7")->text().toStdString()) - f) < 5e-4);
+        // The field's own undo brings back what was there.
+        Field(form, "Text7")->undo();
+        QCOMPARE(Field(form, "Text7")->text(), QStringLiteral("159"));
+        QTest::mouseClick(use, Qt::LeftButton);
+        QCOMPARE(Field(form, "Text7")->text(), QStringLiteral("512.104"));
         // The curve was computed at f = 159: the window now says so.
         QVERIFY(Control<QLabel>(*window, "StaleLabel")->isVisibleTo(window));
     }

@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QKeySequence, keys);
         const QAction* action = Control<QAction>(*m_window, name.toLatin1().constData());
-        QCOMPARE(action->text(), text);
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), text); // the menu bar's mnemonic aside
         QCOMPARE(action->shortcut(), keys);
     }
 };

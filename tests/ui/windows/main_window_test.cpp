@@ -3,6 +3,8 @@
 #include "core/fault.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
+#include "commands/stale_results.h"
+#include "widgets/window_menus.h"
 #include "windows/plot_window.h"
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
@@ -54,7 +56,8 @@ private slots:
         rlc::SimulationState state;
         rlc::MainWindow form(state);
         QCOMPARE(form.windowTitle(), QStringLiteral("Circuito RLC serie"));
-        QCOMPARE(form.size(), QSize(937, 571));
+        // The client area keeps its design size under the menu bar.
+        QCOMPARE(form.size(), QSize(937, 571 + rlc::WindowMenus::Of(form)->height()));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Midlight));
         for (const char* result : {"Label5", "Label9", "Label12"})
@@ -173,9 +176,9 @@ private slots:
     {
         rlc::SimulationState state;
         rlc::MainWindow form(state);
-        // The controls stand side by side on one parent, the size of the window's client area.
+        // The controls stand side by side on one parent, the size of the window's client area under its menu bar.
         QWidget* client = Control(form, "Text4")->parentWidget();
-        QCOMPARE(client->size(), form.size());
+        QCOMPARE(client->size(), form.size() - QSize(0, rlc::WindowMenus::Of(form)->height()));
         const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 38);
         int labels = 0, fields = 0, buttons = 0, pictures = 0;
@@ -245,6 +248,55 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    void resultsSayWhenTheFieldsHaveChanged()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        auto* peak = Control<QLabel>(form, "Label12");
+        const QColor current = peak->palette().color(QPalette::WindowText);
+        // Before any result, a change marks nothing.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("30"));
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("25"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        const QString notes = peak->toolTip();
+        QVERIFY(!notes.isEmpty());
+        QVERIFY(!form.staleResults().stale());
+
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
+        QVERIFY(form.staleResults().stale());
+        for (const char* result : {"Label5", "Label9", "Label12"}) {
+            auto* label = Control<QLabel>(form, result);
+            QCOMPARE(label->palette().color(QPalette::WindowText), rlc::StaleResults::kStaleText);
+            QVERIFY2(label->toolTip().startsWith(QStringLiteral(
+                         "Calcolato per E = 10 V; R = 25 ohm; C = 1e-5 F; L = 0.1 H; f = 159 Hz; N = 1000; NP = 10; "
+                         "i campi sono cambiati dopo")),
+                     qPrintable(label->toolTip()));
+        }
+        QVERIFY(peak->toolTip().endsWith(notes));
+        QCOMPARE(LabelText(form, "Label12"), QStringLiteral("2.61E-01")); // the result itself stays
+
+        // Typed back, the results match again.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("25"));
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        QCOMPARE(peak->toolTip(), notes);
+
+        // The next command takes the mark away, with the tooltip of its own results.
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("50"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QVERIFY(!form.staleResults().stale());
+        QCOMPARE(peak->palette().color(QPalette::WindowText), current);
+        QVERIFY(!peak->toolTip().startsWith(QStringLiteral("Calcolato per")));
+        QVERIFY(!peak->toolTip().isEmpty());
+        // A command that faults leaves the results, and their mark, as they were.
+        FaultRecorder faults;
+        Control<QLineEdit>(form, "Text2")->setText(QStringLiteral("x"));
+        QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY(form.staleResults().stale());
+        QVERIFY(peak->toolTip().contains(QStringLiteral("R = 50 ohm")));
+    }
+
     void defaultCompute()
     {
         rlc::SimulationState state;
@@ -254,6 +306,9 @@ private slots:
         QCOMPARE(LabelText(form, "Label5"), QStringLiteral("4.00E+00"));
         QCOMPARE(LabelText(form, "Label9"), QStringLiteral("1.5915E+02"));
         QCOMPARE(LabelText(form, "Label12"), QStringLiteral("2.61E-01"));
+        // The names and the texts stay the boxes' own; the descriptions say the values in words.
+        QVERIFY(Control(form, "Label12")->accessibleDescription().startsWith(QStringLiteral("261 milliampere. ")));
+        QVERIFY(Control(form, "Label9")->accessibleDescription().startsWith(QStringLiteral("159.15 hertz. ")));
         QVERIFY(faults.messages().isEmpty());
         QCOMPARE(state.parameters.N, 1000);
         QCOMPARE(state.buffers.size(), std::size_t{1002});
@@ -307,12 +362,18 @@ private slots:
         };
         for (const auto& [name, note] : notes) {
             QCOMPARE(Control(form, name)->toolTip(), note);
-            QCOMPARE(Control(form, name)->accessibleDescription(), note);
+            QVERIFY(Control(form, name)->accessibleDescription().endsWith(note));
         }
-        // A compute that faults leaves the results, and what they tell, as they were.
+        // The description first says the value in words.
+        QVERIFY(Control(form, "Label12")->accessibleDescription().endsWith(QStringLiteral("ampere. ") + peakNote));
+        QVERIFY(Control(form, "Label9")->accessibleDescription().contains(QStringLiteral(" hertz. formula esatta")));
+        QCOMPARE(Control(form, "Label5")->accessibleDescription(), notes[2].second);
+        // A compute that faults leaves the results, and what they tell, as they were, marked as computed before.
         Control<QLineEdit>(form, "Text4")->setText(QStringLiteral("3"));
         QTest::mouseClick(Control(form, "Command1"), Qt::LeftButton);
-        QCOMPARE(Control(form, "Label12")->toolTip(), peakNote);
+        QVERIFY(Control(form, "Label12")->toolTip().startsWith(QStringLiteral("Calcolato per")));
+        QVERIFY(Control(form, "Label12")->toolTip().endsWith(QLatin1Char('\n') + peakNote));
+        QVERIFY(Control(form, "Label12")->accessibleDescription().endsWith(peakNote));
     }
 
     void edgeResults_data()

@@ -5,6 +5,7 @@
 #include "plot/figure.h"
 #include "windows/main_window.h"
 #include "windows/plot_window.h"
+#include "widgets/window_menus.h"
 #include "plot/graph_drawing.h"
 #include "simulation/simulation_state.h"
 #include "core/number_text.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -202,7 +204,9 @@ private slots:
         QVERIFY(plot->isVisible());
         QVERIFY(!plot->parentWidget());
         QCOMPARE(plot->windowTitle(), QStringLiteral("Corrente in funzione del tempo"));
-        QCOMPARE(plot->size(), QSize(1090, 639));
+        // The client area keeps its design size between the menu bar and the status bar.
+        QCOMPARE(plot->size(), QSize(1090, 639 + rlc::WindowMenus::Of(*plot)->height() +
+                                               plot->findChild<QStatusBar*>()->sizeHint().height()));
         QCOMPARE(plot->plotArea()->objectName(), QStringLiteral("Picture1"));
         QCOMPARE(plot->plotArea()->geometry(), QRect(16, 8, 981, 589));
         auto* exit = plot->findChild<QPushButton*>(QStringLiteral("Command1"));
@@ -620,11 +624,11 @@ private slots:
         QCOMPARE(sample->values[1], Drawn().period.iserie()[492]);
         QCOMPARE(area->toolTip(),
                  QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n") +
-                     QStringLiteral("iserie = %1; vC = %2; e(t) = %3")
+                     QStringLiteral("campione più vicino: iserie = %1; vC = %2; e(t) = %3")
                          .arg(rlc::SiText(sample->values[1], "A", 4), rlc::SiText(sample->values[2], "V", 4),
                               rlc::SiText(sample->values[0], "V", 4)));
         QCOMPARE(area->toolTip(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A\n"
-                                                 "iserie = 28.1 mA; vC = 31 V; e(t) = 10 V"));
+                                                 "campione più vicino: iserie = 28.1 mA; vC = 31 V; e(t) = 10 V"));
         QCOMPARE(area->readout(), QStringLiteral("t= 3093.10usec ; iserie(t) = 0.13A")); // the value stays the read-out
     }
 
@@ -898,25 +902,26 @@ private slots:
         Graph(true, rlc::DefaultTexts());
         ViewAction("TraceVC")->setChecked(true);
         ViewAction("ZoomIn")->trigger();
-        const auto first = [&] { return Decoration().traces.at(1).polylines.front().constData(); };
-        const QPointF* lines = first();
+        // A copy shares the points it was taken from and keeps them alive, so lines drawn anew never reuse them.
+        const auto first = [&] { return Decoration().traces.at(1).polylines.front(); };
+        QPolygonF lines = first();
         // A cursor, numbered axes or a repaint leave the lines as they are: the same points, never run again.
         Click(QPointF(100, 100));
         ViewAction("NumberedAxes")->setChecked(true);
         Plot()->plotArea()->repaint();
-        QCOMPARE(first(), lines);
+        QCOMPARE(first().constData(), lines.constData());
         // A pan, a trace or a new graph draw them anew.
         ViewAction("ZoomIn")->trigger();
-        QVERIFY(first() != lines);
+        QVERIFY(first().constData() != lines.constData());
         lines = first();
         ViewAction("TraceVL")->setChecked(true);
-        QVERIFY(first() != lines);
+        QVERIFY(first().constData() != lines.constData());
         lines = first();
         // The same view of a new graph: a new graph starts on the whole view, zoomed in again as before.
         Graph(true, rlc::DefaultTexts());
         ViewAction("ZoomIn")->trigger();
         ViewAction("ZoomIn")->trigger();
-        QVERIFY(first() != lines);
+        QVERIFY(first().constData() != lines.constData());
     }
 
     void exactSolutionIsOffAndLeavesTheDrawing()
@@ -924,7 +929,7 @@ private slots:
         rlc::PlotSteadyState(m_state, Texts(), nullptr);
         QAction* exact = ExactAction();
         QVERIFY(exact);
-        QCOMPARE(exact->text(), QStringLiteral("Soluzione esatta"));
+        QCOMPARE(exact->text().remove(QLatin1Char('&')), QStringLiteral("Soluzione esatta"));
         QVERIFY(exact->isCheckable());
         QVERIFY(!exact->isChecked());
         QVERIFY(!Plot()->plotArea()->overlayShown());

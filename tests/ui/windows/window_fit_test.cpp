@@ -2,10 +2,12 @@
 #include "plot/plot_area.h"
 #include "windows/plot_window.h"
 #include "widgets/scrolling_client.h"
+#include "widgets/window_menus.h"
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -130,14 +132,19 @@ private slots:
         QWidget* far = form->findChild<QWidget*>(farControl);
         QVERIFY(far);
         const QRect farGeometry = far->geometry();
-        if (Fits(design, form)) {
-            // At its design size the window draws exactly its controls on its background, nothing of the area.
-            QCOMPARE(form->size(), design);
+        // The menu bar above the area, and the plot window's status bar below it, add their heights.
+        const int bars = form->height() - client->height();
+        QVERIFY(bars > 0);
+        QCOMPARE(client->y(), rlc::WindowMenus::Of(*form)->bar()->height());
+        if (Fits(design + QSize(0, bars), form)) {
+            // At its design size the area draws exactly its controls on its background, nothing of the area.
+            QCOMPARE(client->size(), design);
+            QCOMPARE(form->size(), design + QSize(0, bars));
             QVERIFY(!client->horizontalScrollBar()->isVisible());
             QVERIFY(!client->verticalScrollBar()->isVisible());
-            QCOMPARE(form->grab().toImage(), client->content()->grab().toImage());
+            QCOMPARE(form->grab(client->geometry()).toImage(), client->content()->grab().toImage());
         } else {
-            QVERIFY(form->height() < design.height() || form->width() < design.width());
+            QVERIFY(client->height() < design.height() || client->width() < design.width());
             QVERIFY(client->horizontalScrollBar()->isVisible() || client->verticalScrollBar()->isVisible());
         }
 
@@ -152,9 +159,40 @@ private slots:
         QVERIFY(client->viewport()->rect().intersects(QRect(far->mapTo(client->viewport(), QPoint(0, 0)), far->size())));
 
         // Enlarged again, it looks as it did.
-        form->resize(design);
+        form->resize(design + QSize(0, bars));
         QTRY_VERIFY(!client->horizontalScrollBar()->isVisible() && !client->verticalScrollBar()->isVisible());
         QCOMPARE(client->content()->pos(), QPoint(0, 0));
+    }
+
+    void aWindowPlacedPartlyOffTheScreenIsMovedInside_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QPoint>("placed"); // where the window system put it, as a fraction of the free area
+        QTest::newRow("main window past the bottom") << "Form1" << QPoint(10, 90);
+        QTest::newRow("plot window past the right") << "Form2" << QPoint(90, 10);
+        QTest::newRow("plot window above and left") << "Form2" << QPoint(-20, -20);
+    }
+
+    void aWindowPlacedPartlyOffTheScreenIsMovedInside()
+    {
+        QFETCH(QString, window);
+        QFETCH(QPoint, placed);
+        QWidget* form = Window(window);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QRect free = form->screen()->availableGeometry();
+        const QSize size = form->size();
+        form->hide();
+        form->move(free.left() + free.width() * placed.x() / 100, free.top() + free.height() * placed.y() / 100);
+        QVERIFY(!free.contains(form->frameGeometry()));
+        form->show();
+        QTRY_VERIFY2(free.contains(form->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(form->frameGeometry().x())
+                                    .arg(form->frameGeometry().y())
+                                    .arg(form->frameGeometry().width())
+                                    .arg(form->frameGeometry().height())));
+        // Moved, never resized.
+        QCOMPARE(form->size(), size);
     }
 
     void tabBringsTheFocusIntoView()
