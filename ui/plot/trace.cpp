@@ -414,6 +414,37 @@ QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, s
     return SlotRun(iserie, scale, k, peak, geometry, reduce, 1, std::int64_t{scale.N} + 1);
 }
 
+PeriodExtremes FindPeriodExtremes(std::span<const double> iserie, std::int32_t N)
+{
+    const auto [low, high] = Extremes(iserie, 1, std::int64_t{N} + 1);
+    return {.low = low, .high = high};
+}
+
+int OneColumnSlotPoints(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
+                        const PlotGeometry& geometry, const PeriodExtremes& extremes, QPointF (&points)[4])
+{
+    const std::int64_t last = std::int64_t{scale.N} + 1;
+    if (!Drawable(iserie, scale) || last <= 2)
+        return 0;
+    const Slot slot(iserie, scale, k, peak, geometry);
+    // A pixel's abscissa does not depend on its height, so its column is the one Slot::Column gives.
+    const QPointF first = slot.Pixel(1), end = slot.Pixel(last);
+    const qreal ratio = geometry.devicePixelRatio;
+    if (static_cast<std::int64_t>(std::floor(first.x() * ratio)) != static_cast<std::int64_t>(std::floor(end.x() * ratio)))
+        return 0;
+    // Columns never fall with the sample, so the slot is the one run AppendColumnRuns makes of it: its first, lowest,
+    // highest and last sample without repeating one.
+    const std::int64_t picks[] = {1, std::min(extremes.low, extremes.high), std::max(extremes.low, extremes.high), last};
+    int count = 0;
+    std::int64_t previous = -1;
+    for (const std::int64_t v : picks)
+        if (v != previous) {
+            points[count++] = v == 1 ? first : v == last ? end : slot.Pixel(v);
+            previous = v;
+        }
+    return count;
+}
+
 QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,
                            const PlotGeometry& geometry)
 {

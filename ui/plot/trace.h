@@ -18,6 +18,20 @@ namespace rlc {
 QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce = true);
 
+/// The first samples of the lowest and of the highest current among samples 1 to N + 1 of a period.
+struct PeriodExtremes {
+    std::int64_t low = 0, high = 0;
+};
+
+/// Returns the extremes of samples 1 to N + 1 of `iserie`, which holds N + 2 or more (N >= 1).
+PeriodExtremes FindPeriodExtremes(std::span<const double> iserie, std::int32_t N);
+
+/// Writes into `points` the polyline SlotPolyline gives slot k, bit for bit, where more than two samples fall all in one
+/// pixel column, from the period's known extremes and without a scan; returns how many (2 to 4), or 0 for a slot that
+/// is not so (SlotPolyline then gives it).
+int OneColumnSlotPoints(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
+                        const PlotGeometry& geometry, const PeriodExtremes& extremes, QPointF (&points)[4]);
+
 /// Returns the polylines of a steady-state graph, in pixels: the period in `iserie` drawn in each of the NP slots,
 /// all scaled by `peak`. Where the slots hold more samples than pixel columns they come as one polyline across the
 /// area in which each column keeps its first, lowest, highest and last point, so its length does not grow with NP.
