@@ -96,24 +96,26 @@ void GraphDrawing::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers,
     const PlotScale scale = m_next ? m_next->scale() : PlotScale{};
     const PlotGeometry geometry = m_area.plotGeometry();
     const bool copy = original >= 1 && original != k;
-    QPointF few[4];
-    int count = 0;
-    if (copy) {
-        // A copy has its original's samples: their extremes are found once for all the copies.
-        auto found = m_copied.find(original);
-        if (found == m_copied.end() && scale.N >= 1 && buffers.size() >= static_cast<std::size_t>(scale.N) + 2)
-            found = m_copied.emplace(original, FindPeriodExtremes(buffers.iserie(), scale.N)).first;
-        if (found != m_copied.end())
-            count = OneColumnSlotPoints(buffers.iserie(), scale, k, peak, geometry, found->second, few);
-    }
-    const QPolygonF points = count > 0 ? QPolygonF() : SlotPolyline(buffers.iserie(), scale, k, peak, geometry);
     StartSlots();
     m_drawn.KeepSlot(buffers, peak, copy ? original : k);
     emit slotDrawn(m_drawn);
-    if (count > 0)
-        AddToBatch(few, count);
-    else
-        AddToBatch(points.constData(), points.size());
+    if (copy) {
+        // A copy has its original's samples and peak: what they draw in one column is found once for all the copies.
+        auto found = m_copied.find(original);
+        if (found == m_copied.end())
+            found = m_copied.emplace(original, FindOneColumnPeriod(buffers.iserie(), scale, peak, geometry)).first;
+        if (!m_joining)
+            m_joined = ColumnReduction(geometry.devicePixelRatio);
+        // A slot in one column is narrow: it joins the others as AddToBatch would join it.
+        if (AddOneColumnSlot(found->second, scale, k, geometry, m_joined)) {
+            m_joining = true;
+            if (++m_batchSlots >= kNarrowSlotsPerPainter)
+                Flush();
+            return;
+        }
+    }
+    const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, geometry);
+    AddToBatch(points.constData(), points.size());
 }
 
 // Slots narrower than a pixel column go as one polyline reduced per column, as a figure of vectors draws them

@@ -91,7 +91,7 @@ private:
     ColumnReduction m_joined{1.0};  // the narrow slots drawn since the last wide one or batch, joined
     bool m_joining = false;         // whether m_joined holds slots
     std::size_t m_batchSlots = 0;   // slots in the batch
-    std::unordered_map<std::int32_t, PeriodExtremes> m_copied; // the extremes of the periods copies repeat
+    std::unordered_map<std::int32_t, OneColumnPeriod> m_copied; // what the periods copies repeat draw in one column
     std::optional<GraphDescription> m_next; // the graph begun, until the next frame
     bool m_captionShown = false;
     bool m_slotsStarted = false;

@@ -8,9 +8,19 @@ namespace rlc {
 // The whole view subtracts 0 and divides by 100: the retained drawing's pixels, bit for bit, as without a view.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
 {
+    return {UserToPixelX(user.x(), geometry), UserToPixelY(user.y(), geometry)};
+}
+
+qreal UserToPixelX(qreal x, const PlotGeometry& geometry)
+{
     const ViewWindow& v = geometry.view;
-    return {(user.x() - v.left) * (geometry.size.width() - 1.0) / (v.right - v.left),
-            (v.top - user.y()) * (geometry.size.height() - 1.0) / (v.top - v.bottom)};
+    return (x - v.left) * (geometry.size.width() - 1.0) / (v.right - v.left);
+}
+
+qreal UserToPixelY(qreal y, const PlotGeometry& geometry)
+{
+    const ViewWindow& v = geometry.view;
+    return (v.top - y) * (geometry.size.height() - 1.0) / (v.top - v.bottom);
 }
 
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
@@ -20,11 +30,11 @@ QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
             v.top - pixel.y() * (v.top - v.bottom) / std::max(1.0, geometry.size.height() - 1.0)};
 }
 
-double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
-{
-    const double width = kFullScale / NP;
-    return width * (k - 1) + (width * static_cast<double>(j)) / N;
-}
+double PlotScale::SampleX(std::int32_t k, std::int64_t j) const { return SlotLeft(k) + SampleOffset(j); }
+
+double PlotScale::SlotLeft(std::int32_t k) const { return kFullScale / NP * (k - 1); }
+
+double PlotScale::SampleOffset(std::int64_t j) const { return (kFullScale / NP * static_cast<double>(j)) / N; }
 
 double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e6 / f; }
 

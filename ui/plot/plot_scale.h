@@ -44,6 +44,12 @@ struct PlotGeometry {
 /// Maps plot units (x rightwards, y upwards) onto the pixel centres of the plot area, the view's edges on its edges.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry);
 
+/// Returns UserToPixel's abscissa of plot abscissa x, which does not depend on the height.
+qreal UserToPixelX(qreal x, const PlotGeometry& geometry);
+
+/// Returns UserToPixel's ordinate of plot ordinate y, which does not depend on the abscissa.
+qreal UserToPixelY(qreal y, const PlotGeometry& geometry);
+
 /// Maps a pixel position of the plot area back to plot units.
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry);
 
@@ -57,6 +63,12 @@ struct PlotScale {
 
     /// Returns the abscissa of sample j of period slot k (1 to NP): j / N of the slot's width from its left edge.
     double SampleX(std::int32_t k, std::int64_t j) const;
+
+    /// Returns the abscissa of slot k's left edge, to which SampleX adds SampleOffset(j).
+    double SlotLeft(std::int32_t k) const;
+
+    /// Returns how far right of its slot's left edge sample j lies, the same in every slot.
+    double SampleOffset(std::int64_t j) const;
 
     /// Returns the time in microseconds from the left edge that the abscissa x stands for.
     double Microseconds(double x) const;

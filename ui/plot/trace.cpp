@@ -339,6 +339,12 @@ void ColumnReduction::Add(QPointF point)
     ++m_count;
 }
 
+bool ColumnReduction::Keeps(QPointF point) const
+{
+    const auto column = static_cast<std::int64_t>(std::floor(point.x() * m_ratio));
+    return !m_open || column != m_column || point.y() > m_low.y() || point.y() < m_high.y();
+}
+
 void ColumnReduction::CloseColumn()
 {
     // In the order they came, none twice, as AppendColumnRuns picks them.
@@ -414,35 +420,54 @@ QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, s
     return SlotRun(iserie, scale, k, peak, geometry, reduce, 1, std::int64_t{scale.N} + 1);
 }
 
-PeriodExtremes FindPeriodExtremes(std::span<const double> iserie, std::int32_t N)
+OneColumnPeriod FindOneColumnPeriod(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                    const PlotGeometry& geometry)
 {
-    const auto [low, high] = Extremes(iserie, 1, std::int64_t{N} + 1);
-    return {.low = low, .high = high};
-}
-
-int OneColumnSlotPoints(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
-                        const PlotGeometry& geometry, const PeriodExtremes& extremes, QPointF (&points)[4])
-{
+    OneColumnPeriod period;
     const std::int64_t last = std::int64_t{scale.N} + 1;
     if (!Drawable(iserie, scale) || last <= 2)
-        return 0;
-    const Slot slot(iserie, scale, k, peak, geometry);
-    // A pixel's abscissa does not depend on its height, so its column is the one Slot::Column gives.
-    const QPointF first = slot.Pixel(1), end = slot.Pixel(last);
-    const qreal ratio = geometry.devicePixelRatio;
-    if (static_cast<std::int64_t>(std::floor(first.x() * ratio)) != static_cast<std::int64_t>(std::floor(end.x() * ratio)))
-        return 0;
-    // Columns never fall with the sample, so the slot is the one run AppendColumnRuns makes of it: its first, lowest,
-    // highest and last sample without repeating one.
-    const std::int64_t picks[] = {1, std::min(extremes.low, extremes.high), std::max(extremes.low, extremes.high), last};
-    int count = 0;
+        return period;
+    // The one run AppendColumnRuns makes of a slot in one column: first, lowest, highest and last, none twice.
+    const auto [low, high] = Extremes(iserie, 1, last);
+    const Slot slot(iserie, scale, 1, peak, geometry);
+    const std::int64_t picks[] = {1, std::min(low, high), std::max(low, high), last};
     std::int64_t previous = -1;
     for (const std::int64_t v : picks)
         if (v != previous) {
-            points[count++] = v == 1 ? first : v == last ? end : slot.Pixel(v);
+            period.samples[period.count] = v;
+            period.offsets[period.count] = scale.SampleOffset(v);
+            period.heights[period.count] = slot.Pixel(v).y();
+            ++period.count;
             previous = v;
         }
-    return count;
+    return period;
+}
+
+bool AddOneColumnSlot(const OneColumnPeriod& period, const PlotScale& scale, std::int32_t k,
+                      const PlotGeometry& geometry, ColumnReduction& into)
+{
+    if (period.count == 0)
+        return false;
+    // Slot::X and Slot::Pixel in the same operations: the abscissa through single precision, as the trace is drawn.
+    const double left = scale.SlotLeft(k);
+    const auto abscissa = [&](int p) {
+        return UserToPixelX(static_cast<qreal>(static_cast<float>(left + period.offsets[p])), geometry);
+    };
+    const int lastPoint = period.count - 1;
+    const QPointF first(abscissa(0), period.heights[0]), last(abscissa(lastPoint), period.heights[lastPoint]);
+    // Columns never fall with the sample: the first and the last point in one column hold the whole slot there.
+    const qreal ratio = geometry.devicePixelRatio;
+    if (std::floor(first.x() * ratio) != std::floor(last.x() * ratio))
+        return false;
+    into.Add(first);
+    for (int p = 1; p < lastPoint; ++p) {
+        // A point the reduction does not keep is only counted, and the last point takes its place: any abscissa in
+        // the column leaves the reduction the same, so the slot's last one spares working it out.
+        const QPointF guess(last.x(), period.heights[p]);
+        into.Add(into.Keeps(guess) ? QPointF(abscissa(p), period.heights[p]) : guess);
+    }
+    into.Add(last);
+    return true;
 }
 
 QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,

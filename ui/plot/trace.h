@@ -18,19 +18,26 @@ namespace rlc {
 QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce = true);
 
-/// The first samples of the lowest and of the highest current among samples 1 to N + 1 of a period.
-struct PeriodExtremes {
-    std::int64_t low = 0, high = 0;
+/// What every slot that holds one period's samples with one peak draws alike where the slot falls in one pixel column:
+/// its first, lowest, highest and last sample (none twice), each one's offset in the slot and its height in pixels.
+struct OneColumnPeriod {
+    int count = 0; // 0 where the period has two samples or fewer, which are never reduced
+    std::int64_t samples[4] = {};
+    double offsets[4] = {};
+    qreal heights[4] = {};
 };
 
-/// Returns the extremes of samples 1 to N + 1 of `iserie`, which holds N + 2 or more (N >= 1).
-PeriodExtremes FindPeriodExtremes(std::span<const double> iserie, std::int32_t N);
+/// Returns what slots holding the period in `iserie` scaled by `peak` draw where they fall in one pixel column.
+OneColumnPeriod FindOneColumnPeriod(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                    const PlotGeometry& geometry);
 
-/// Writes into `points` the polyline SlotPolyline gives slot k, bit for bit, where more than two samples fall all in one
-/// pixel column, from the period's known extremes and without a scan; returns how many (2 to 4), or 0 for a slot that
-/// is not so (SlotPolyline then gives it).
-int OneColumnSlotPoints(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
-                        const PlotGeometry& geometry, const PeriodExtremes& extremes, QPointF (&points)[4]);
+class ColumnReduction;
+
+/// Adds to `into` the points SlotPolyline gives slot k, leaving it bit for bit as adding them one by one would, where
+/// the slot holds `period` and falls in one pixel column, without a scan; returns false, adding nothing, for a slot
+/// that is not so (SlotPolyline then gives it).
+bool AddOneColumnSlot(const OneColumnPeriod& period, const PlotScale& scale, std::int32_t k,
+                      const PlotGeometry& geometry, ColumnReduction& into);
 
 /// Returns the polylines of a steady-state graph, in pixels: the period in `iserie` drawn in each of the NP slots,
 /// all scaled by `peak`. Where the slots hold more samples than pixel columns they come as one polyline across the
@@ -59,6 +66,10 @@ public:
 
     /// Adds the next point.
     void Add(QPointF point);
+
+    /// Tells whether the point at height y in the same column as `point` would be kept if added, rather than only
+    /// counted and replaced as the last point by the next one.
+    bool Keeps(QPointF point) const;
 
     /// Returns the polyline of the points added so far, and starts again with none.
     QPolygonF Take();
