@@ -21,6 +21,10 @@
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
 #include "files/whole_file.h"
+#include "fit_batch.h"
+#include "plot/measured_overlay.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 
@@ -36,16 +40,17 @@ namespace {
 std::pair<FigureFormat, QByteArray> FigureTarget(const CommandLine& commandLine)
 {
     if (commandLine.pngFile)
-        return {FigureFormat::Png, TargetPath(*commandLine.pngFile)};
+        return {FigureFormat::Png, *commandLine.pngFile};
     if (commandLine.pdfFile)
-        return {FigureFormat::Pdf, TargetPath(*commandLine.pdfFile)};
-    return {FigureFormat::Svg, TargetPath(*commandLine.svgFile)};
+        return {FigureFormat::Pdf, *commandLine.pdfFile};
+    return {FigureFormat::Svg, *commandLine.svgFile};
 }
 
 // Draws the graph asked for into a plot area of the plot window's size, with no window around it, and saves it.
 // `failed` is the flag the fault reporter sets while the graph runs; a steady state already computed is drawn from
 // `state` as it is.
-void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed)
+void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool computed, const bool& failed,
+                 const std::optional<MeasuredWaveform>& measured)
 {
     const auto [format, path] = FigureTarget(commandLine);
     const bool transient = *commandLine.graph == CommandLine::Graph::Transient;
@@ -76,6 +81,9 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     if (!drawn.slotPeaks.empty()) {
         if (const QString unstable = UnstableStepNote(drawn.description); !unstable.isEmpty())
             PrintError(unstable + QLatin1Char('\n'));
+        if (measured)
+            area.SetMeasuredPoints(MeasuredWaveformPoints(drawn, area.plotGeometry(), *measured),
+                                   MeasuredWaveformLegend(measured->shift));
         if (windowView) {
             if (commandLine.exact)
                 area.SetOverlay(ExactPolylines(drawn, area.plotGeometry()));
@@ -106,14 +114,62 @@ void DrawAndSave(SimulationState& state, const CommandLine& commandLine, bool co
     SaveFigureFile(*shown, drawn, nullptr, path, format, &extras);
 }
 
+// --misure's waveform aligned with the fields' circuit by a fit of the shift alone; nothing, with the exit status in
+// `status`, where the file cannot be read (2) or the shift cannot be found (1).
+std::optional<MeasuredWaveform> AlignedWaveform(const CommandLine& commandLine, int& status)
+{
+    QString why;
+    const std::optional<MeasurementTable> table = ReadMeasurementsFile(commandLine, why);
+    if (table && table->columns.kind != MeasurementKind::Waveform)
+        why = QFile::decodeName(*commandLine.measurementsFile) +
+              QCoreApplication::translate("rlc::CommandLine",
+                                          ": --grafico regime disegna una forma d'onda (t e valore), non una tabella "
+                                          "di risonanza");
+    if (!why.isEmpty()) {
+        PrintError(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
+        status = 2;
+        return std::nullopt;
+    }
+    FitSetup setup;
+    try {
+        setup.circuit = ReadCircuitParameters(commandLine.texts);
+    } catch (const Fault&) {
+        return MeasuredWaveform{}; // the graph's run tells the fields' fault, and draws nothing
+    }
+    setup.free = {};
+    setup.measuringResistor = commandLine.measuringResistor.value_or(setup.circuit.R);
+    const FitMeasurements measurements = MeasurementsForFit(*table);
+    try {
+        const FitResult result = FitCircuit(measurements, setup);
+        MeasuredWaveform waveform;
+        waveform.t = measurements.x;
+        for (const PeakCurrent& current : AsPeakCurrents(measurements, setup))
+            waveform.i.push_back(current.i);
+        waveform.shift = result.shift ? result.shift->value : 0.0;
+        return waveform;
+    } catch (const FitError& error) {
+        PrintError(QCoreApplication::translate("rlc::CommandLine", "rlc_circuit: le misure non si allineano: %1\n")
+                       .arg(QString::fromUtf8(error.what())));
+        status = 1;
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int RunBatch(const CommandLine& commandLine)
 {
     if (commandLine.resonance)
         return RunResonanceBatch(commandLine);
+    std::optional<MeasuredWaveform> measured;
+    if (commandLine.measurementsFile) {
+        int status = 0;
+        measured = AlignedWaveform(commandLine, status);
+        if (!measured)
+            return status;
+    }
     return RunComputeLine(commandLine, [&](SimulationState& state, bool computed, const bool& failed) {
-        DrawAndSave(state, commandLine, computed, failed);
+        DrawAndSave(state, commandLine, computed, failed, measured);
     });
 }
 

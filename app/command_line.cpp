@@ -5,10 +5,13 @@
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
 #include "resonance/resonance_curve.h"
+#include "io/study_file.h"
+#include "files/whole_file.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <QLocale>
 
@@ -27,7 +30,12 @@ const char* const kSynopsis =
     "rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "                 [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
+    "                 [--punti K] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
@@ -114,10 +122,45 @@ struct Options {
                                Tr::tr("Con --risonanza, i thread che calcolano i punti (predefinito: uno per "
                                       "processore)."),
                                QStringLiteral("T")};
+    QCommandLineOption csvIt{QStringLiteral("csv-it"),
+                             Tr::tr("Come --csv, ma per i fogli di calcolo in italiano: le celle separate da punti e "
+                                    "virgola, i decimali con la virgola."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption study{QStringLiteral("studio"),
+                             Tr::tr("Legge lo studio FILE (.rlcstudio) prima delle altre opzioni, che ne cambiano i "
+                                    "campi."),
+                             QStringLiteral("FILE")};
+    QCommandLineOption saveStudy{QStringLiteral("salva-studio"),
+                                 Tr::tr("Scrive in FILE lo studio di quanto è dato (campi, titolo, note, intervallo "
+                                        "della curva di risonanza) ed esce, senza calcolare."),
+                                 QStringLiteral("FILE")};
+    QCommandLineOption title{QStringLiteral("titolo"),
+                             Tr::tr("Il titolo dello studio, in cima a ogni figura."), QStringLiteral("TESTO")};
+    QCommandLineOption notes{QStringLiteral("note"),
+                             Tr::tr("Le note dello studio, sotto il titolo di ogni figura."), QStringLiteral("TESTO")};
     QCommandLineOption exact{QStringLiteral("esatto"),
                              Tr::tr("Con --calcola, scrive anche il picco della soluzione esatta del circuito, "
                                     "\"iserie di picco esatta\"; con --grafico, disegna la soluzione esatta in "
                                     "tratteggio blu sopra la curva rossa.")};
+
+    QCommandLineOption measurements{QStringLiteral("misure"),
+                                    Tr::tr("Legge le misure da FILE (CSV, con un'intestazione come \"f [Hz],VR [V]\" o "
+                                           "\"t [ms],I [A]\"): con --adatta vi adatta il circuito, con --risonanza "
+                                           "ne disegna i punti sulla curva, con --grafico regime la forma d'onda, "
+                                           "allineata al regime."),
+                                    QStringLiteral("FILE")};
+    QCommandLineOption fit{QStringLiteral("adatta"),
+                           Tr::tr("Adatta alle misure il circuito, con liberi i valori della lista fra E, R, L e C "
+                                  "separati da virgole (R se la lista manca), e scrive ognuno con la sua incertezza, "
+                                  "chi2/gdl, fris e Qris."),
+                           QStringLiteral("LISTA")};
+    QCommandLineOption measuringResistor{QStringLiteral("r-misura"),
+                                         Tr::tr("Con --misure, la resistenza ai cui capi si è misurata VR "
+                                                "(predefinita: il valore di R)."),
+                                         QStringLiteral("OHM")};
+    QCommandLineOption columns{QStringLiteral("colonne"),
+                               Tr::tr("Con --misure, le colonne di un file senza intestazione."),
+                               QStringLiteral("f,I|f,VR|t,I|t,VR")};
 
     explicit Options(QCommandLineParser& parser)
     {
@@ -127,8 +170,9 @@ struct Options {
                "Senza --calcola né --grafico apre la finestra principale, con i campi dati al posto dei testi "
                "iniziali."));
         for (const QCommandLineOption* option :
-             {&help, &version, &compute, &csv, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact, &resonance,
-              &from, &to, &points, &threads})
+             {&help, &version, &compute, &csv, &csvIt, &graph, &png, &svg, &pdf, &traces, &commonScale, &exact,
+              &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes, &measurements, &fit,
+              &measuringResistor, &columns})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -145,11 +189,16 @@ QString HelpText(const QCommandLineParser& parser, const QString& usage)
     QStringList lines = parser.helpText().split(QLatin1Char('\n'));
     if (!lines.isEmpty())
         lines.front() = usage;
+    // Qt writes a one-letter long option with one dash; the synopsis, and every other long option, have two.
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("  -a <F2>  ")))
+            line.replace(0, 11, QStringLiteral("  --a <F2> "));
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     lines << QString() << Tr::tr("Stato d'uscita:") << Tr::tr("  0   il comando è riuscito")
           << Tr::tr("  1   un errore del calcolo, con il messaggio che mostra la finestra,")
-          << Tr::tr("      o un file che non si può scrivere") << Tr::tr("  2   un argomento non valido");
+          << Tr::tr("      o un file che non si può scrivere, o un adattamento che non riesce")
+          << Tr::tr("  2   un argomento non valido, o un file di misure che non si legge");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -159,6 +208,10 @@ QString ReadFields(const QStringList& arguments, CommandLine& commandLine)
     QStringList seen;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals < 0 && argument.endsWith(QLatin1String(kStudyExtension.data(), kStudyExtension.size()),
+                                            Qt::CaseInsensitive))
+            continue; // the study, read before the fields
+
         const QString key = argument.left(equals);
         const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
                                         [&](const ParameterField& f) { return key == Text(f.name); });
@@ -198,9 +251,10 @@ QString ReadTraces(const QString& list, CommandLine::Traces& traces)
 QString ReadBatchOptions(const QCommandLineParser& parser, const Options& options, CommandLine& commandLine)
 {
     QString repeated; // the last option given more than once
-    for (const QCommandLineOption* option : {&options.csv, &options.graph, &options.png, &options.svg, &options.pdf,
-                                             &options.traces, &options.from, &options.to, &options.points,
-                                             &options.threads})
+    for (const QCommandLineOption* option :
+         {&options.csv, &options.csvIt, &options.graph, &options.png, &options.svg, &options.pdf, &options.traces,
+          &options.from, &options.to, &options.points, &options.threads, &options.study, &options.saveStudy,
+          &options.title, &options.notes})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
@@ -208,8 +262,10 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     commandLine.compute = parser.isSet(options.compute);
     commandLine.exact = parser.isSet(options.exact);
     commandLine.commonScale = parser.isSet(options.commonScale);
-    for (const auto& [option, file] : {std::pair{&options.csv, &commandLine.csvFile}, {&options.png, &commandLine.pngFile},
-                                       {&options.svg, &commandLine.svgFile}, {&options.pdf, &commandLine.pdfFile}}) {
+    for (const auto& [option, file] :
+         {std::pair{&options.csv, &commandLine.csvFile}, {&options.csvIt, &commandLine.csvItFile},
+          {&options.png, &commandLine.pngFile}, {&options.svg, &commandLine.svgFile},
+          {&options.pdf, &commandLine.pdfFile}, {&options.saveStudy, &commandLine.saveStudyFile}}) {
         if (!parser.isSet(*option))
             continue;
         *file = Bytes(parser.value(*option));
@@ -239,16 +295,44 @@ bool EndsWith(const QByteArray& name, const char* suffix)
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
+    if (c.saveStudyFile && (c.fitFree || c.measurementsFile))
+        return Tr::tr("--salva-studio esclude --misure e --adatta.");
+    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.csvFile || c.csvItFile || c.pngFile ||
+                            c.svgFile || c.pdfFile || c.exact || c.commonScale))
+        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i "
+                      "file che scrivono.");
+    if (c.saveStudyFile)
+        return {};
+    if (c.fitFree && !c.measurementsFile)
+        return Tr::tr("--adatta va usato con --misure.");
+    if (c.fitFree && (c.compute || c.graph || c.resonance))
+        return Tr::tr("--adatta esclude --calcola, --grafico e --risonanza.");
+    if ((c.measuringResistor || c.columns) && !c.measurementsFile)
+        return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
+    if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
+        return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
+    if (c.fitFree) {
+        if (c.csvFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --png, --svg, --pdf ed "
+                          "--esatto.");
+        return {};
+    }
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
     if (c.commonScale && c.graph != CommandLine::Graph::Transient)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
+            int{c.pdfFile == "-"} >
+        1)
+        return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
     if (c.resonance)
         return {};
     if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola o con --risonanza.");
+    if (c.csvItFile && !c.compute)
+        return Tr::tr("--csv-it va usato con --calcola o con --risonanza.");
     if (!c.graph && (c.pngFile || c.svgFile || c.pdfFile))
         return Tr::tr("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
     if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
@@ -271,6 +355,57 @@ QString CheckCombination(const CommandLine& c)
     return {};
 }
 
+// Reads --misure and the options that go with it; returns why they are refused, or an empty text.
+QString ReadMeasurementOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    for (const QCommandLineOption* option : {&options.measurements, &options.fit, &options.measuringResistor,
+                                             &options.columns})
+        if (parser.values(*option).size() > 1)
+            return Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
+    if (parser.isSet(options.measurements)) {
+        c.measurementsFile = Bytes(parser.value(options.measurements));
+        if (c.measurementsFile->isEmpty())
+            return Tr::tr("il nome del file di --misure è vuoto.");
+    }
+    if (parser.isSet(options.fit)) {
+        const QString list = parser.value(options.fit);
+        c.fitFree = ParseFitParameters(list.toStdString());
+        if (!c.fitFree)
+            return Tr::tr("--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non %1.").arg(Quoted(list));
+    }
+    if (parser.isSet(options.measuringResistor)) {
+        const QString text = parser.value(options.measuringResistor);
+        try {
+            c.measuringResistor = ParseNumber(text.toStdString(), "--r-misura");
+        } catch (const Fault& fault) {
+            return Tr::tr("--r-misura vuole una resistenza in ohm: %1").arg(QString::fromUtf8(fault.what()));
+        }
+        if (!(*c.measuringResistor > 0.0))
+            return Tr::tr("--r-misura vuole una resistenza sopra zero, non %1.").arg(Quoted(text));
+    }
+    if (parser.isSet(options.columns)) {
+        const QString text = parser.value(options.columns);
+        c.columns = ParseMeasurementColumns(text.toStdString());
+        if (!c.columns)
+            return Tr::tr("--colonne vuole f,I, f,VR, t,I o t,VR, non %1.").arg(Quoted(text));
+    }
+    return {};
+}
+
+// "--adatta" with no list before another option, a field or the end means R: the parser wants a value, so it gets one.
+QStringList WithFitList(QStringList arguments)
+{
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        if (arguments[k] != QLatin1String("--adatta") && arguments[k] != QLatin1String("-adatta"))
+            continue;
+        const bool listFollows = k + 1 < arguments.size() && !arguments[k + 1].startsWith(QLatin1Char('-')) &&
+                                 !arguments[k + 1].contains(QLatin1Char('='));
+        if (!listFollows)
+            arguments.insert(k + 1, QStringLiteral("R"));
+    }
+    return arguments;
+}
+
 // Why the parser refused the arguments, with what the user wrote quoted as every other message quotes it.
 QString ParserError(const QCommandLineParser& parser)
 {
@@ -281,14 +416,16 @@ QString ParserError(const QCommandLineParser& parser)
 }
 
 // A bound of the curve's range: a number, with an SI prefix if any, above zero.
-QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& option, std::optional<double>& bound)
+// Where the option is not given, the study's text for it, if any, is read the same way.
+QString ReadBound(const QCommandLineParser& parser, const QCommandLineOption& option, const std::string& studyText,
+                  std::optional<double>& bound)
 {
-    if (!parser.isSet(option))
+    if (!parser.isSet(option) && studyText.empty())
         return {};
-    const QString text = parser.value(option);
+    const QString text = parser.isSet(option) ? parser.value(option) : QString::fromStdString(studyText);
     const QString name = option.names().back();
     try {
-        bound = ParseNumber(text.toStdString(), ("--" + name).toStdString());
+        bound = ParseNumber(Bytes(text).toStdString(), ("--" + name).toStdString());
     } catch (const Fault& fault) {
         return Tr::tr("--%1 vuole una frequenza in Hz: %2").arg(name, QString::fromUtf8(fault.what()));
     }
@@ -314,29 +451,34 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
     c.resonance = parser.isSet(options.resonance);
     const bool anyGiven = parser.isSet(options.from) || parser.isSet(options.to) || parser.isSet(options.points) ||
                           parser.isSet(options.threads);
+    if (c.saveStudyFile && !c.resonance) {
+        // The study keeps the range as the resonance window's fields would hold it, to be read when it opens.
+        if (parser.isSet(options.threads))
+            return Tr::tr("--thread va usato con --risonanza.");
+        for (const auto& [option, text] : {std::pair{&options.from, &c.study.resonance.from},
+                                           {&options.to, &c.study.resonance.to},
+                                           {&options.points, &c.study.resonance.points}})
+            if (parser.isSet(*option))
+                *text = Bytes(parser.value(*option)).toStdString();
+        return {};
+    }
     if (!c.resonance)
         return anyGiven ? Tr::tr("--da, --a, --punti e --thread vanno usati con --risonanza.") : QString();
-    if (QString why = ReadBound(parser, options.from, c.from); !why.isEmpty())
+    if (QString why = ReadBound(parser, options.from, c.study.resonance.from, c.from); !why.isEmpty())
         return why;
-    if (QString why = ReadBound(parser, options.to, c.to); !why.isEmpty())
+    if (QString why = ReadBound(parser, options.to, c.study.resonance.to, c.to); !why.isEmpty())
         return why;
     c.points = kDefaultResonancePoints;
-    if (parser.isSet(options.points)) {
-        const QString text = parser.value(options.points);
-        bool ok = false;
-        const qlonglong points = text.toLongLong(&ok);
-        if (!ok || points < 2)
-            return Tr::tr("--punti vuole un numero intero di punti, almeno 2, non %1.").arg(Quoted(text));
+    if (parser.isSet(options.points) || !c.study.resonance.points.empty()) {
+        // The count rule and the memory check of the window's "punti", with its texts.
+        const QString text = parser.isSet(options.points) ? parser.value(options.points)
+                                                          : QString::fromStdString(c.study.resonance.points);
         try {
-            if (points > std::numeric_limits<std::int32_t>::max())
-                throw Fault(FaultKind::OutOfMemory, "per " + text.toStdString() + " punti.");
-            // Each point's frequency and its three peaks, before any worker's buffers.
-            CheckMemory(static_cast<std::uint64_t>(points) * (sizeof(double) + sizeof(SweepPoint)),
-                        "i punti della curva di risonanza", " (" + text.toStdString() + " punti). Ridurre i punti.");
+            c.points = ParseCount(Bytes(text).toStdString(), "punti", 2);
+            CheckSweepPointsMemory(static_cast<std::uint64_t>(c.points));
         } catch (const Fault& fault) {
-            return Tr::tr("--punti %1 è troppo: %2").arg(text, QString::fromUtf8(fault.what()));
+            return Tr::tr("--punti: %1").arg(QString::fromUtf8(fault.what()));
         }
-        c.points = static_cast<std::int32_t>(points);
     }
     if (parser.isSet(options.threads)) {
         const QString text = parser.value(options.threads);
@@ -346,6 +488,55 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
             return Tr::tr("--thread vuole un numero intero di thread da 1 a %1, non %2.").arg(kMaxThreads).arg(Quoted(text));
         c.threads = static_cast<unsigned>(threads);
     }
+    return {};
+}
+
+// Reads the study --studio or a name ending in .rlcstudio gives, before the fields, and --titolo and --note over it;
+// returns why they are refused, or an empty text.
+QString ReadStudyOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    std::optional<QString> named;
+    if (parser.isSet(options.study))
+        named = parser.value(options.study);
+    for (const QString& argument : parser.positionalArguments()) {
+        if (argument.contains(QLatin1Char('=')) ||
+            !argument.endsWith(QLatin1String(kStudyExtension.data(), kStudyExtension.size()), Qt::CaseInsensitive))
+            continue;
+        if (named)
+            return Tr::tr("si può leggere un solo studio, non anche %1.").arg(Quoted(argument));
+        named = argument;
+    }
+    if (named) {
+        c.studyFile = Bytes(*named);
+        if (c.studyFile->isEmpty())
+            return Tr::tr("il nome del file di --studio è vuoto.");
+        QFile file(QFile::decodeName(*c.studyFile));
+        StudyError error;
+        std::optional<Study> study;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error.message = file.errorString().toStdString();
+        } else {
+            const QByteArray bytes = file.read(static_cast<qint64>(kStudyMaxBytes) + 1);
+            study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+        }
+        if (!study)
+            return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
+                .arg(DisplayFileName(*c.studyFile), QString::fromStdString(error.message));
+        c.study = *study;
+        c.texts = c.study.fields;
+        // A graph's figure shows what the study's plot window shows, where the options do not say otherwise.
+        if (c.graph && !parser.isSet(options.traces))
+            c.traces = {c.study.view.traceVC, c.study.view.traceVL, c.study.view.traceE};
+        c.exact = c.exact || (c.graph && c.study.view.exactSolution);
+        c.commonScale = c.commonScale || (c.graph == CommandLine::Graph::Transient && c.study.view.commonScale);
+    }
+    if (parser.isSet(options.title))
+        c.study.title = Bytes(parser.value(options.title)).toStdString();
+    if (parser.isSet(options.notes))
+        c.study.notes = Bytes(parser.value(options.notes)).toStdString();
+    if ((parser.isSet(options.title) || parser.isSet(options.notes)) && !c.saveStudyFile && !c.graph &&
+        !parser.isSet(options.resonance) && !named)
+        return Tr::tr("--titolo e --note vanno usati con --salva-studio, --grafico o --risonanza.");
     return {};
 }
 
@@ -380,7 +571,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     const Options options(parser);
     commandLine.help = HelpText(parser, commandLine.usage);
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(WithFitList(arguments))) {
         commandLine.error = ParserError(parser);
         return commandLine;
     }
@@ -394,15 +585,23 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     }
     commandLine.error = ReadBatchOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadStudyOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadResonanceOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadMeasurementOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
+    commandLine.study.fields = commandLine.texts;
     if (commandLine.error.isEmpty())
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckRange(commandLine);
-    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance))
+    if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance ||
+                                        commandLine.fitFree))
         commandLine.action = CommandLine::Action::Batch;
+    if (commandLine.error.isEmpty() && commandLine.saveStudyFile)
+        commandLine.action = CommandLine::Action::SaveStudy;
     return commandLine;
 }
 

@@ -2,12 +2,16 @@
 
 // The program's arguments read into what they ask for: the action, the fields' texts and the files to write.
 
+#include "analysis/circuit_fit.h"
 #include "core/circuit_parameters.h"
+#include "io/measurement_table.h"
+#include "io/study_file.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -15,7 +19,7 @@ namespace rlc {
 
 /// What the program's arguments ask for.
 struct CommandLine {
-    enum class Action { Window, Help, Version, Batch };
+    enum class Action { Window, Help, Version, Batch, SaveStudy };
     enum class Graph { SteadyState, Transient };
 
     Action action = Action::Window;
@@ -32,11 +36,28 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    std::optional<QByteArray> measurementsFile; // --misure, the name's bytes as given
+    std::optional<std::array<bool, 4>> fitFree;  // --adatta: E, R, L, C
+    std::optional<double> measuringResistor;     // --r-misura, ohm; R's value when not given
+    std::optional<MeasurementColumns> columns;   // --colonne, for a file without a header
+    std::optional<QByteArray> csvItFile; // --csv-it: the same CSV for spreadsheets set to Italian
+    std::optional<QByteArray> studyFile; // --studio, or a name ending in .rlcstudio among the fields
+    std::optional<QByteArray> saveStudyFile; // --salva-studio
+    Study study;                     // the study read, or the defaults; with --titolo and --note in its place
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty
     QString usage;                   // the synopsis line
     QString help;                    // the whole --help text
+
+    /// Tells whether one of the files is "-", standard output, which then carries that file alone.
+    bool WritesStandardOutput() const
+    {
+        for (const std::optional<QByteArray>* file : {&csvFile, &csvItFile, &pngFile, &svgFile, &pdfFile})
+            if (*file == "-")
+                return true;
+        return false;
+    }
 };
 
 /// Reads the arguments as the bytes argv holds (the program's name first) under a running QCoreApplication; sets

@@ -4,10 +4,12 @@
 #include "windows/main_window.h"
 #include "simulation/simulation_state.h"
 #include "standard_streams.h"
+#include "study_batch.h"
 #include "files/whole_file.h"
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,10 @@ int main(int argc, char* argv[])
         }
         return rlc::CloseStandardOutput(rlc::RunBatch(commandLine));
     }
+    case rlc::CommandLine::Action::SaveStudy: {
+        QCoreApplication core(argc, argv);
+        return rlc::CloseStandardOutput(rlc::SaveStudy(commandLine));
+    }
     case rlc::CommandLine::Action::Window:
         break;
     }
@@ -111,6 +117,9 @@ int main(int argc, char* argv[])
 
     rlc::SimulationState state;
     rlc::MainWindow form1(state);
+    // The command line read the study already: a file it could not read was a bad argument.
+    if (commandLine.studyFile)
+        form1.study().Open(QFile::decodeName(*commandLine.studyFile));
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();

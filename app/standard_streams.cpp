@@ -68,9 +68,4 @@ int CloseStandardOutput(int status)
     return 1;
 }
 
-QByteArray TargetPath(const QByteArray& fileName)
-{
-    return fileName == "-" ? QByteArrayLiteral("/dev/stdout") : fileName;
-}
-
 } // namespace rlc

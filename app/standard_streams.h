@@ -11,9 +11,6 @@ namespace rlc {
 /// closed is held by /dev/null opened the other way round, so that using it still fails as on a closed descriptor.
 void HoldStandardDescriptors();
 
-/// Returns the path a file argument writes to: "-" names standard output, reached through the program's own descriptor.
-QByteArray TargetPath(const QByteArray& fileName);
-
 /// Writes `text` on standard output, remembering the first failure for CloseStandardOutput.
 void PrintOut(const QString& text);
 

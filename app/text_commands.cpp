@@ -1,6 +1,7 @@
 #include "text_commands.h"
 
 #include "command_line.h"
+#include "fit_batch.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "export/csv_file.h"
@@ -8,10 +9,12 @@
 #include "simulation/exact_solution.h"
 #include "simulation/period_log.h"
 #include "standard_streams.h"
+#include "study_batch.h"
 #include "text/message_report.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -48,7 +51,7 @@ private:
     FaultReporter m_previous;
 };
 
-// The three results; on standard error when standard output carries the CSV, so that the CSV is all it carries.
+// The three results; on standard error when standard output carries a file, so that the file is all it carries.
 void PrintResults(const SimulationState& state, bool onStandardError)
 {
     const ResultTexts results = FormatResults(state);
@@ -81,22 +84,27 @@ void PrintExactPeak(const SimulationState& state, bool onStandardError)
 QString Scientific(double value, NumberFormat format) { return QString::fromStdString(FormatNumber(value, format)); }
 
 // "1.4022E+02 Hz", or why the edge has no value.
-QString EdgeText(const BandEdge& edge, bool below)
+QString EdgeText(const BandEdge& edge)
 {
     if (edge.f)
         return Scientific(*edge.f, NumberFormat::Scientific4) + QStringLiteral(" Hz");
     if (edge.beyondRange)
-        return below ? Tr::tr("sotto l'intervallo") : Tr::tr("sopra l'intervallo");
+        return edge.aboveRange ? Tr::tr("sopra l'intervallo") : Tr::tr("sotto l'intervallo");
     return Tr::tr("non determinata");
 }
 
-void PrintFigures(const ResonanceCurve& curve)
+// The four lines, on standard error when standard output carries a file, so that the file is all it carries.
+void PrintFigures(const ResonanceCurve& curve, bool onStandardError)
 {
     const ResonanceAnalysis& a = curve.analysis;
     const QString q = a.measuredQ ? Scientific(*a.measuredQ, NumberFormat::Scientific2) : Tr::tr("non determinato");
-    PrintOut(Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
-                 .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1, true),
-                      EdgeText(a.f2, false), q));
+    const QString lines = Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
+                              .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1),
+                                   EdgeText(a.f2), q);
+    if (onStandardError)
+        PrintError(lines);
+    else
+        PrintOut(lines);
 }
 
 bool AnyFigure(const CommandLine& c) { return c.pngFile || c.svgFile || c.pdfFile; }
@@ -107,15 +115,17 @@ int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(comma
 
 // Every command that writes only text or CSV; a new one joins here with the arguments it takes.
 constexpr TextCommand kTextCommands[] = {
-    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c); }, RunResonance},
+    {[](const CommandLine& c) { return c.fitFree.has_value(); }, RunFitBatch},
+    {[](const CommandLine& c) { return c.resonance && !AnyFigure(c) && !c.measurementsFile; }, RunResonance},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
+    {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},
 };
 
 } // namespace
 
 const TextCommand* FindTextCommand(const CommandLine& commandLine)
 {
-    if (commandLine.action != CommandLine::Action::Batch)
+    if (commandLine.action != CommandLine::Action::Batch && commandLine.action != CommandLine::Action::SaveStudy)
         return nullptr;
     for (const TextCommand& command : kTextCommands)
         if (command.takes(commandLine))
@@ -141,10 +151,10 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     bool computed = false;
     if (commandLine.compute && ComputeValuesWith(CommandLineRunner(), state, commandLine.texts)) {
         computed = true;
-        PrintResults(state, commandLine.csvFile == "-");
+        PrintResults(state, commandLine.WritesStandardOutput());
         if (commandLine.exact)
-            PrintExactPeak(state, commandLine.csvFile == "-");
-        if (commandLine.csvFile) {
+            PrintExactPeak(state, commandLine.WritesStandardOutput());
+        if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             std::optional<ExactSolution> exact;
             if (commandLine.exact) {
@@ -157,11 +167,14 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
                 }
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
-            WriteCsvFileWith(CommandLineRunner(), nullptr, TargetPath(*commandLine.csvFile), columnBytes,
-                             [&](const TextSink& sink, const ProgressCallback& progress) {
-                                 WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
-                                                     exact ? &*exact : nullptr);
-                             });
+            const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
+                WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                                    exact ? &*exact : nullptr);
+            };
+            for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
+                                                {&commandLine.csvItFile, CsvDialect::Italian}})
+                if (*file)
+                    WriteCsvFileWith(CommandLineRunner(), nullptr, **file, columnBytes, produce, dialect);
         }
     }
     if (figure && !messages.failed() && !InterruptRequested() && commandLine.graph && (computed || !commandLine.compute))
@@ -184,14 +197,23 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
         const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
         curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
     });
+    bool unsimulated = false;
     if (curve) {
-        PrintFigures(*curve);
+        PrintFigures(*curve, commandLine.WritesStandardOutput());
+        if (const QString note = MissingPointsNote(*curve); !note.isEmpty())
+            PrintError(note + QLatin1Char('\n'));
+        // The exact curve alone is no resonance curve of the simulation: a run with no point simulated has failed.
+        const std::vector<SweepPoint>& points = curve->sweep.points;
+        unsimulated = std::none_of(points.begin(), points.end(),
+                                   [](const SweepPoint& point) { return point.simulated.has_value(); });
         if (commandLine.csvFile)
-            ExportResonanceCsv(curve->sweep, nullptr, TargetPath(*commandLine.csvFile));
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvFile);
+        if (commandLine.csvItFile)
+            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
         if (figures)
             figures(*curve);
     }
-    return messages.failed() ? kFailed : 0;
+    return messages.failed() || unsimulated ? kFailed : 0;
 }
 
 } // namespace rlc

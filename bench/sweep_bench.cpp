@@ -1,6 +1,7 @@
 // The resonance sweep on every core against the same points on one worker, side by side in one loop against one point
-// at a time, one point against one RunSteadyState, and 10,000 points on one worker each stopping at its first repeated
-// period-start state against Brent's method alone, which finds the repeat later.
+// at a time, one point against one RunSteadyState, 10,000 points on one worker each stopping at its first repeated
+// period-start state against Brent's method alone, which finds the repeat later; and how long a cancel takes to end a
+// sweep on each path.
 
 #include "core/circuit_parameters.h"
 #include "simulation/period_stepper.h"
@@ -11,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,6 +86,47 @@ void BM_RunSteadyState(benchmark::State& state)
         benchmark::DoNotOptimize(rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), buffers));
 }
 
+// From a cancel asked while every worker is stepping to the sweep's end: the progress callback answers it as the
+// progress dialog's "Annulla" does. Points of a billion steps and more, none of which a cancel lets finish. `N` picks
+// the path: up to 65536 the four lanes, above it RunSteadyState on each point.
+void CancelLatency(benchmark::State& state, unsigned workers, std::int32_t N)
+{
+    rlc::CircuitParameters p = DefaultCircuit();
+    p.R = 0.25; // Q = 400: no period repeats within the run, so nothing ends it early
+    p.N = N;
+    p.NP = 100;
+    const std::vector<double> frequencies = rlc::LogSpacedFrequencies(150.0, 170.0, static_cast<std::int32_t>(8 * workers));
+    double worst = 0.0;
+    for (auto _ : state) {
+        std::atomic<bool> cancel = false;
+        std::chrono::steady_clock::time_point asked;
+        std::thread annulla([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            asked = std::chrono::steady_clock::now();
+            cancel.store(true);
+        });
+        try {
+            rlc::RunResonanceSweep(p, frequencies, workers, [&](double, std::int64_t) { return !cancel.load(); });
+        } catch (const rlc::Cancelled&) {
+        }
+        const auto ended = std::chrono::steady_clock::now();
+        annulla.join();
+        const double latency = std::chrono::duration<double>(ended - asked).count();
+        worst = std::max(worst, latency);
+        state.SetIterationTime(latency);
+    }
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["workers"] = workers;
+}
+
+void BM_CancelOneWorkerLanes(benchmark::State& state) { CancelLatency(state, 1, 65536); }
+
+void BM_CancelAllWorkersLanes(benchmark::State& state) { CancelLatency(state, rlc::DefaultWorkerCount(), 65536); }
+
+void BM_CancelOneWorkerApart(benchmark::State& state) { CancelLatency(state, 1, 100000); }
+
+void BM_CancelAllWorkersApart(benchmark::State& state) { CancelLatency(state, rlc::DefaultWorkerCount(), 100000); }
+
 // Five repetitions, their aggregates only: the ratios are of medians.
 void Repeated(benchmark::internal::Benchmark* b)
 {
@@ -96,6 +141,10 @@ BENCHMARK(BM_RunSteadyState)->Apply(Repeated);
 BENCHMARK(BM_SweepOnePoint)->Apply(Repeated);
 BENCHMARK(BM_SweepFirstRepeat)->Apply(Repeated);
 BENCHMARK(BM_SweepBrentReference)->Apply(Repeated);
+BENCHMARK(BM_CancelOneWorkerLanes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CancelAllWorkersLanes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CancelOneWorkerApart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CancelAllWorkersApart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 
@@ -105,7 +154,7 @@ int main(int argc, char** argv)
     const unsigned workers = rlc::DefaultWorkerCount();
     std::printf("targets: BM_SweepAllWorkers / BM_SweepOneWorker at most 1 / (0.8 × %u) = %.4g;"
                 " BM_SweepOnePoint / BM_RunSteadyState at most 1.2; BM_SweepFirstRepeat / BM_SweepBrentReference at most"
-                " 1 / 1.3 = 0.7692\n",
+                " 1 / 1.3 = 0.7692; each BM_Cancel under 100 ms (worst_ms)\n",
                 workers, 1.0 / (0.8 * workers));
     rlc::bench::RatioReporter reporter(
         {{"BM_SweepAllWorkers", "BM_SweepOneWorker"},

@@ -6,6 +6,9 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6svg6 fonts-liberation qt6-translations-l10n
+    # The fit's least squares (Levenberg–Marquardt) and dense algebra, header-only, for the program and the page.
+    libeigen3-dev
+    nlohmann-json3-dev
 )
 if [[ "${RLC_TEST_DEPS:-0}" == 1 ]]; then
     packages+=(desktop-file-utils appstream dpkg-dev file locales-all lintian)

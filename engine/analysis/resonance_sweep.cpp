@@ -26,10 +26,12 @@ namespace rlc {
 
 namespace {
 
-constexpr auto kProgressInterval = std::chrono::milliseconds(20); // the caller hears of progress, and can cancel, this often
+constexpr auto kProgressInterval = std::chrono::milliseconds(5); // the caller hears of progress, and can cancel, this often
 constexpr double kResonanceRegion = 2.0; // the main peak is sought between fris / 2 and 2 fris, clear of fris / 3
 constexpr int kMaxIterations = 200;      // bisections and golden sections stop well before this, at the double's grain
 constexpr double kInverseGolden = 0.6180339887498949;
+constexpr std::size_t kRegionGrid = 65;   // the main peak's first look: steps of 2.2 % over fris / 2 to 2 fris
+constexpr double kEdgeStep = 1.022;      // the walk to a band edge steps no farther, so it crosses no second edge
 constexpr int kLanes = 4;                                     // circuits stepped side by side: their chains overlap
 constexpr std::int32_t kMaxLaneN = 1 << 16;                   // a period of every lane stays well under a millisecond
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between polls
@@ -483,20 +485,88 @@ double BisectExact(const CircuitParameters& p, double outside, double inside, do
     return (outside + inside) / 2.0;
 }
 
-// Walks from the peak by `step` (±1) to the first point below `level` and bisects between it and the last one above.
-BandEdge FindBandEdge(const ResonanceSweep& sweep, std::ptrdiff_t from, std::ptrdiff_t step, double fPeak, double level)
+// The edge at f, where the exact curve crosses the level: its value where the sweep's range holds it, else its side.
+BandEdge EdgeAt(const ResonanceSweep& sweep, double f)
+{
+    const double lowest = sweep.points.front().f, highest = sweep.points.back().f;
+    if (f >= lowest && f <= highest)
+        return {f, false, false};
+    return {std::nullopt, true, f > highest};
+}
+
+// Walks the exact curve from the maximum at fPeak by `direction` (-1 down, +1 up), over the sweep's points and steps of
+// kEdgeStep between them, to the first frequency below `level`, and bisects between it and the last one above. The
+// walk ends at the range's end on that side: the curve stays above the level there, and the edge is beyond it.
+BandEdge FindBandEdge(const ResonanceSweep& sweep, double fPeak, int direction, double level)
 {
     const std::vector<SweepPoint>& points = sweep.points;
+    const bool down = direction < 0;
+    const double end = down ? points.front().f : points.back().f;
+    if (down ? fPeak <= end : fPeak >= end)
+        return {std::nullopt, true, !down}; // the band's edge on this side is past the range's end
+    // The sweep's first point strictly beyond fPeak on this side.
+    std::ptrdiff_t next = down ? std::lower_bound(points.begin(), points.end(), fPeak,
+                                                  [](const SweepPoint& point, double f) { return point.f < f; }) -
+                                     points.begin() - 1
+                               : std::upper_bound(points.begin(), points.end(), fPeak,
+                                                  [](double f, const SweepPoint& point) { return f < point.f; }) -
+                                     points.begin();
     double inside = fPeak;
-    for (std::ptrdiff_t j = from; j >= 0 && j < std::ssize(points); j += step) {
-        const SweepPoint& point = points[static_cast<std::size_t>(j)];
-        if (!point.exact)
+    for (;;) {
+        double candidate = down ? inside / kEdgeStep : inside * kEdgeStep;
+        if (next >= 0 && next < std::ssize(points)) {
+            const double f = points[static_cast<std::size_t>(next)].f;
+            candidate = down ? std::max(candidate, f) : std::min(candidate, f);
+        }
+        candidate = down ? std::max(candidate, end) : std::min(candidate, end);
+        while (next >= 0 && next < std::ssize(points) &&
+               (down ? points[static_cast<std::size_t>(next)].f >= candidate
+                     : points[static_cast<std::size_t>(next)].f <= candidate))
+            next += direction;
+        const std::optional<double> g = ExactAt(sweep.parameters, candidate);
+        if (!g)
             return {};
-        if (*point.exact < level)
-            return {BisectExact(sweep.parameters, point.f, inside, level), false};
-        inside = point.f;
+        if (*g < level)
+            return EdgeAt(sweep, BisectExact(sweep.parameters, candidate, inside, level));
+        if (candidate == end)
+            return {std::nullopt, true, !down};
+        inside = candidate;
     }
-    return {std::nullopt, true};
+}
+
+// The exact curve's maximum between fris / kResonanceRegion and fris · kResonanceRegion, wherever the sweep's range
+// lies: the best of a log-spaced grid there and of the sweep's own points there, refined between its neighbours.
+std::optional<std::pair<double, double>> ResonanceMaximum(const ResonanceSweep& sweep)
+{
+    const double fris = sweep.resonance.fris;
+    const double lo = fris / kResonanceRegion, hi = fris * kResonanceRegion;
+    std::array<double, kRegionGrid> grid{};
+    std::optional<std::size_t> best;
+    std::array<std::optional<double>, kRegionGrid> values{};
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        grid[k] = lo * std::pow(hi / lo, static_cast<double>(k) / (kRegionGrid - 1));
+        values[k] = ExactAt(sweep.parameters, grid[k]);
+        if (values[k] && (!best || *values[k] > *values[*best]))
+            best = k;
+    }
+    // The sweep's points keep their exact peaks: the best of them may stand nearer the maximum than the grid's.
+    const std::vector<SweepPoint>& points = sweep.points;
+    std::optional<std::size_t> bestPoint;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (points[k].exact && points[k].f > lo && points[k].f < hi &&
+            (!bestPoint || *points[k].exact > *points[*bestPoint].exact))
+            bestPoint = k;
+    if (bestPoint && (!best || *points[*bestPoint].exact > *values[*best])) {
+        const std::size_t k = *bestPoint;
+        const double below = k > 0 ? std::max(points[k - 1].f, lo) : lo;
+        const double above = k + 1 < points.size() ? std::min(points[k + 1].f, hi) : hi;
+        return MaximiseExact(sweep.parameters, below, above, {points[k].f, *points[k].exact});
+    }
+    if (!best)
+        return std::nullopt;
+    const std::size_t k = *best;
+    return MaximiseExact(sweep.parameters, grid[k == 0 ? 0 : k - 1], grid[std::min(k + 1, grid.size() - 1)],
+                         {grid[k], *values[k]});
 }
 
 std::vector<FaultedRange> FaultedRanges(const std::vector<SweepPoint>& points,
@@ -537,6 +607,20 @@ std::optional<std::size_t> LocalMaximum(const std::vector<SweepPoint>& points, d
 
 } // namespace
 
+std::uint64_t SweepPointsBytes(std::uint64_t count) noexcept
+{
+    constexpr std::uint64_t kDrawnPerPoint = 3 * 2 * sizeof(double); // a point of each curve, in the drawing's coordinates
+    constexpr std::uint64_t kPerPoint = sizeof(double) + sizeof(SweepPoint) + kDrawnPerPoint;
+    return count > std::numeric_limits<std::uint64_t>::max() / kPerPoint ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : count * kPerPoint;
+}
+
+void CheckSweepPointsMemory(std::uint64_t count)
+{
+    CheckMemory(SweepPointsBytes(count), "i punti della curva di risonanza",
+                " (" + std::to_string(count) + " punti). Ridurre i punti.");
+}
+
 unsigned DefaultWorkerCount() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count)
@@ -547,8 +631,7 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
     if (count < 2)
         throw Fault(FaultKind::InvalidArgument, "nei punti della curva di risonanza: ne servono almeno 2 (" +
                                                     std::to_string(count) + ").");
-    CheckMemory(static_cast<std::uint64_t>(count) * sizeof(double), "le frequenze della curva di risonanza",
-                " (" + std::to_string(count) + " punti). Ridurre i punti.");
+    CheckSweepPointsMemory(static_cast<std::uint64_t>(count));
     std::vector<double> frequencies(static_cast<std::size_t>(count));
     // In logarithms, so that no ratio of the bounds can overflow.
     const double logFrom = std::log(from), span = std::log(to) - logFrom;
@@ -602,31 +685,16 @@ ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep)
     analysis.simulatedFaults = FaultedRanges(points, &SweepPoint::simulatedFault);
     analysis.exactFaults = FaultedRanges(points, &SweepPoint::exactFault);
 
-    std::optional<std::size_t> top;
-    for (std::size_t k = 0; k < points.size(); ++k)
-        if (points[k].exact && points[k].f >= fris / kResonanceRegion && points[k].f <= fris * kResonanceRegion &&
-            (!top || *points[k].exact > *points[*top].exact))
-            top = k;
-    if (top) {
-        const std::size_t k = *top;
-        std::pair<double, double> peak{points[k].f, *points[k].exact};
-        if (k > 0 && k + 1 < points.size())
-            peak = MaximiseExact(sweep.parameters, points[k - 1].f, points[k + 1].f, peak);
-        analysis.fPeak = peak.first;
-        analysis.exactPeak = peak.second;
-        const double level = peak.second / std::numbers::sqrt2;
-        // The first points on either side of the refined maximum, which may lie either side of point k.
-        const auto above = std::upper_bound(points.begin(), points.end(), peak.first,
-                                            [](double f, const SweepPoint& point) { return f < point.f; });
-        const std::ptrdiff_t firstAbove = above - points.begin();
-        std::ptrdiff_t lastBelow = firstAbove - 1;
-        if (lastBelow >= 0 && points[static_cast<std::size_t>(lastBelow)].f == peak.first)
-            --lastBelow;
-        analysis.f1 = FindBandEdge(sweep, lastBelow, -1, peak.first, level);
-        analysis.f2 = FindBandEdge(sweep, firstAbove, +1, peak.first, level);
-        if (analysis.f1.f && analysis.f2.f && *analysis.f2.f > *analysis.f1.f)
-            analysis.measuredQ = fris / (*analysis.f2.f - *analysis.f1.f);
-    }
+    if (!points.empty())
+        if (const std::optional<std::pair<double, double>> peak = ResonanceMaximum(sweep)) {
+            analysis.fPeak = peak->first;
+            analysis.exactPeak = peak->second;
+            const double level = peak->second / std::numbers::sqrt2;
+            analysis.f1 = FindBandEdge(sweep, peak->first, -1, level);
+            analysis.f2 = FindBandEdge(sweep, peak->first, +1, level);
+            if (analysis.f1.f && analysis.f2.f && *analysis.f2.f > *analysis.f1.f)
+                analysis.measuredQ = fris / (*analysis.f2.f - *analysis.f1.f);
+        }
 
     if (!points.empty()) {
         const double lowest = points.front().f, highest = points.back().f;

@@ -47,7 +47,15 @@ struct ResonanceSweep {
 /// Returns the workers a sweep uses by default: one per hardware thread, at least one.
 unsigned DefaultWorkerCount() noexcept;
 
-/// Returns `count` frequencies from `from` to `to` evenly spaced in log f, both bounds exactly, raising a Fault for bounds not 0 < from < to or count < 2.
+/// The bytes a curve of `count` points holds at once: each point's frequency and SweepPoint, and the three curves' points
+/// a drawing of it makes.
+std::uint64_t SweepPointsBytes(std::uint64_t count) noexcept;
+
+/// Raises OutOfMemory, before anything of the curve is allocated, where SweepPointsBytes(count) would not fit.
+void CheckSweepPointsMemory(std::uint64_t count);
+
+/// Returns `count` frequencies from `from` to `to` evenly spaced in log f, both bounds exactly, raising a Fault for bounds
+/// not 0 < from < to or count < 2, and CheckSweepPointsMemory's before the list is made.
 std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count);
 
 /// Computes each point as a compute command at its f would (ComputeTimeStep, then RunSteadyState with E, R, C, L, N and NP),
@@ -62,7 +70,9 @@ ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<
 /// An edge of the exact curve's half-power band.
 struct BandEdge {
     std::optional<double> f;  // Hz; empty where it is not within the sweep's range
-    bool beyondRange = false; // the curve stays above the level up to the end of the range on this side
+    bool beyondRange = false; // it lies outside the range: the curve is above the level up to the range's end, or
+                              // the maximum itself lies past it
+    bool aboveRange = false;  // outside the range, above its highest f (else below its lowest)
 };
 
 /// A sub-resonance: a local maximum of the exact curve near fris / harmonic, where that odd harmonic of the square wave meets fris.
@@ -84,7 +94,8 @@ struct FaultedRange {
 
 /// What the window and the command line tell of a resonance curve.
 struct ResonanceAnalysis {
-    std::optional<double> fPeak;     // Hz: the exact curve's maximum near fris; empty where the range holds none
+    std::optional<double> fPeak;     // Hz: the exact curve's maximum near fris, inside the range or not; empty where
+                                     // the circuit has no steady state there
     std::optional<double> exactPeak; // A: the exact peak there
     BandEdge f1, f2;                 // where the exact peak falls to exactPeak / √2, below and above fPeak
     std::optional<double> measuredQ; // fris / (f2 − f1), where both edges are within the range
@@ -93,7 +104,8 @@ struct ResonanceAnalysis {
     std::vector<FaultedRange> exactFaults;     // by rising f
 };
 
-/// Finds the exact curve's maximum near fris, its half-power band by bisection on the exact peak, the measured Q, the
+/// Finds the exact curve's maximum between fris / 2 and 2 fris (evaluated there, whatever the sweep's range), its
+/// half-power band by bisection on the exact peak (an edge outside the range said to be so), the measured Q, the
 /// sub-resonances and the faulted ranges of a sweep.
 ResonanceAnalysis AnalyseResonance(const ResonanceSweep& sweep);
 

@@ -11,7 +11,7 @@ namespace rlc {
 
 namespace {
 
-std::int32_t ReadInteger(const std::string& text, std::string_view field)
+std::int32_t ReadInteger(std::string_view text, std::string_view field)
 {
     const double value = ParseNumber(text, field);
     if (auto r = detail::TryRoundToLong(value))
@@ -64,6 +64,18 @@ double AboutZeroField(bool zero, std::string_view field, const Compute& compute)
 ParameterTexts DefaultTexts()
 {
     return {.E = "10", .R = "25", .C = "1e-5", .L = "0.1", .f = "159", .N = "1000", .NP = "10"};
+}
+
+std::int32_t ParseCount(std::string_view text, std::string_view field, std::int32_t least)
+{
+    return AboutField(field, [&] {
+        const std::int32_t count = ReadInteger(text, field);
+        if (count < least)
+            throw Fault(FaultKind::InvalidArgument, "nel campo " + std::string(field) + ": " +
+                                                        detail::QuotedText(text) + " dà " + std::to_string(count) +
+                                                        ", ne servono almeno " + std::to_string(least) + ".");
+        return count;
+    });
 }
 
 CircuitParameters ReadCircuitParameters(const ParameterTexts& texts)

@@ -68,6 +68,10 @@ inline constexpr double kTwoPi = 6.28318530717958;
 /// Reads E, R, C, L, f, then N and NP (rounded to integers), raising a Fault that names the field.
 CircuitParameters ReadCircuitParameters(const ParameterTexts& texts);
 
+/// Reads a count as N is read (the fields' number syntax, rounded to the nearest integer, halves to even), then
+/// refuses one below `least`; every fault names `field`.
+std::int32_t ParseCount(std::string_view text, std::string_view field, std::int32_t least);
+
 /// Returns dt = (1 / f) / N.
 double ComputeTimeStep(const CircuitParameters& parameters);
 

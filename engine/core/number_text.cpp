@@ -150,8 +150,9 @@ std::optional<char32_t> FirstHidden(std::string_view s)
     return std::nullopt;
 }
 
-// U+ and at least four hexadecimal digits, as character tables write a code point.
-std::string CodePointName(char32_t value)
+} // namespace
+
+std::string detail::CodePointName(char32_t value)
 {
     std::string digits;
     do {
@@ -162,6 +163,12 @@ std::string CodePointName(char32_t value)
         digits.insert(0, 4 - digits.size(), '0');
     return "U+" + digits;
 }
+
+bool detail::NamedInQuotes(char32_t c) noexcept { return IsInvisible(c) || c == 0x2028 || c == 0x2029; }
+
+namespace {
+
+using detail::CodePointName;
 
 // \x and two hexadecimal digits, as a terminal-safe stand-in for a control character.
 std::string HexEscape(char32_t value)
@@ -370,6 +377,8 @@ std::string QuotedText(std::string_view text)
         const CodePoint c = DecodeUtf8(text);
         if (c.wellFormed && c.value != U'\t' && (c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F)))
             quoted += HexEscape(c.value); // raw, it would move the cursor or start an escape sequence
+        else if (c.wellFormed && NamedInQuotes(c.value))
+            quoted += "<" + CodePointName(c.value) + ">"; // raw, it would hide, reorder or break the text around it
         else
             quoted += c.wellFormed ? text.substr(0, c.length) : kReplacement;
         text.remove_prefix(c.length);
@@ -406,7 +415,7 @@ std::string FormatNumber(double value, NumberFormat format)
 {
     const std::chars_format notation =
         format == NumberFormat::Fixed2 ? std::chars_format::fixed : std::chars_format::scientific;
-    const int precision = format == NumberFormat::Scientific4 ? 4 : 2;
+    const int precision = format == NumberFormat::Scientific4 ? 4 : format == NumberFormat::Scientific1 ? 1 : 2;
 
     std::array<char, 400> buffer{}; // fixed notation of the largest double needs 309 digits
     std::string text(buffer.data(), detail::WriteFormatted(buffer.data(), buffer.data() + buffer.size(), value, notation, precision));

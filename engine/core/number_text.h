@@ -15,8 +15,8 @@ double ParseNumber(std::string_view text, std::string_view field = {});
 /// Rounds to the nearest 32-bit integer, halves to even, raising Overflow outside the 32-bit range.
 std::int32_t RoundToLong(double value);
 
-/// The three ways a result is written: "0.00", "0.00E+00" and "0.0000E+00".
-enum class NumberFormat { Fixed2, Scientific2, Scientific4 };
+/// The ways a result is written: "0.00", "0.00E+00" and "0.0000E+00", and "0.0E+00" for an uncertainty's two digits.
+enum class NumberFormat { Fixed2, Scientific2, Scientific4, Scientific1 };
 
 /// Writes `value` in `format`, always with a point.
 std::string FormatNumber(double value, NumberFormat format);
@@ -43,9 +43,18 @@ std::string FormatSi(double value, int significantDigits, std::string_view unit)
 
 namespace detail {
 
-/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD
-/// and control characters but the tab as \x1b-style escapes.
+/// Returns `text` in double quotes for a message: at most 40 characters, then "…", ill-formed bytes shown as U+FFFD,
+/// control characters but the tab as \x1b-style escapes, and the characters that show nothing or reorder the text
+/// around them (zero-width, bidirectional controls, other format characters, line and paragraph separators) named in
+/// angle brackets, as <U+202E>.
 std::string QuotedText(std::string_view text);
+
+/// Tells whether a message names `c` as <U+202E> rather than writing it: a character that shows nothing or reorders
+/// the text around it (zero-width, bidirectional controls, other format characters, line and paragraph separators).
+bool NamedInQuotes(char32_t c) noexcept;
+
+/// Returns "U+" and at least four hexadecimal digits, as character tables write a code point.
+std::string CodePointName(char32_t value);
 
 /// Rounds like RoundToLong, or returns nothing where the result would not fit 32 bits.
 std::optional<std::int32_t> TryRoundToLong(double value) noexcept;

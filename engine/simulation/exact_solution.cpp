@@ -93,14 +93,19 @@ Evolution Free(const HalfPeriodModel& m, double tau)
 std::array<double, 2> TurningPoints(const HalfPeriodModel& m, Scaled d)
 {
     constexpr double kNone = 2.0;
-    // x(tau) = e^(-a·tau)·(p·c + q·S), x' = e^(-a·tau)·(alpha·c + gamma·S)
-    const double p = d.x, q = -m.a * d.x - m.w0 * d.y;
-    const double alpha = q - m.a * p;
-    const double D = m.kind < 0 ? -m.g * m.g : m.g * m.g;
-    const double gamma = p * D - m.a * q;
+    // x(tau) = e^(-a·tau)·(p·c + q·S), x' = e^(-a·tau)·(alpha·c + gamma·S). The rates are taken in units of a power of
+    // two near the largest, which changes no bit, so that gamma, a product of two rates, cannot overflow where f is
+    // tiny and the rates huge (about 1/f each).
+    const double largest = std::max({std::abs(m.a), m.w0, m.g});
+    const double unit = largest > 0.0 && std::isfinite(largest) ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+    const double a = m.a / unit, w0 = m.w0 / unit, g = m.g / unit;
+    const double p = d.x, q = -a * d.x - w0 * d.y;
+    const double alpha = q - a * p;             // in units of `unit`
+    const double D = m.kind < 0 ? -g * g : g * g;
+    const double gamma = p * D - a * q;         // in units of unit²
     if (m.kind < 0) {
         // alpha·cos(g·tau) + gamma·sin(g·tau)/g = 0: one turning point every π/g
-        double theta = std::atan2(-m.g * alpha, gamma);
+        double theta = std::atan2(-g * alpha, gamma);
         if (theta <= 0.0)
             theta += std::numbers::pi;
         const double first = theta / m.g;
@@ -112,11 +117,11 @@ std::array<double, 2> TurningPoints(const HalfPeriodModel& m, Scaled d)
     if (gamma == 0.0)
         return {kNone, kNone};
     if (m.kind == 0) {
-        const double tau = -alpha / gamma;
+        const double tau = -alpha / gamma / unit;
         return {tau > 0.0 && tau < 1.0 ? tau : kNone, kNone};
     }
     // alpha·cosh(g·tau) + gamma·sinh(g·tau)/g = 0
-    const double z = -m.g * alpha / gamma;
+    const double z = -g * alpha / gamma;
     if (!(z > 0.0 && z < 1.0))
         return {kNone, kNone};
     const double tau = std::atanh(z) / m.g;

@@ -68,7 +68,12 @@ const QByteArray kUsage =
     "Uso: rlc_circuit [--calcola] [--csv FILE] [--grafico regime|transitorio (--png FILE | --svg FILE | --pdf FILE)\n"
     "                 [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE] [--svg FILE]\n"
-    "                 [--pdf FILE] [CAMPO=VALORE ...]";
+    "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "                 [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
+    "                 [--punti K] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
 
 int CountPixels(const QImage& image, QRgb colour)
 {
@@ -203,7 +208,8 @@ private slots:
         const Run run = RunProgram({QStringLiteral("--help")});
         for (const char* part : {"-h, --help", "-v, --version", "--calcola", "--csv <FILE>",
                                  "--grafico <regime|transitorio>", "--png <FILE>", "--svg <FILE>", "--pdf <FILE>",
-                                 "--tracce <iserie,vC,vL,e>", "--scala-comune", "CAMPO=VALORE",
+                                 "--tracce <iserie,vC,vL,e>", "--scala-comune", "CAMPO=VALORE", "--misure <FILE>",
+                                 "--adatta <LISTA>", "--r-misura <OHM>", "--colonne <f,I|f,VR|t,I|t,VR>",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
             QVERIFY2(run.out.contains(part), part);
     }
@@ -260,6 +266,11 @@ private slots:
         QTest::newRow("escape sequence in a value, escaped")
             << QStringList{"--calcola", "E=\x1b[2J1"} << 1 << none
             << QByteArray("Numero non valido nel campo E: \"\\x1b[2J1\" contiene un carattere di controllo (U+001B). "
+                          "Cancellare il campo e riscriverlo.\n");
+        // A right-to-left override raw would show the message's quote reversed, "52" for "25".
+        QTest::newRow("bidirectional control named, never raw")
+            << QStringList{"--calcola", QStringLiteral("R=\u202E25")} << 1 << none
+            << QByteArray("Numero non valido nel campo R: \"<U+202E>25\" contiene un carattere invisibile (U+202E). "
                           "Cancellare il campo e riscriverlo.\n");
         // The circuit's exact peak under the three results.
         QTest::newRow("exact peak at the defaults")
@@ -412,10 +423,18 @@ private slots:
             << toClosed << QStringList{"--version"} << 1 << QByteArray() << closed;
         QTest::newRow("CSV onto a full disk, results on standard error")
             << toFull << QStringList{"--calcola", "--csv", "-", "N=200"} << 1 << QByteArray()
-            << kN200Results + "Impossibile salvare il file \"/dev/stdout\": lo spazio sul disco è esaurito.\n";
+            << kN200Results + "Impossibile salvare il file \"-\": lo spazio sul disco è esaurito.\n";
+        // Once, by the name the user wrote: the four lines went to standard error, nothing else was lost.
+        QTest::newRow("resonance CSV onto a full disk, told once")
+            << toFull << QStringList{"--risonanza", "--csv", "-"} << 1 << QByteArray()
+            << QByteArray("fris = 1.5915E+02 Hz\nf1 = 1.3898E+02 Hz\nf2 = 1.7893E+02 Hz\nQ misurato = 3.98E+00\n"
+                          "Impossibile salvare il file \"-\": lo spazio sul disco è esaurito.\n");
+        QTest::newRow("a graph's PNG onto a full disk, results on standard error")
+            << toFull << QStringList{"--calcola", "--grafico", "regime", "--png", "-", "N=200"} << 1 << QByteArray()
+            << kN200Results + "Impossibile salvare il file \"-\": lo spazio sul disco è esaurito.\n";
         QTest::newRow("PNG onto a closed descriptor")
             << toClosed << QStringList{"--grafico", "regime", "--png", "-"} << 1 << QByteArray()
-            << QByteArray("Impossibile salvare il file \"/dev/stdout\": il descrittore di file non è aperto.\n");
+            << QByteArray("Impossibile salvare il file \"-\": il descrittore di file non è aperto.\n");
         // A reader that stops early ends the program as it ends any filter: silently.
         QTest::newRow("CSV into a pipe closed early")
             << QStringLiteral("\"$0\" \"$@\" | head -c 1") << QStringList{"--calcola", "--csv", "-", "N=2e6"} << 0
@@ -524,16 +543,31 @@ private slots:
         CheckSteadyStateCsv(csv);
     }
 
+    void csvThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("reason");
+        // The name in a temporary folder, where it holds %1.
+        QTest::newRow("a folder that does not exist") << "%1/manca/regime.csv" << "la cartella non esiste";
+        // The folder is there, but takes no new file: the reason is not a missing folder.
+        QTest::newRow("a folder that takes no new file")
+            << "/proc/self/mem" << "nella sua cartella non si può creare il file nuovo che lo sostituisce";
+    }
+
     void csvThatCannotBeWritten()
     {
+        QFETCH(QString, fileName);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString fileName = dir.filePath(QStringLiteral("manca/regime.csv"));
+        if (fileName.contains(QLatin1String("%1")))
+            fileName = fileName.arg(dir.path());
         const Run run = RunProgram({"--calcola", "--csv", fileName});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, kDefaultResults); // the results stand; only the file failed
         QCOMPARE(QString::fromUtf8(run.err),
-                 QStringLiteral("Impossibile salvare il file \"%1\": la cartella non esiste.\n").arg(fileName));
-        QVERIFY(!QFile::exists(fileName));
+                 QStringLiteral("Impossibile salvare il file \"%1\": %2.\n").arg(fileName, reason));
+        if (fileName.startsWith(dir.path()))
+            QVERIFY(!QFile::exists(fileName));
     }
 
     void graphFaultPrintsTheMessage()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 #include <optional>
@@ -57,6 +58,120 @@ private slots:
         QCOMPARE(run.exitCode, 0);
     }
 
+    void bandFromTheCurvesMaximum_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("a range ending below the maximum")
+            << QStringList{"--risonanza", "--da", "10", "--a", "150"}
+            << "fris = 1.5915E+02 Hz\nf1 = 1.3898E+02 Hz\nf2 = sopra l'intervallo\nQ misurato = non determinato\n";
+        QTest::newRow("two points either side of the maximum")
+            << QStringList{"--risonanza", "--da", "100", "--a", "200", "--punti", "2"} << kDefaultFigures;
+        QTest::newRow("a range starting above the maximum")
+            << QStringList{"--risonanza", "--da", "165", "--a", "1k"}
+            << "fris = 1.5915E+02 Hz\nf1 = sotto l'intervallo\nf2 = 1.7893E+02 Hz\nQ misurato = non determinato\n";
+        QTest::newRow("a range wholly above the band")
+            << QStringList{"--risonanza", "--da", "300", "--a", "1k"}
+            << "fris = 1.5915E+02 Hz\nf1 = sotto l'intervallo\nf2 = sotto l'intervallo\nQ misurato = non determinato\n";
+        QTest::newRow("a range wholly below the band")
+            << QStringList{"--risonanza", "--da", "20", "--a", "100"}
+            << "fris = 1.5915E+02 Hz\nf1 = sopra l'intervallo\nf2 = sopra l'intervallo\nQ misurato = non determinato\n";
+    }
+
+    void bandFromTheCurvesMaximum()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out.toUtf8());
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void missingPointsTold_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("some points unstable")
+            << QStringList{"--risonanza", "--da", "1"} << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.\n"
+            << 0;
+        QTest::newRow("N = -1: no point simulated")
+            << QStringList{"--risonanza", "N=-1"}
+            << "Punti simulati mancanti: in tutto l'intervallo: Indice fuori dall'intervallo nel periodo 1: iserie[-1] "
+               "non esiste, gli indici vanno da 0 a 0 (N = -1).\n"
+            << 1;
+        QTest::newRow("NP too large for 100 × NP: no point simulated")
+            << QStringList{"--risonanza", "NP=2147483647"}
+            << "Punti simulati mancanti: in tutto l'intervallo: Overflow nel calcolo del numero di periodi 100 × NP: "
+               "supera l'intervallo degli interi a 32 bit (NP = 2147483647).\n"
+            << 1;
+    }
+
+    void missingPointsTold()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        QFETCH(int, exitCode);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(QString::fromUtf8(run.err), err);
+        QVERIFY(run.out.startsWith("fris = 1.5915E+02 Hz\n"));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void pointsReadAsTheWindowReadsThem_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("an exponent") << "1e1" << 10;
+        QTest::newRow("a prefix") << "0.02k" << 20;
+        QTest::newRow("rounded as N is, halves to even") << "2.5" << 2;
+        QTest::newRow("blanks around") << " 3 " << 3;
+    }
+
+    void pointsReadAsTheWindowReadsThem()
+    {
+        QFETCH(QString, points);
+        QFETCH(int, rows);
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--punti", points, "--csv", "-"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count('\n'), rows + 1);
+    }
+
+    void pointsBeyondMemoryRefusedAtOnce()
+    {
+        // 200 bytes a point, counted before anything is made: 400 GiB for the largest count.
+        const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--punti", "2147483647"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("rlc_circuit: --punti: Memoria insufficiente per i punti della curva di risonanza: "
+                                    "servono 409600 MiB, se ne possono usare al più "),
+                 run.err.constData());
+    }
+
+    void filesOnStandardOutputCarryNothingElse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("CSV") << QStringList{"--risonanza", "--csv", "-"} << QByteArray("f [Hz],");
+        QTest::newRow("PNG") << QStringList{"--risonanza", "--png", "-"} << QByteArray("\x89PNG\r\n");
+        QTest::newRow("SVG") << QStringList{"--risonanza", "--svg", "-"} << QByteArray("<?xml");
+        QTest::newRow("PDF") << QStringList{"--risonanza", "--pdf", "-"} << QByteArray("%PDF-");
+        QTest::newRow("CSV beside a figure in a file")
+            << QStringList{"--risonanza", "--csv", "-", "--svg", QDir::temp().filePath(QStringLiteral("rlc_band.svg"))}
+            << QByteArray("f [Hz],");
+    }
+
+    void filesOnStandardOutputCarryNothingElse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, start);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith(start));
+        QCOMPARE(QString::fromUtf8(run.err), kDefaultFigures);
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -76,13 +191,33 @@ private slots:
             << QStringList{"--risonanza", "--da", "basso"}
             << "--da vuole una frequenza in Hz: Numero non valido nel campo --da: \"basso\" non è un numero. Scrivere per "
                "esempio 10, 0.1, 1e-5, 10m o 4k7.";
+        // The window's "punti" refuses the same texts with the same messages.
+        QTest::newRow("a bidirectional control in a bound, named")
+            << QStringList{"--risonanza", "--da", QStringLiteral("\u202E5")}
+            << "--da vuole una frequenza in Hz: Numero non valido nel campo --da: \"<U+202E>5\" contiene un carattere "
+               "invisibile (U+202E). Cancellare il campo e riscriverlo.";
+        QTest::newRow("a zero-width joiner in an argument, named")
+            << QStringList{"--risonanza", QStringLiteral("R\u200D=5")}
+            << "argomento non valido \"R<U+200D>=5\": i campi si scrivono CAMPO=VALORE, con CAMPO fra E, R, C, L, f, N e NP.";
         QTest::newRow("one point") << QStringList{"--risonanza", "--punti", "1"}
-                                   << "--punti vuole un numero intero di punti, almeno 2, non \"1\".";
-        QTest::newRow("points not an integer") << QStringList{"--risonanza", "--punti", "2.5"}
-                                               << "--punti vuole un numero intero di punti, almeno 2, non \"2.5\".";
-        QTest::newRow("points too many for memory")
+                                   << "--punti: Argomento non valido nel campo punti: \"1\" dà 1, ne servono almeno 2.";
+        QTest::newRow("points not a number")
+            << QStringList{"--risonanza", "--punti", "dieci"}
+            << "--punti: Numero non valido nel campo punti: \"dieci\" non è un numero. Scrivere per esempio 10, 0.1, "
+               "1e-5, 10m o 4k7.";
+        QTest::newRow("points past 32 bits")
             << QStringList{"--risonanza", "--punti", "99999999999"}
-            << "--punti 99999999999 è troppo: Memoria insufficiente per 99999999999 punti.";
+            << "--punti: Overflow nel campo punti: \"99999999999\" non è un intero a 32 bit (da -2147483648 a "
+               "2147483647).";
+        QTest::newRow("two outputs on standard output")
+            << QStringList{"--risonanza", "--csv", "-", "--png", "-"}
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
+        QTest::newRow("both CSVs on standard output")
+            << QStringList{"--risonanza", "--csv", "-", "--csv-it", "-"}
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
+        QTest::newRow("two outputs on standard output, the PDF one")
+            << QStringList{"--risonanza", "--svg", "-", "--pdf", "-"}
+            << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
         QTest::newRow("no workers") << QStringList{"--risonanza", "--thread", "0"}
                                     << "--thread vuole un numero intero di thread da 1 a 1024, non \"0\".";
         QTest::newRow("with --calcola") << QStringList{"--risonanza", "--calcola"}
@@ -133,12 +268,11 @@ private slots:
     void csvHoldsTheSweep()
     {
         const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--da", "1", "--punti", "30", "--csv", "-", "N=500"});
-        QCOMPARE(run.err, QByteArray());
+        // The figures and the note on standard error: standard output carries the CSV alone.
+        QCOMPARE(QString::fromUtf8(run.err), kDefaultFigures + "Punti simulati mancanti: instabile con N = 500 sotto 8 Hz.\n");
         QCOMPARE(run.exitCode, 0);
         QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());
-        for (int k = 0; k < 4; ++k)
-            lines.removeFirst(); // the four figures
         QCOMPARE(lines.takeFirst(), QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"));
         rlc::ParameterTexts texts = rlc::DefaultTexts();
         texts.N = "500";
@@ -184,10 +318,9 @@ private slots:
         // Alone, with no PNG or SVG beside it: the page needs the same offscreen painting.
         const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--pdf", "-"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.err, QByteArray());
-        QVERIFY(run.out.startsWith(kDefaultFigures.toUtf8()));
-        const qsizetype start = run.out.indexOf("%PDF-");
-        QVERIFY(start == kDefaultFigures.size());
+        // The figures on standard error, the page alone on standard output.
+        QCOMPARE(QString::fromUtf8(run.err), kDefaultFigures);
+        QVERIFY(run.out.startsWith("%PDF-"));
         // The page's objects name their kind in plain words: a raster image would be one of them.
         QVERIFY(!run.out.contains("/Subtype /Image"));
         QVERIFY(run.out.contains("/Title"));
@@ -196,8 +329,16 @@ private slots:
     void helpNamesTheOptions()
     {
         const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
-        for (const char* part : {"--risonanza", "--da <F1>", "-a <F2>", "--punti <K>", "--thread <T>"})
+        for (const char* part : {"--risonanza", "\n  --da <F1>  ", "\n  --a <F2>  ", "--punti <K>", "--thread <T>"})
             QVERIFY2(run.out.contains(part), part);
+        // The two bounds' descriptions start in the same column, as the synopsis names both with two dashes.
+        const QString help = QString::fromUtf8(run.out);
+        const auto column = [&](const QString& option) {
+            const qsizetype at = help.indexOf(QStringLiteral("\n  ") + option);
+            const qsizetype text = help.indexOf(QStringLiteral("Con --risonanza"), at);
+            return text - at;
+        };
+        QCOMPARE(column(QStringLiteral("--a <F2>")), column(QStringLiteral("--da <F1>")));
     }
 };
 

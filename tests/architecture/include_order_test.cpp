@@ -32,7 +32,8 @@ constexpr Room kRooms[] = {
     {"engine/platform", 0}, {"engine/core", 1},      {"engine/simulation", 2}, {"engine/analysis", 3},
     {"engine/io", 3},       {"ui/text", 9},          {"ui/widgets", 10},       {"ui/files", 11},
     {"ui/plot", 12},        {"ui/commands", 13},     {"ui/adjust", 14},        {"ui/export", 14},
-    {"ui/resonance", 15},   {"ui/windows", 16},      {"app", 20},              {"web", 20},
+    {"ui/study", 15},       {"ui/resonance", 16},    {"ui/measurements", 17},  {"ui/windows", 18},
+    {"app", 20},            {"web", 20},
 };
 
 // Where a quoted include is looked for after the including file's own folder, as the build's include paths say.

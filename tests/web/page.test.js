@@ -17,6 +17,15 @@ const FIELD_IDS = { E: "Text1", R: "Text2", C: "Text3", L: "Text6", f: "Text7", 
 
 let browser;
 
+// How many doubles apart two finite doubles of one sign are: the page's exp, cos and the like are the browser's, not the C
+// library's, so the exact and first-harmonic values agree to a few units in the last place rather than bit for bit.
+const MAX_ULPS = 2;
+function ulps(a, b) {
+  const bits = (v) => { const d = new DataView(new ArrayBuffer(8)); d.setFloat64(0, v); return d.getBigInt64(0); };
+  const diff = bits(a) - bits(b);
+  return Number(diff < 0n ? -diff : diff);
+}
+
 function probe(lines) {
   const out = execFileSync(process.env.RLC_WEB_PROBE, { input: lines.join("\n") + "\n", maxBuffer: 1 << 28 });
   return out.toString("utf8").trim().split("\n").map((line) => JSON.parse(line));
@@ -120,7 +129,7 @@ test("the results of a table of circuits are the native engine's bit for bit, an
     assert.deepEqual(web, native, JSON.stringify(CIRCUITS[k]));
     if (exact !== undefined) {
       const e = fromHex(exact);
-      assert.ok(Math.abs(exactValue - e) <= 1e-12 * Math.abs(e), `exact peak ${exactValue} against ${e}`);
+      assert.ok(ulps(exactValue, e) <= MAX_ULPS, `exact peak ${exactValue} against ${e}: ${ulps(exactValue, e)} ulps`);
     } else {
       assert.equal(webExactFault, exactFault);
     }
@@ -276,6 +285,24 @@ test("the read-out under the pointer says what the desktop's says", async () => 
   await page.close();
 });
 
+test("the read-out converts each period of a transient graph with that period's own peak", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command3");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const peaks = await page.evaluate(() => window.rlcPage.drawn().slotPeaks);
+  assert.equal(peaks.length, 10);
+  // The top row of the first and of the last period: the same height stands for each period's own peak.
+  const topOf = async (x) => {
+    await page.mouse.move(box.x + x, box.y);
+    return Number(/iserie\(t\) = (-?[0-9.]+)A/.exec(await page.$eval("#tooltip", (e) => e.textContent))[1]);
+  };
+  const first = await topOf(48), last = await topOf(928);
+  assert.ok(Math.abs(peaks[9] / peaks[0] - 1) > 0.1, `peaks ${peaks[0]} and ${peaks[9]}`);
+  assert.ok(Math.abs(last - first * peaks[9] / peaks[0]) <= 0.02, `read ${first} A and ${last} A`);
+  await page.close();
+});
+
 test("the samples' CSV has the desktop's bytes, for the steady state and for the transient", async () => {
   const page = await openPage();
   for (const texts of [DEFAULTS, { ...DEFAULTS, R: "50", C: "4u7", N: "200" }]) {
@@ -297,14 +324,14 @@ test("the samples' CSV has the desktop's bytes, for the steady state and for the
   await page.close();
 });
 
-test("the resonance curve from the workers is the native sweep's bit for bit, with its marks, and Annulla stops it", async () => {
+test("the resonance curve from the workers is the native sweep's, simulated peaks bit for bit and the rest within MAX_ULPS, with its marks, and Annulla stops it", async () => {
   const page = await openPage();
   await page.evaluate(() => {
     document.getElementById("sweep-from").value = "15.9";
     document.getElementById("sweep-to").value = "1591";
-    document.getElementById("sweep-points").value = "60";
+    document.getElementById("sweep-points").value = "200";
   });
-  const [native] = probe(["sweep 15.9 1591 60"]);
+  const [native] = probe(["sweep 15.9 1591 200"]);
   const curve = await page.evaluate(() => window.rlcPage.runSweep(3).then((c) => ({
     points: c.points.map((p) => [p.f, p.simulated, p.exact, p.firstHarmonic]), analysis: c.analysis,
     summary: document.getElementById("sweep-summary").textContent })));
@@ -313,9 +340,9 @@ test("the resonance curve from the workers is the native sweep's bit for bit, wi
   curve.points.forEach((p, k) => {
     assert.equal(p[0], fromHex(native[k][0]));
     assert.equal(p[1], native[k][1] === null ? null : fromHex(native[k][1]));
-    const e = fromHex(native[k][2]);
-    assert.ok(Math.abs(p[2] - e) <= 1e-12 * e);
-    assert.ok(Math.abs(p[3] - fromHex(native[k][3])) <= 1e-12 * p[3]);
+    const e = fromHex(native[k][2]), h = fromHex(native[k][3]);
+    assert.ok(ulps(p[2], e) <= MAX_ULPS, `exact at point ${k}: ${ulps(p[2], e)} ulps`);
+    assert.ok(ulps(p[3], h) <= MAX_ULPS, `first harmonic at point ${k}: ${ulps(p[3], h)} ulps`);
   });
   assert.ok(curve.analysis.measuredQ > 3.5 && curve.analysis.measuredQ < 4.5);
   assert.equal(curve.analysis.subResonances[0].harmonic, 3);
@@ -327,7 +354,7 @@ test("the resonance curve from the workers is the native sweep's bit for bit, wi
   await page.click("#sweep-cancel");
   assert.equal(await run, null);
   assert.equal(await page.$eval("#sweep-progress", (e) => e.hidden), true);
-  assert.equal(await page.evaluate(() => window.rlcPage.curve().points.length), 60);
+  assert.equal(await page.evaluate(() => window.rlcPage.curve().points.length), 200);
   await page.close();
 });
 

@@ -12,7 +12,7 @@
 namespace rlc {
 
 bool WriteCsvFileWith(const WorkRunner& run, QWidget* parent, const QByteArray& path, std::uint64_t bytes,
-                      const CsvProducer& produce)
+                      const CsvProducer& produce, CsvDialect dialect)
 {
     bool written = false;
     run([&](const ProgressCallback& progress) {
@@ -21,13 +21,13 @@ bool WriteCsvFileWith(const WorkRunner& run, QWidget* parent, const QByteArray& 
         const auto write = [&](QIODevice& device, QString& reason) {
             struct ShortWrite {};
             try {
-                produce(
-                    [&](std::string_view piece) {
-                        if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
-                            static_cast<qint64>(piece.size()))
-                            throw ShortWrite{};
-                    },
-                    progress);
+                CsvDialectWriter rewritten(dialect, [&](std::string_view piece) {
+                    if (device.write(piece.data(), static_cast<qint64>(piece.size())) !=
+                        static_cast<qint64>(piece.size()))
+                        throw ShortWrite{};
+                });
+                produce(rewritten.Sink(), progress);
+                rewritten.Finish();
                 return true;
             } catch (const ShortWrite&) {
                 reason = device.errorString();

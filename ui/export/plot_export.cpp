@@ -153,9 +153,10 @@ QString AskForSaveName(QWidget* parent, const QString& caption, const QString& s
 
 } // namespace
 
-bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce)
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce,
+                  CsvDialect dialect)
 {
-    return WriteCsvFileWith(ProgressRunner(parent), parent, path, bytes, produce);
+    return WriteCsvFileWith(ProgressRunner(parent), parent, path, bytes, produce, dialect);
 }
 
 SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser) { return std::exchange(CurrentChooser(), std::move(chooser)); }
@@ -230,7 +231,7 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
     return WritePngFile(parent, path, FigureImage(area, graph, extras));
 }
 
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact)
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact, CsvDialect dialect)
 {
     if (!graph.keepsSamples || graph.slotPeaks.empty()) {
         ReportMessage(parent, Tr::tr("Nessun campione da esportare: %1")
@@ -259,7 +260,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     if (steadyState) {
         written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
             WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress, column);
-        });
+        }, dialect);
     } else {
         // The periods are run again, one after the other, in buffers of their own.
         const std::uint64_t buffers =
@@ -268,7 +269,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
                                [&](const TextSink& sink, const ProgressCallback& progress) {
                                    SampleBuffers replayed;
                                    WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);
-                               });
+                               }, dialect);
     }
     if (written && !missing.isEmpty())
         ReportMessage(parent, Tr::tr("Il file \"%1\" è stato salvato senza la colonna \"iserie esatta [A]\": %2")
@@ -300,12 +301,14 @@ void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter&
         Remember(SavedKind::Figure, chosen);
 }
 
-void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write)
+void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write)
 {
-    QString filter = Tr::tr(kCsvFilter);
-    const QString chosen =
-        ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name), filter, &filter);
-    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter)))
+    const QString plain = Tr::tr(kCsvFilter), italian = Tr::tr(kItalianCsvFilter);
+    QString filter = plain;
+    const QString chosen = ChooseSaveName(parent, Tr::tr("Esporta campioni"), Suggested(SavedKind::Samples, name),
+                                          plain + QStringLiteral(";;") + italian, &filter);
+    const CsvDialect dialect = filter == italian ? CsvDialect::Italian : CsvDialect::Plain;
+    if (!chosen.isEmpty() && write(WithSuffix(chosen, filter), dialect))
         Remember(SavedKind::Samples, WithSuffix(chosen, filter));
 }
 
@@ -319,7 +322,9 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
 {
     AskAndWriteCsv(parent, Tr::tr("campioni.csv"),
-                   [&](const QString& fileName) { return ExportSamples(graph, parent, fileName, exact); });
+                   [&](const QString& fileName, CsvDialect dialect) {
+                       return ExportSamples(graph, parent, fileName, exact, dialect);
+                   });
 }
 
 void PreviewAndPrint(QWidget* parent, const std::function<void(QPrinter& printer)>& print)

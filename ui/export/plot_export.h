@@ -35,6 +35,9 @@ SaveNameChooser SetSaveNameChooser(SaveNameChooser chooser);
 inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)");
 inline constexpr char kSvgFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine SVG (*.svg)");
 inline constexpr char kCsvFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Valori separati da virgole (*.csv)");
+/// The second CSV filter: the same file for spreadsheets set to Italian, with semicolons and decimal commas.
+inline constexpr char kItalianCsvFilter[] =
+    QT_TRANSLATE_NOOP("rlc::PlotExport", "CSV per fogli di calcolo in italiano (*.csv)");
 
 /// Asks the current chooser, or Qt's file dialog, for the name of a file to write; empty when the user gives up.
 QString ChooseSaveName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters,
@@ -67,12 +70,14 @@ bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* pare
 
 /// Writes the CSV `produce` makes into the file named by the bytes `path`, under the progress dialog over `parent`,
 /// after counting the `bytes` it holds meanwhile; Annulla or a signal abandons the file. True when it was written.
-bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce);
+bool WriteCsvFile(QWidget* parent, const QByteArray& path, std::uint64_t bytes, const CsvProducer& produce,
+                  CsvDialect dialect = CsvDialect::Plain);
 
 /// Writes every sample of the graph as drawn to `fileName` as CSV, each period of a transient graph run again from
 /// its start, with the circuit's exact current as a last column where `exact` asks for it; false, after one message
 /// over `parent`, when it could not. A file written without the exact column it was asked for says why in a message.
-bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact = false);
+bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact = false,
+                   CsvDialect dialect = CsvDialect::Plain);
 
 /// Writes a figure into the file `fileName` in `format`; true when it was written.
 using FigureWriter = std::function<bool(const QString& fileName, FigureFormat format)>;
@@ -81,9 +86,12 @@ using FigureWriter = std::function<bool(const QString& fileName, FigureFormat fo
 /// dialog back with the reason while the name ends with no format the program writes, then saves it through `write`.
 void AskAndWriteFigure(QWidget* parent, const QString& name, const FigureWriter& write);
 
-/// Asks over `parent` for a CSV name, suggesting `name` in the folder of the last CSV written, and writes it through
-/// `write`, which is true when it did.
-void AskAndWriteCsv(QWidget* parent, const QString& name, const std::function<bool(const QString& fileName)>& write);
+/// Writes a CSV into the file `fileName` in `dialect`; true when it was written.
+using CsvWriter = std::function<bool(const QString& fileName, CsvDialect dialect)>;
+
+/// Asks over `parent` for a CSV name and its dialect (the program's own, or for spreadsheets in Italian), suggesting
+/// `name` in the folder of the last CSV written, and writes it through `write`.
+void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write);
 
 /// "Salva immagine...": asks for a PNG or SVG name over `parent` and saves the figure there.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,

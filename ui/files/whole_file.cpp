@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include "core/number_text.h"
 #include "text/message_report.h"
 
 #include <QCoreApplication>
@@ -534,8 +535,14 @@ WriteOutcome ReplaceRegular(const Target& target, const ContentWriter& write, co
         return failed(errno);
     Temporary temporary;
     // A new file takes the usual mode less the umask; a replaced one is private until it takes the old one's.
-    if (const int error = temporary.Create(folder.get(), BaseOf(target.path), target.exists ? 0600 : 0666))
+    if (const int error = temporary.Create(folder.get(), BaseOf(target.path), target.exists ? 0600 : 0666)) {
+        // The folder is there, as it has just been opened: it takes no new file (as /proc's do not).
+        if (error == ENOENT) {
+            reason = Tr::tr("nella sua cartella non si può creare il file nuovo che lo sostituisce");
+            return WriteOutcome::Failed;
+        }
         return failed(error);
+    }
     TargetDevice device(temporary.fd(), cancelled);
     const WriteOutcome outcome = WriteContent(device, write, reason);
     if (outcome != WriteOutcome::Written)
@@ -633,6 +640,12 @@ QString DisplayFileName(const QByteArray& path)
             at += std::max<qsizetype>(length, 1);
             continue;
         }
+        if (detail::NamedInQuotes(point)) {
+            // Raw, it would hide, or turn the name and the message around it right to left.
+            shown += QLatin1Char('<') + QString::fromStdString(detail::CodePointName(point)) + QLatin1Char('>');
+            at += length;
+            continue;
+        }
         shown += QString::fromUtf8(path.constData() + at, length);
         at += length;
     }
@@ -654,9 +667,11 @@ WriteOutcome WriteFile(QWidget* parent, const QByteArray& path, const ContentWri
     QString reason;
     WriteOutcome outcome = WriteOutcome::Failed;
     Target target;
+    // "-" is the command line's name for standard output: written where it stands, reported by that name.
+    const QByteArray resolved = path == "-" ? QByteArrayLiteral("/dev/stdout") : path;
     if (path.isEmpty())
         reason = Tr::tr("il nome del file è vuoto");
-    else if (const int error = Resolve(path, target))
+    else if (const int error = Resolve(resolved, target))
         reason = SystemReason(error);
     else if (target.exists && S_ISDIR(target.status.st_mode))
         reason = SystemReason(EISDIR);

@@ -29,7 +29,8 @@ enum class WriteOutcome { Written, Failed, Cancelled };
 /// and it keeps its mode, 444 included. A file with more than one hard link is rewritten in place from the finished
 /// temporary, so every link keeps seeing it. A symbolic link is followed and the file it names replaced.
 /// Anything else that exists is written directly, never replaced: a device or a FIFO opened by its name, and this
-/// process's own descriptors (/dev/stdout, /dev/fd/N) through a copy of the descriptor, where the shell left them.
+/// process's own descriptors (/dev/stdout, /dev/fd/N) through a copy of the descriptor, where the shell left them;
+/// "-" is standard output, reported by that name.
 /// A failure is reported in one message naming the file and the reason. `cancelled` and InterruptRequested() are
 /// asked before each piece; either abandons the file, and no temporary is left behind.
 WriteOutcome WriteFile(QWidget* parent, const QByteArray& path, const ContentWriter& write,
@@ -41,7 +42,8 @@ bool WriteWholeFile(QWidget* parent, const QString& fileName, const ContentWrite
 /// Reports that `fileName` could not be written, for `reason`.
 void ReportWriteFailure(QWidget* parent, const QString& fileName, const QString& reason);
 
-/// Returns a file name's bytes as a message shows them: UTF-8 text, with invalid bytes and control characters as \xNN.
+/// Returns a file name's bytes as a message shows them: UTF-8 text, with invalid bytes and control characters as \xNN
+/// and the characters that show nothing or reorder the text named, as <U+202E>.
 QString DisplayFileName(const QByteArray& path);
 
 /// Returns why a file operation failed with the system error `error` (an errno value): in Italian for the common

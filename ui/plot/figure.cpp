@@ -91,6 +91,8 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
                                   mark.text);
     }
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
+    if (area.measuredShown() && !graph.slotPeaks.empty())
+        lines << area.measuredLegend();
     layout.legend = lines.join(QLatin1Char('\n'));
     const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
     layout.legendBox = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.legend);
@@ -118,12 +120,13 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
 void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
                    QPointF shift = {})
 {
-    if (!area.overlayShown() && !(extras && extras->paintOver))
+    const bool overlays = area.overlayShown() || area.measuredShown();
+    if (!overlays && !(extras && extras->paintOver))
         return;
     painter.save();
     painter.setClipRect(layout.plot);
     painter.translate(QPointF(layout.plot.topLeft()) + shift);
-    if (area.overlayShown() && !(extras && extras->paintOver))
+    if (overlays && !(extras && extras->paintOver))
         area.PaintOverlay(painter);
     if (extras && extras->paintOver) {
         painter.save();

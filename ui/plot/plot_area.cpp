@@ -367,6 +367,22 @@ void PlotArea::PaintOverlay(QPainter& painter) const
     painter.setPen(pen);
     for (const QPolygonF& points : m_overlay)
         painter.drawPolyline(points);
+    if (!m_measured.empty()) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kMeasuredColour);
+        for (const QPointF& point : m_measured)
+            painter.drawRect(QRectF(point - QPointF(1.5, 1.5), QSizeF(3.0, 3.0)));
+        painter.restore();
+    }
+}
+
+void PlotArea::SetMeasuredPoints(std::vector<QPointF> points, QString legend)
+{
+    m_measured = std::move(points);
+    m_measuredLegend = m_measured.empty() ? QString() : std::move(legend);
+    m_shownStale = true;
+    update();
 }
 
 void PlotArea::SetView(const PlotView& view, PlotDecoration decoration)
@@ -386,7 +402,7 @@ PlotGeometry PlotArea::viewGeometry() const
 
 void PlotArea::PaintView(QPainter& painter, bool axisNumbers) const
 {
-    if (overlayShown() && !m_decoration.replacesImage)
+    if ((overlayShown() || measuredShown()) && !m_decoration.replacesImage)
         PaintOverlay(painter);
     if (!m_decoration.empty())
         PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font(),
@@ -425,7 +441,7 @@ void PlotArea::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    if (overlayShown() || !m_decoration.empty()) {
+    if (overlayShown() || measuredShown() || !m_decoration.empty()) {
         // A view of many lines takes long to paint: it is painted once a change, and copied by every repaint.
         if (m_shownStale || m_shown.size() != m_image.size()) {
             m_shown = ShownImage();

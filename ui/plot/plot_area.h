@@ -89,6 +89,19 @@ public:
     /// Returns whether an overlay is shown.
     bool overlayShown() const { return !m_overlay.empty(); }
 
+    /// Shows measured samples, in pixels, as green dots painted over the retained drawing, with the figure's legend
+    /// line `legend`; none hides them.
+    void SetMeasuredPoints(std::vector<QPointF> points, QString legend = {});
+
+    /// Returns the measured samples shown, in pixels.
+    const std::vector<QPointF>& measuredPoints() const { return m_measured; }
+
+    /// Returns whether measured samples are shown.
+    bool measuredShown() const { return !m_measured.empty(); }
+
+    /// Returns the legend line of the measured samples shown.
+    const QString& measuredLegend() const { return m_measuredLegend; }
+
     /// Paints the overlay shown into `painter`, in the drawing's logical pixels.
     void PaintOverlay(QPainter& painter) const;
 
@@ -177,6 +190,8 @@ private:
     QList<QPointF> m_strokePoints;
     bool m_strokesLost = false;
     std::vector<QPolygonF> m_overlay; // painted in paintEvent, never into m_image
+    std::vector<QPointF> m_measured;  // likewise
+    QString m_measuredLegend;
     PlotView m_view;
     PlotDecoration m_decoration;
     mutable QImage m_shown;           // ShownImage(), painted again only after a change, for the overlay or the view

@@ -47,6 +47,8 @@ struct PlotView {
 
 /// The dashed exact solution's colour, a lighter blue than the keyboard cursor.
 inline constexpr QColor kExactColour(0, 112, 255);
+/// The measured waveform's dots: a green of their own beside the red trace and the blue exact line.
+inline constexpr QColor kMeasuredColour(0, 130, 60);
 
 /// Returns the colour a quantity is drawn in: red for iserie, and colours far from red, the yellow ground and black.
 QColor TraceColour(SampleColumn column);

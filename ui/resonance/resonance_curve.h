@@ -3,12 +3,14 @@
 /// The resonance curve as the window and the command line share it, in Qt Core alone: its default range and points,
 /// the sweep with its analysis, and its CSV.
 
+#include "io/csv_dialect.h"
 #include "analysis/resonance_sweep.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QIODevice;
 class QWidget;
@@ -21,20 +23,36 @@ inline constexpr std::int32_t kDefaultResonancePoints = 200;
 /// The default range spans this factor either side of fris.
 inline constexpr double kResonanceRangeFactor = 10.0;
 
-/// A sweep with what is told of it.
+/// A measured steady-state peak shown over the curve: f, the peak current and its uncertainty (0 for none), and whether
+/// the fit uses it.
+struct MeasuredPeak {
+    double f = 0.0;  // Hz
+    double i = 0.0;  // A
+    double di = 0.0; // A
+    bool included = true;
+};
+
+/// A sweep with what is told of it, and the measured peaks drawn with it.
 struct ResonanceCurve {
     ResonanceSweep sweep;
     ResonanceAnalysis analysis;
+    std::vector<MeasuredPeak> measured;
 };
 
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 
+/// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
+/// or an empty text where none is missing.
+QString MissingPointsNote(const ResonanceCurve& curve);
+
 /// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
 /// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason);
+bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
+                       CsvDialect dialect = CsvDialect::Plain);
 
 /// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path);
+bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path,
+                        CsvDialect dialect = CsvDialect::Plain);
 
 } // namespace rlc

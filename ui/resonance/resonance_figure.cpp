@@ -176,8 +176,8 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
 {
-    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName) {
-        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName));
+    AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName, CsvDialect dialect) {
+        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "plot/plot_scale.h"
+#include "plot/trace.h"
 #include "widgets/si_text.h"
 #include "simulation/step_stability.h"
 
@@ -13,11 +14,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 namespace rlc {
@@ -38,8 +42,6 @@ constexpr int kCurrentTicks = 5;       // about this many steps up the current a
 constexpr int kMaxDecadesForSteps = 3; // over more decades only the powers of ten are numbered
 constexpr int kTickDigits = 3;
 constexpr int kReadoutDigits = 4;
-constexpr int kEdgeDigits = 3;         // an edge of stability, as the note gives it
-constexpr int kEdgeBisections = 80;
 constexpr double kDotRadius = 2.2;
 constexpr double kTriangle = 4.0;      // half width of a sub-resonance's mark
 constexpr double kLabelGap = 4.0;
@@ -51,6 +53,8 @@ constexpr QColor kGridMajor(205, 205, 205);
 constexpr QColor kGridMinor(232, 232, 232);
 constexpr QColor kAxisText(0, 0, 0);
 constexpr QColor kSimulated(230, 0, 0);
+constexpr QColor kMeasured(0, 130, 60); // measured peaks: a green of their own beside the red, blue and grey
+constexpr double kMeasuredHalf = 3.5;   // half the side of a measured point's square
 constexpr QColor kExact(20, 50, 150);
 constexpr QColor kFirstHarmonic(20, 120, 40);
 constexpr QColor kResonanceMark(90, 90, 90);
@@ -62,66 +66,7 @@ QString Scientific4(double value) { return QString::fromStdString(FormatNumber(v
 
 QString Scientific2(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific2)); }
 
-// Whether the steady-state run at f would step stably.
-bool StableAt(const CircuitParameters& parameters, double f)
-{
-    CircuitParameters at = parameters;
-    at.f = f;
-    try {
-        const std::optional<StepStability> stability = AnalyzeStepStability(at, ComputeTimeStep(at));
-        return !stability || stability->stable;
-    } catch (const Fault&) {
-        return false;
-    }
-}
-
-// Where the step turns stable between a frequency it is not and one it is.
-double StabilityEdge(const CircuitParameters& parameters, double unstable, double stable)
-{
-    for (int k = 0; k < kEdgeBisections; ++k) {
-        const double middle = std::sqrt(unstable * stable);
-        if (middle == unstable || middle == stable)
-            break;
-        (StableAt(parameters, middle) ? stable : unstable) = middle;
-    }
-    return std::sqrt(unstable * stable);
-}
-
 QString Hertz(double f, int digits) { return SiText(f, QStringLiteral("Hz"), digits); }
-
-// Where a run of faulted points lies: "sotto 4 Hz", "fra 1 Hz e 2 Hz", "in tutto l'intervallo".
-QString RangePlace(const ResonanceCurve& curve, const FaultedRange& range)
-{
-    const std::vector<SweepPoint>& points = curve.sweep.points;
-    const bool unstable = range.kind == FaultKind::Unstable;
-    if (range.fromStart && range.toEnd)
-        return Tr::tr("in tutto l'intervallo");
-    if (range.fromStart) {
-        const double edge = unstable ? StabilityEdge(curve.sweep.parameters, range.fTo, points[range.last + 1].f)
-                                     : range.fTo;
-        return (unstable ? Tr::tr("sotto %1") : Tr::tr("fino a %1")).arg(Hertz(edge, kEdgeDigits));
-    }
-    if (range.toEnd) {
-        const double edge = unstable ? StabilityEdge(curve.sweep.parameters, range.fFrom, points[range.first - 1].f)
-                                     : range.fFrom;
-        return (unstable ? Tr::tr("sopra %1") : Tr::tr("da %1 in su")).arg(Hertz(edge, kEdgeDigits));
-    }
-    if (range.first == range.last)
-        return Tr::tr("a %1").arg(Hertz(range.fFrom, kReadoutDigits));
-    return Tr::tr("fra %1 e %2").arg(Hertz(range.fFrom, kReadoutDigits), Hertz(range.fTo, kReadoutDigits));
-}
-
-QString RangesText(const ResonanceCurve& curve, const std::vector<FaultedRange>& ranges)
-{
-    QStringList parts;
-    for (const FaultedRange& range : ranges) {
-        const QString place = RangePlace(curve, range);
-        parts << (range.kind == FaultKind::Unstable
-                      ? Tr::tr("instabile con N = %1 %2").arg(curve.sweep.parameters.N).arg(place)
-                      : Tr::tr("%1: %2").arg(place, QString::fromStdString(range.message)));
-    }
-    return parts.join(QStringLiteral("; "));
-}
 
 QString Amperes(const std::optional<double>& value, bool spoken)
 {
@@ -164,21 +109,29 @@ ChartMapping MappingOf(const ResonanceCurve& curve, QSize size)
     return {DataArea(size), from, to, CurrentTop(curve)};
 }
 
-// The polyline of one curve, broken where it has no value.
+// The device pixels to a pixel of what `painter` draws on: the columns a curve is reduced to.
+qreal DeviceRatio(const QPainter& painter)
+{
+    return painter.device() ? std::max<qreal>(painter.device()->devicePixelRatioF(), 1.0) : 1.0;
+}
+
+// The polyline of one curve, broken where it has no value, reduced per device pixel column as the waveform's traces
+// are (each column's first, lowest, highest and last point), so that a million points make a figure of a few
+// thousand that stays within a pixel of the whole curve.
 template <class ValueOf>
 void DrawBrokenLine(QPainter& painter, const ChartMapping& mapping, const std::vector<SweepPoint>& points,
                     const ValueOf& valueOf)
 {
-    QPolygonF run;
+    ColumnReduction run(DeviceRatio(painter));
     const auto flush = [&] {
-        if (run.size() > 1)
-            painter.drawPolyline(run);
-        run.clear();
+        const QPolygonF line = run.Take();
+        if (line.size() > 1)
+            painter.drawPolyline(line);
     };
     for (const SweepPoint& point : points) {
         const std::optional<double> value = valueOf(point);
         if (value && std::isfinite(*value))
-            run << mapping.ToPixel(point.f, *value);
+            run.Add(mapping.ToPixel(point.f, *value));
         else
             flush();
     }
@@ -211,31 +164,23 @@ void DrawVerticalMark(QPainter& painter, const ChartMapping& mapping, double f, 
 
 } // namespace
 
-QString MissingPointsNote(const ResonanceCurve& curve)
-{
-    QStringList parts;
-    if (!curve.analysis.simulatedFaults.empty())
-        parts << Tr::tr("Punti simulati mancanti: %1.").arg(RangesText(curve, curve.analysis.simulatedFaults));
-    if (!curve.analysis.exactFaults.empty())
-        parts << Tr::tr("Punti esatti mancanti: %1.").arg(RangesText(curve, curve.analysis.exactFaults));
-    return parts.join(QLatin1Char(' '));
-}
-
 QString BandLine(const ResonanceCurve& curve)
 {
     const ResonanceAnalysis& a = curve.analysis;
     const QString qris = Scientific2(curve.sweep.resonance.Qris);
     if (!a.fPeak)
-        return Tr::tr("Nessun massimo della curva esatta fra fris/2 e 2·fris nell'intervallo: banda a metà potenza "
+        return Tr::tr("La curva esatta non ha un massimo fra fris/2 e 2·fris: banda a metà potenza "
                       "e Q misurato non determinati; Qris = %1.")
             .arg(qris);
-    const auto edge = [](const BandEdge& e, const QString& name, const QString& beyond) {
+    const auto edge = [](const BandEdge& e, const QString& name) {
         if (e.f)
             return QStringLiteral("%1 = %2 Hz").arg(name, Scientific4(*e.f));
-        return e.beyondRange ? beyond : Tr::tr("%1 non determinata").arg(name);
+        if (e.beyondRange)
+            return e.aboveRange ? Tr::tr("%1 sopra l'intervallo").arg(name) : Tr::tr("%1 sotto l'intervallo").arg(name);
+        return Tr::tr("%1 non determinata").arg(name);
     };
-    const QString f1 = edge(a.f1, QStringLiteral("f1"), Tr::tr("f1 sotto l'intervallo"));
-    const QString f2 = edge(a.f2, QStringLiteral("f2"), Tr::tr("f2 sopra l'intervallo"));
+    const QString f1 = edge(a.f1, QStringLiteral("f1"));
+    const QString f2 = edge(a.f2, QStringLiteral("f2"));
     const QString q = a.measuredQ ? Tr::tr("Q misurato = fris/(f2 − f1) = %1").arg(Scientific2(*a.measuredQ))
                                   : Tr::tr("Q misurato non determinato");
     return Tr::tr("Banda a metà potenza della curva esatta: %1, %2; %3, Qris = %4.").arg(f1, f2, q, qris);
@@ -281,6 +226,7 @@ void ResonanceChart::Paint(QPainter& painter) const
     DrawFirstHarmonic(painter);
     DrawExact(painter);
     DrawSimulated(painter);
+    DrawMeasured(painter);
     DrawBand(painter);
     DrawSubResonances(painter);
     painter.setClipping(false);
@@ -390,10 +336,42 @@ void ResonanceChart::DrawSimulated(QPainter& painter) const
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSimulated);
+    // A dot whose centre falls in the device pixel of one already drawn would cover it again, within a pixel.
+    const qreal ratio = DeviceRatio(painter);
+    std::unordered_set<std::uint64_t> drawn;
     for (const SweepPoint& point : m_curve.sweep.points)
-        if (point.simulated && std::isfinite(*point.simulated))
-            painter.drawEllipse(m_mapping.ToPixel(point.f, *point.simulated), kDotRadius, kDotRadius);
+        if (point.simulated && std::isfinite(*point.simulated)) {
+            const QPointF centre = m_mapping.ToPixel(point.f, *point.simulated);
+            const QPointF device = centre * ratio;
+            if (!(std::abs(device.x()) < 1e9 && std::abs(device.y()) < 1e9))
+                continue; // far outside the clip, where nothing shows
+            const auto column = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.x())));
+            const auto row = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.y())));
+            if (drawn.insert((std::uint64_t{column} << 32) | row).second)
+                painter.drawEllipse(centre, kDotRadius, kDotRadius);
+        }
     painter.setBrush(Qt::NoBrush);
+}
+
+void ResonanceChart::DrawMeasured(QPainter& painter) const
+{
+    for (const MeasuredPeak& point : m_curve.measured) {
+        if (!(point.f > 0.0) || !std::isfinite(point.i))
+            continue;
+        const QPointF centre = m_mapping.ToPixel(point.f, point.i);
+        painter.setPen(LinePen(kMeasured, 1.2));
+        if (point.di > 0.0) {
+            const QPointF low = m_mapping.ToPixel(point.f, point.i - point.di);
+            const QPointF high = m_mapping.ToPixel(point.f, point.i + point.di);
+            painter.drawLine(low, high);
+            painter.drawLine(low - QPointF(kMeasuredHalf, 0), low + QPointF(kMeasuredHalf, 0));
+            painter.drawLine(high - QPointF(kMeasuredHalf, 0), high + QPointF(kMeasuredHalf, 0));
+        }
+        // A point left out of the fit is hollow: still shown, marked.
+        painter.setBrush(point.included ? QBrush(kMeasured) : QBrush(kBackground));
+        painter.drawRect(QRectF(centre - QPointF(kMeasuredHalf, kMeasuredHalf), QSizeF(2 * kMeasuredHalf, 2 * kMeasuredHalf)));
+        painter.setBrush(Qt::NoBrush);
+    }
 }
 
 void ResonanceChart::DrawMarks(QPainter& painter) const
@@ -410,7 +388,8 @@ void ResonanceChart::DrawMarks(QPainter& painter) const
 void ResonanceChart::DrawBand(QPainter& painter) const
 {
     const ResonanceAnalysis& a = m_curve.analysis;
-    if (!a.exactPeak)
+    // A band wholly outside the range has nothing in the drawing.
+    if (!a.exactPeak || (a.f1.beyondRange && a.f1.aboveRange) || (a.f2.beyondRange && !a.f2.aboveRange))
         return;
     const double level = *a.exactPeak / std::sqrt(2.0);
     const QRectF area = m_mapping.area();
@@ -462,7 +441,9 @@ void ResonanceChart::DrawSubResonances(QPainter& painter) const
 void ResonanceChart::DrawLegend(QPainter& painter) const
 {
     const QFontMetricsF metrics(painter.font());
-    const QStringList entries = LegendEntries();
+    QStringList entries = LegendEntries();
+    if (!m_curve.measured.empty())
+        entries << Tr::tr("misure, con la loro incertezza");
     double textWidth = 0;
     for (const QString& entry : entries)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(entry));
@@ -482,6 +463,13 @@ void ResonanceChart::DrawLegend(QPainter& painter) const
             painter.setBrush(kSimulated);
             for (int dot = 0; dot < 3; ++dot)
                 painter.drawEllipse(start + QPointF(kLegendSample * (dot + 0.5) / 3.0, 0), kDotRadius, kDotRadius);
+            painter.setBrush(Qt::NoBrush);
+        } else if (k == 3) {
+            painter.setPen(LinePen(kMeasured, 1.2));
+            painter.setBrush(kMeasured);
+            const QPointF centre = (start + end) / 2.0;
+            painter.drawLine(centre - QPointF(0, 2 * kMeasuredHalf), centre + QPointF(0, 2 * kMeasuredHalf));
+            painter.drawRect(QRectF(centre - QPointF(kMeasuredHalf, kMeasuredHalf), QSizeF(2 * kMeasuredHalf, 2 * kMeasuredHalf)));
             painter.setBrush(Qt::NoBrush);
         } else {
             painter.setPen(k == 1 ? LinePen(kExact, 1.5) : LinePen(kFirstHarmonic, 1.2, Qt::DashLine));

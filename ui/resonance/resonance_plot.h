@@ -24,9 +24,6 @@ namespace rlc {
 /// The chart's size in logical pixels, in the window and in a figure drawn without it.
 inline constexpr QSize kResonanceChartSize(760, 430);
 
-/// Returns the note that tells where points are missing and why, or an empty text where none is:
-/// "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."
-QString MissingPointsNote(const ResonanceCurve& curve);
 
 /// Returns the line on the half-power band and the measured Q beside Qris.
 QString BandLine(const ResonanceCurve& curve);
@@ -93,6 +90,7 @@ private:
     void DrawExact(QPainter& painter) const;
     void DrawFirstHarmonic(QPainter& painter) const;
     void DrawSimulated(QPainter& painter) const;
+    void DrawMeasured(QPainter& painter) const;
     void DrawMarks(QPainter& painter) const;
     void DrawBand(QPainter& painter) const;
     void DrawSubResonances(QPainter& painter) const;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -44,6 +45,12 @@ constexpr int kMaxShortestDigits = 17; // every double reads back from this many
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
 constexpr QColor kStaleText(160, 0, 0);
+
+std::vector<MeasuredPeak>& ShownPeaks()
+{
+    static std::vector<MeasuredPeak> peaks;
+    return peaks;
+}
 
 QPointer<ResonanceWindow>& CurrentWindow()
 {
@@ -117,6 +124,16 @@ QString ShortestFieldText(double value)
     return QString::fromUtf8(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
+// The window's actions that its context menus list: all but those of the menu bar alone.
+static QList<QAction*> ContextMenuActions(const QWidget& window)
+{
+    QList<QAction*> actions;
+    for (QAction* action : window.actions())
+        if (!action->property(kMenuBarOnly).toBool())
+            actions.append(action);
+    return actions;
+}
+
 void InstallResonanceEntry(ParameterForm& parameters)
 {
     QWidget& form = parameters.formWindow();
@@ -134,7 +151,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
     QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form](QPoint position) {
         QMenu menu(&form);
         menu.setObjectName(QStringLiteral("FormMenu"));
-        menu.addActions(form.actions());
+        menu.addActions(ContextMenuActions(form));
         menu.exec(form.mapToGlobal(position));
     });
     for (const ParameterField& field : kParameterFields) {
@@ -144,7 +161,7 @@ void InstallResonanceEntry(ParameterForm& parameters)
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             menu->setObjectName(QStringLiteral("FieldMenu"));
             menu->addSeparator();
-            menu->addActions(form.actions());
+            menu->addActions(ContextMenuActions(form));
             menu->exec(edit->mapToGlobal(position));
         });
     }
@@ -279,6 +296,16 @@ void ResonanceWindow::AddActions()
         menu.addAction(range);
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
+        // The main window's entries that belong with the curve too ("Misure..."), theirs to run.
+        if (m_formWindow) {
+            bool first = true;
+            for (QAction* shared : m_formWindow->actions())
+                if (shared->property(kSharedWithCurveMenu).toBool()) {
+                    if (std::exchange(first, false))
+                        menu.addSeparator();
+                    menu.addAction(shared);
+                }
+        }
         menu.exec(m_plot->mapToGlobal(position));
     });
 }
@@ -291,14 +318,14 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         if (!window)
             return kDefaultResonancePoints;
         try {
-            return RoundToLong(ParseNumber(window->m_points->text().toStdString()));
+            return ParseCount(window->m_points->text().toStdString(), "punti", 2);
         } catch (const Fault&) {
             return kDefaultResonancePoints;
         }
     }();
     const RangeOf range = [points](const ResonanceFigures& resonance) {
         return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    std::max(points, std::int32_t{2}));
+                                    points);
     };
     std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
@@ -316,6 +343,17 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
+void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)
+{
+    ShownPeaks() = std::move(peaks);
+    const QPointer<ResonanceWindow>& window = CurrentWindow();
+    if (!window || !window->plot()->chart())
+        return;
+    ResonanceCurve curve = window->plot()->chart()->curve();
+    curve.measured = ShownPeaks();
+    window->plot()->SetCurve(std::move(curve));
+}
+
 bool ResonanceWindow::Recompute()
 {
     const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
@@ -324,7 +362,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        return LogSpacedFrequencies(f1, f2, RoundToLong(ParseNumber(points, "punti")));
+        // The count is read and its memory checked before the range's frequencies are made.
+        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;
@@ -345,6 +384,7 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
+    curve.measured = ShownPeaks();
     m_plot->SetCurve(std::move(curve));
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());

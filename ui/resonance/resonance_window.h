@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,13 @@ QString ShortestFieldText(double value);
 /// Gives the window of `form` the "Curva di risonanza..." entry: in a context menu of its background, labels and
 /// pictures, at the end of its fields' own edit menus, and as Ctrl+R anywhere in it.
 void InstallResonanceEntry(ParameterForm& form);
+
+/// The property that asks for a main window's action to be offered in the resonance plot's context menu too.
+inline constexpr char kSharedWithCurveMenu[] = "rlcSharedWithCurveMenu";
+
+/// Sets the measured peaks every resonance curve is drawn with from now on (none: an empty list), and draws them at
+/// once on the curve shown, if a window is open.
+void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks);
 
 /// The resonance window: the peak current against f, simulated, exact and by the first harmonic, with its marks.
 class ResonanceWindow : public QWidget {

@@ -24,6 +24,10 @@ class QPainter;
 
 namespace rlc {
 
+/// The property that keeps a window's action out of its context menus: set true, the action belongs to the window's
+/// menu bar and keys alone, as opening and saving files do.
+inline constexpr char kMenuBarOnly[] = "rlcMenuBarOnly";
+
 class Fault;
 
 /// Converts a length in twips (1/1440 inch) to logical pixels, 15 twips to a pixel.

@@ -1,15 +1,19 @@
 #include "windows/main_window.h"
 
+#include "study/title_notes_dialog.h"
+
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "resonance/resonance_window.h"
+#include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 #include "widgets/scrolling_client.h"
 #include "windows/plot_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,6 +280,50 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         setTabOrder(tabStops[k - 1].second, tabStops[k].second);
     InstallResonanceEntry(*this);
     AddAdjustmentActions();
+    InstallMeasurementsEntry(*this);
+    AddStudyActions();
+}
+
+void MainWindow::AddStudyActions()
+{
+    m_study = new StudySession(this);
+    m_study->AddPart(this);
+    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty(kMenuBarOnly, true);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    add("OpenStudy", Tr::tr("Apri studio..."), QKeySequence::Open, [this] { m_study->AskAndOpen(); });
+    add("SaveStudy", Tr::tr("Salva studio"), QKeySequence::Save, [this] { m_study->Save(); });
+    add("SaveStudyAs", Tr::tr("Salva studio con nome..."),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_study->SaveAs(); });
+    add("TitleAndNotes", Tr::tr("Titolo e note..."), QKeySequence(), [this] {
+        TitleNotesDialog dialog(m_study->Title(), m_study->Notes(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_study->SetTitleAndNotes(dialog.Title(), dialog.Notes());
+    });
+    const QString caption = windowTitle();
+    const auto retitle = [this, caption] { setWindowTitle(m_study->WindowTitle(caption)); };
+    connect(m_study, &StudySession::Changed, this, retitle);
+    connect(&fieldChanges(), &FieldChanges::textsChanged, this, retitle);
+}
+
+void MainWindow::SaveInto(Study& study) const { study.fields = Texts(); }
+
+void MainWindow::LoadFrom(const Study& study) { SetTexts(study.fields); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_study->MaybeKeepChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::AddAdjustmentActions()

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "widgets/controls.h"
 #include "plot/exact_overlay.h"
+#include "plot/measured_overlay.h"
 #include "core/fault.h"
 #include "plot/graph_drawing.h"
 #include "plot/plot_area.h"
@@ -169,6 +170,12 @@ PlotWindow::PlotWindow()
             m_exactPolylines.push_back(std::move(points));
         m_picture1->SetOverlay(m_exactPolylines);
     });
+
+    // The Misure window's fitted waveform, over every steady-state graph.
+    connect(m_drawing, &GraphDrawing::slotDrawn, this, &PlotWindow::UpdateMeasuredOverlay);
+    connect(&MeasuredWaveformBoard::Instance(), &MeasuredWaveformBoard::changed, this,
+            &PlotWindow::UpdateMeasuredOverlay);
+    UpdateMeasuredOverlay();
 
     AddViewActions();
     AddExportActions();
@@ -396,6 +403,17 @@ void PlotWindow::UpdateView()
     m_picture1->SetView(m_view, std::move(decoration));
     m_picture1->SetReadout(m_view.AnyCursor() && !panel.isEmpty() ? panel : m_pointReadout);
     UpdateDescription();
+}
+
+void PlotWindow::UpdateMeasuredOverlay()
+{
+    const std::optional<MeasuredWaveform>& waveform = MeasuredWaveformBoard::Instance().waveform();
+    if (!waveform) {
+        m_picture1->SetMeasuredPoints({});
+        return;
+    }
+    m_picture1->SetMeasuredPoints(MeasuredWaveformPoints(m_drawing->drawn(), m_picture1->plotGeometry(), *waveform),
+                                  MeasuredWaveformLegend(waveform->shift));
 }
 
 void PlotWindow::UpdateExactOverlay()

@@ -72,6 +72,7 @@ private:
 
     // Draws the exact solution over the graph shown while "Soluzione esatta" is checked, or takes it away.
     void UpdateExactOverlay();
+    void UpdateMeasuredOverlay();
 
     // The traces, scales, axes, zoom and cursors of the context menu and their keys.
     void AddViewActions();

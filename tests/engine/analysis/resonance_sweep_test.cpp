@@ -299,6 +299,20 @@ TEST_P(SweepWorkers, CancelStopsPointsUnderWay)
     EXPECT_EQ(calls, 3);
 }
 
+TEST_P(SweepWorkers, CancelStopsPointsUnderWayInTheLanes)
+{
+    // The same at an N the four lanes step side by side, with points enough to fill them: the lanes' own polls end it.
+    const std::vector<double> frequencies = rlc::LogSpacedFrequencies(150.0, 170.0, 8);
+    std::atomic<int> calls = 0;
+    EXPECT_THROW(rlc::RunResonanceSweep(Circuit(0.25, 65536, 100), frequencies, GetParam(),
+                                        [&](double done, std::int64_t) {
+                                            EXPECT_EQ(done, 0.0);
+                                            return ++calls < 3;
+                                        }),
+                 rlc::Cancelled);
+    EXPECT_EQ(calls, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Counts, SweepWorkers, testing::Values(1u, 3u),
                          [](const auto& row) { return std::to_string(row.param) + "Workers"; });
 
@@ -394,15 +408,67 @@ TEST(AnalyseResonance, AnEdgeBeyondTheRangeIsSaidToBeSo)
     EXPECT_FALSE(a.measuredQ);
 }
 
-TEST(AnalyseResonance, NoPeakWhereTheRangeMissesResonance)
+TEST(AnalyseResonance, ARangeThatMissesResonanceHasBothEdgesOnItsSide)
 {
     const CircuitParameters p = Circuit(25.0, 4, 1);
     const double fris = Fris(p);
-    const rlc::ResonanceAnalysis a =
+    const rlc::ResonanceAnalysis above =
         rlc::AnalyseResonance(rlc::RunResonanceSweep(p, rlc::LogSpacedFrequencies(fris * 3, fris * 10, 10), 2));
-    EXPECT_FALSE(a.fPeak);
-    EXPECT_FALSE(a.f1.f || a.f1.beyondRange || a.f2.f || a.f2.beyondRange || a.measuredQ);
+    ASSERT_TRUE(above.fPeak);
+    EXPECT_NEAR(*above.fPeak / fris, 1.0, 0.01);
+    EXPECT_FALSE(above.f1.f || above.f2.f || above.measuredQ);
+    EXPECT_TRUE(above.f1.beyondRange && !above.f1.aboveRange);
+    EXPECT_TRUE(above.f2.beyondRange && !above.f2.aboveRange);
+    const rlc::ResonanceAnalysis below =
+        rlc::AnalyseResonance(rlc::RunResonanceSweep(p, rlc::LogSpacedFrequencies(fris / 10, fris / 3, 10), 2));
+    EXPECT_TRUE(below.f1.beyondRange && below.f1.aboveRange);
+    EXPECT_TRUE(below.f2.beyondRange && below.f2.aboveRange);
 }
+
+// The band is the exact curve's, wherever the range's own highest point lies: a range that ends below the maximum, or
+// holds two points only, gives the edges it holds as the full range gives them.
+struct BandRangeCase {
+    const char* name;
+    double from, to; // Hz
+    std::int32_t points;
+    bool f1Held, f2Held;
+};
+
+void PrintTo(const BandRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class BandOfAnyRange : public testing::TestWithParam<BandRangeCase> {};
+
+TEST_P(BandOfAnyRange, HasTheEdgesOfTheWholeCurve)
+{
+    const BandRangeCase& c = GetParam();
+    const CircuitParameters p = DefaultParameters();
+    const rlc::ResonanceAnalysis a =
+        rlc::AnalyseResonance(rlc::RunResonanceSweep(p, rlc::LogSpacedFrequencies(c.from, c.to, c.points), 2));
+    ASSERT_TRUE(a.fPeak && a.exactPeak);
+    // The defaults' maximum, a little below fris, and the edges `--risonanza` prints: 1.3898E+02 Hz and 1.7893E+02 Hz.
+    EXPECT_NEAR(*a.fPeak, 157.907, 0.001);
+    EXPECT_NEAR(*a.exactPeak, 0.255004, 1e-6);
+    EXPECT_EQ(a.f1.f.has_value(), c.f1Held);
+    EXPECT_EQ(a.f2.f.has_value(), c.f2Held);
+    if (a.f1.f)
+        EXPECT_NEAR(*a.f1.f, 138.98, 0.005);
+    else
+        EXPECT_TRUE(a.f1.beyondRange);
+    if (a.f2.f)
+        EXPECT_NEAR(*a.f2.f, 178.93, 0.005);
+    else
+        EXPECT_TRUE(a.f2.beyondRange && a.f2.aboveRange);
+    EXPECT_EQ(a.measuredQ.has_value(), c.f1Held && c.f2Held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BandOfAnyRange,
+    testing::Values(BandRangeCase{"Defaults", 15.915494309189533, 1591.5494309189533, 200, true, true},
+                    BandRangeCase{"EndingBelowTheMaximum", 1.0, 150.0, 200, true, false},
+                    BandRangeCase{"TwoPointsAroundTheMaximum", 100.0, 200.0, 2, true, true},
+                    BandRangeCase{"EndingBetweenTheMaximumAndF2", 1.0, 170.0, 31, true, false},
+                    BandRangeCase{"StartingAboveTheMaximum", 165.0, 1000.0, 50, false, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 class SubResonances : public testing::TestWithParam<double> {};
 

@@ -90,6 +90,54 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Overflow nel campo NP", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// One rule for every count: the fields' number syntax, rounded as N is, then the least count.
+struct CountCase {
+    const char* name;
+    const char* text;
+    std::int32_t count; // what it reads as, where it is taken
+    FaultKind kind;     // its fault, where it is refused
+    const char* message;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class Counts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(Counts, ReadAsNIsThenCheckedAgainstTheLeast)
+{
+    const CountCase& c = GetParam();
+    if (*c.message == '\0') {
+        EXPECT_EQ(rlc::ParseCount(c.text, "punti", 2), c.count);
+        return;
+    }
+    ExpectFault([&] { rlc::ParseCount(c.text, "punti", 2); }, c.kind, c.message);
+    EXPECT_EQ(FieldOfFault([&] { rlc::ParseCount(c.text, "punti", 2); }), "punti");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Counts,
+    testing::Values(
+        CountCase{"Plain", "200", 200, {}, ""}, CountCase{"Exponent", "1e3", 1000, {}, ""},
+        CountCase{"Prefix", "1k", 1000, {}, ""}, CountCase{"ResistorCode", "2k5", 2500, {}, ""},
+        CountCase{"HalfDownToEven", "2.5", 2, {}, ""}, CountCase{"HalfUpToEven", "3.5", 4, {}, ""},
+        CountCase{"Blanks", " 7\t", 7, {}, ""}, CountCase{"Largest", "2147483647", 2147483647, {}, ""},
+        CountCase{"RoundsBelowTheLeast", "0.5", 0, FaultKind::InvalidArgument,
+                  "Argomento non valido nel campo punti: \"0.5\" dà 0, ne servono almeno 2."},
+        CountCase{"HalfToTheLeast", "1.5", 2, {}, ""},
+        CountCase{"BelowTheLeast", "1", 0, FaultKind::InvalidArgument,
+                  "Argomento non valido nel campo punti: \"1\" dà 1, ne servono almeno 2."},
+        CountCase{"Negative", "-4", 0, FaultKind::InvalidArgument,
+                  "Argomento non valido nel campo punti: \"-4\" dà -4, ne servono almeno 2."},
+        CountCase{"PastThirtyTwoBits", "4294967298", 0, FaultKind::Overflow,
+                  "Overflow nel campo punti: \"4294967298\" non è un intero a 32 bit"},
+        CountCase{"JustPastThirtyTwoBits", "2147483648", 0, FaultKind::Overflow,
+                  "Overflow nel campo punti: \"2147483648\" non è un intero a 32 bit"},
+        CountCase{"Huge", "1e300", 0, FaultKind::Overflow, "Overflow nel campo punti: \"1e300\" non è un intero"},
+        CountCase{"NotANumber", "dieci", 0, FaultKind::InvalidNumber,
+                  "Numero non valido nel campo punti: \"dieci\" non è un numero."},
+        CountCase{"Empty", "", 0, FaultKind::InvalidNumber, "Numero non valido nel campo punti: il testo è vuoto."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ReadCircuitParameters, IntegerFaultQuotesAShortPrefix)
 {
     ParameterTexts texts = DefaultTexts();

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"" + Repeated("\xF0\x9F\x98\x80", 40) + "…\""},
         QuoteCase{"LineControlsInsideShownAsEscapes", "1\n\r2", "\"1\\x0a\\x0d2\""},
         QuoteCase{"EscapeCountsOnce", "1" + Repeated("\r", 40) + "2", "\"1" + Repeated("\\x0d", 39) + "…\""},
+        QuoteCase{"LineSeparatorNamed", "1\xE2\x80\xA8 2", "\"1<U+2028> 2\""},
+        QuoteCase{"ParagraphSeparatorNamed", "\xE2\x80\xA9" "5", "\"<U+2029>5\""},
         QuoteCase{"IllFormedBytesShownAsReplacement", "1\xFF\xC3", "\"1\xEF\xBF\xBD\xEF\xBF\xBD\""},
         QuoteCase{"CutBeforeIllFormedByte", Repeated("z", 40) + "\xE2\x82", "\"" + Repeated("z", 40) + "…\""}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -221,9 +223,13 @@ class InvisibleCharacters : public testing::TestWithParam<InvisibleCase> {};
 TEST_P(InvisibleCharacters, AreRefusedAnywhereAndNamed)
 {
     const std::string c = GetParam().character;
-    for (const std::string& text : {c + "10", "10" + c, "1" + c + "0", " " + c + " 10", c, "10k" + c}) {
+    // The message never writes the character raw: it would hide, or reorder the quote around it.
+    const std::string named = "<" + std::string(GetParam().codePoint) + ">";
+    for (const auto& [text, quoted] :
+         {std::pair{c + "10", named + "10"}, {"10" + c, "10" + named}, {"1" + c + "0", "1" + named + "0"},
+          {" " + c + " 10", " " + named + " 10"}, {c, named}, {"10k" + c, "10k" + named}}) {
         ExpectFault([&] { rlc::ParseNumber(text, "E"); }, FaultKind::InvalidNumber,
-                    "Numero non valido nel campo E: \"" + text + "\" contiene un carattere invisibile (" +
+                    "Numero non valido nel campo E: \"" + quoted + "\" contiene un carattere invisibile (" +
                         GetParam().codePoint + "). Cancellare il campo e riscriverlo.");
     }
 }
@@ -255,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InvisibleCharacters, TheFirstIsNamed)
 {
     ExpectFault([] { rlc::ParseNumber("\xEF\xBB\xBF" "1\xE2\x80\x8B", "N"); }, FaultKind::InvalidNumber,
-                "Numero non valido nel campo N: \"\xEF\xBB\xBF" "1\xE2\x80\x8B\" contiene un carattere invisibile (U+FEFF).");
+                "Numero non valido nel campo N: \"<U+FEFF>1<U+200B>\" contiene un carattere invisibile (U+FEFF).");
 }
 
 struct ControlCase {

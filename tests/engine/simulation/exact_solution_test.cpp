@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <numbers>
 #include <ostream>
@@ -134,11 +135,11 @@ TEST_P(AgainstRungeKutta, SteadyStateStartAndPeak)
     const ExactSolution exact(p);
     const rlc::CircuitState s = exact.SteadyStateStart();
     const double currentScale = exact.SteadyStatePeak();
-    EXPECT_NEAR(s.iserie, start.i, 1e-8 * currentScale);
-    EXPECT_NEAR(s.vC, start.v, 1e-8 * std::abs(p.E));
+    EXPECT_NEAR(s.iserie, start.i, 1e-10 * currentScale);
+    EXPECT_NEAR(s.vC, start.v, 1e-10 * std::abs(p.E));
     const double peak = rk.PeriodPeak(start);
-    EXPECT_NEAR(exact.SteadyStatePeak(), peak, 1e-8 * peak);
-    EXPECT_NEAR(rlc::ExactSteadyStatePeak(p), peak, 1e-8 * peak);
+    EXPECT_NEAR(exact.SteadyStatePeak(), peak, 2e-11 * peak);
+    EXPECT_NEAR(rlc::ExactSteadyStatePeak(p), peak, 2e-11 * peak);
 }
 
 TEST_P(AgainstRungeKutta, FirstPeriodsFromRest)
@@ -150,9 +151,9 @@ TEST_P(AgainstRungeKutta, FirstPeriodsFromRest)
     for (std::int64_t k = 1; k <= 3; ++k) {
         const rlc::CircuitState start = exact.TransientPeriodStart(k);
         const double peak = rk.PeriodPeak(s);
-        EXPECT_NEAR(start.iserie, s.i, 1e-8 * peak) << k;
-        EXPECT_NEAR(start.vC, s.v, 1e-8 * std::abs(p.E)) << k;
-        EXPECT_NEAR(exact.TransientPeriodPeak(k), peak, 1e-8 * peak) << k;
+        EXPECT_NEAR(start.iserie, s.i, 1e-10 * peak) << k;
+        EXPECT_NEAR(start.vC, s.v, 1e-10 * std::abs(p.E)) << k;
+        EXPECT_NEAR(exact.TransientPeriodPeak(k), peak, 1e-10 * peak) << k;
         s = rk.Period(s);
     }
 }
@@ -175,8 +176,8 @@ TEST_P(AgainstRungeKutta, ValuesAtTheSampleTimes)
     const double scale = exact.SteadyStatePeak();
     for (int m = 0; m <= kSamples; ++m) {
         const auto n = static_cast<std::size_t>(m * (RungeKutta::kSteps / kSamples));
-        EXPECT_NEAR(steady[static_cast<std::size_t>(m)], rkSteady[n], 1e-8 * scale) << m;
-        EXPECT_NEAR(transient[static_cast<std::size_t>(m)], rkTransient[n], 1e-8 * scale) << m;
+        EXPECT_NEAR(steady[static_cast<std::size_t>(m)], rkSteady[n], 2e-11 * scale) << m;
+        EXPECT_NEAR(transient[static_cast<std::size_t>(m)], rkTransient[n], 2e-11 * scale) << m;
         if (m == 0 || 2 * m == kSamples || m == kSamples)
             continue; // e switches there
         const double e = 2 * m < kSamples ? p.E : 0.0;
@@ -268,6 +269,27 @@ TEST(ExactSolution, DefaultsGiveTheCircuitsPeakNotTheSimulations)
     const double simulated = rlc::RunSteadyState(p, rlc::ComputeTimeStep(p), b);
     EXPECT_EQ(rlc::FormatNumber(simulated, rlc::NumberFormat::Scientific2), "2.61E-01");
 }
+
+TEST(ExactSolution, DefaultsPeakToItsDigits)
+{
+    // A 40-digit evaluation of the closed form gives 0.25462026201717053...: the double nearest it, or its neighbour.
+    const double peak = rlc::ExactSteadyStatePeak(DefaultParameters());
+    EXPECT_NEAR(peak, 0.25462026201717053, 0.25462026201717053 * std::numeric_limits<double>::epsilon());
+}
+
+// As f falls the rates R/(4·L·f) and 1/(2·f·√(L·C)) grow without bound, and the peak of each half period tends to that
+// of the step response from the other half's equilibrium, 0.0834 A at the defaults' circuit.
+class TinyFrequency : public testing::TestWithParam<double> {};
+
+TEST_P(TinyFrequency, GivesTheStepResponsesPeak)
+{
+    CircuitParameters p = DefaultParameters();
+    p.f = GetParam();
+    EXPECT_NEAR(rlc::ExactSteadyStatePeak(p), 0.08335080550309398, 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, TinyFrequency, testing::Values(1e-3, 1e-150, 1e-154, 1e-160, 1e-200, 1e-300),
+                         [](const auto& row) { return "OneIn" + std::to_string(static_cast<int>(-std::log10(row.param))); });
 
 TEST(ExactSolution, TheSimulationsErrorFallsAsOneOverN)
 {

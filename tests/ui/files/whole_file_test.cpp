@@ -426,6 +426,10 @@ private slots:
         QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\\xed\\xa0\\x80");
         QTest::newRow("control characters") << QByteArray("a\tb\x7f") << QStringLiteral("a\\x09b\\x7f");
         QTest::newRow("a C1 control") << QByteArray("\xc2\x9b") << QStringLiteral("\\xc2\\x9b");
+        QTest::newRow("a right-to-left override")
+            << QByteArray("\xe2\x80\xaegnp.csv") << QStringLiteral("<U+202E>gnp.csv");
+        QTest::newRow("a zero-width space") << QByteArray("a\xe2\x80\x8b.png") << QStringLiteral("a<U+200B>.png");
+        QTest::newRow("a first-strong isolate") << QByteArray("\xe2\x81\xa8x") << QStringLiteral("<U+2068>x");
     }
 
     void displayFileName()

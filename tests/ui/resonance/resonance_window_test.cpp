@@ -3,8 +3,11 @@
 #include "core/circuit_parameters.h"
 #include "commands/commands.h"
 #include "csv_checks.h"
+#include "memory_probe_guard.h"
 #include "windows/main_window.h"
 #include "core/number_text.h"
+#include "analysis/resonance_sweep.h"
+#include "simulation/exact_solution.h"
 #include "export/plot_export.h"
 #include "resonance/resonance_figure.h"
 #include "resonance/resonance_plot.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,10 +167,10 @@ private slots:
         if (opening == Opening::FieldMenu) {
             QVERIFY2(menu.size() > 3 && menu.front() == QLatin1String("FieldMenu"), qPrintable(menu.join('|')));
             QVERIFY2(menu.join('|').contains(QStringLiteral("|&Copia\t")), qPrintable(menu.join('|')));
-            QCOMPARE(menu.mid(menu.size() - 3),
-                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+            QCOMPARE(menu.mid(menu.size() - 4),
+                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         } else if (opening != Opening::CtrlROnField && opening != Opening::CtrlROnButton) {
-            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico"}));
+            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         }
         if (entry)
             entry->trigger();
@@ -394,20 +398,31 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("points");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("note");
         QTest::newRow("down to 1 Hz: the unstable points told")
-            << "1" << "1k" << "50" << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
+            << "1" << "1k" << "50" << 50 << "" << "Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz.";
         QTest::newRow("bounds the wrong way")
-            << "100" << "10" << "50"
+            << "100" << "10" << "50" << 0
             << "Argomento non valido nei limiti della curva di risonanza: servono 0 < da < a, finiti (da = 100 Hz, a = 10 "
                "Hz)."
             << "";
-        QTest::newRow("one point") << "10" << "100" << "1"
-                                   << "Argomento non valido nei punti della curva di risonanza: ne servono almeno 2 (1)."
-                                   << "";
+        QTest::newRow("one point") << "10" << "100" << "1" << 0
+                                   << "Argomento non valido nel campo punti: \"1\" dà 1, ne servono almeno 2." << "";
+        QTest::newRow("points in the fields' syntax") << "10" << "100" << "1e1" << 10 << "" << "";
+        QTest::newRow("points with a prefix") << "10" << "100" << "0.02k" << 20 << "" << "";
+        QTest::newRow("points rounded as N is") << "10" << "100" << "2.5" << 2 << "" << "";
+        QTest::newRow("points past 32 bits")
+            << "10" << "100" << "4294967298" << 0
+            << "Overflow nel campo punti: \"4294967298\" non è un intero a 32 bit (da -2147483648 a 2147483647)." << "";
+        QTest::newRow("points beyond memory, refused before any is made")
+            << "10" << "100" << "2147483647" << 0
+            << "Memoria insufficiente per i punti della curva di risonanza: servono 409600 MiB, se ne possono usare al "
+               "più 12288 MiB, i tre quarti dei 16384 MiB disponibili (2147483647 punti). Ridurre i punti."
+            << "";
         QTest::newRow("a bound not a number")
-            << "x" << "100" << "50"
+            << "x" << "100" << "50" << 0
             << "Numero non valido nel campo da: \"x\" non è un numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7."
             << "";
     }
@@ -417,6 +432,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, points);
+        QFETCH(int, count);
         QFETCH(QString, fault);
         QFETCH(QString, note);
         rlc::SimulationState state;
@@ -428,11 +444,50 @@ private slots:
         Control<QLineEdit>(*window, "ToField")->setText(to);
         Control<QLineEdit>(*window, "PointsField")->setText(points);
         FaultRecorder faults;
+        // 16 GiB free, whatever the machine has; a curve made before the check would have taken far more.
+        const rlc::testing_support::MemoryProbeGuard memory(std::optional<std::uint64_t>(std::uint64_t{16} << 30));
         QCOMPARE(window->Recompute(), fault.isEmpty());
         QCOMPARE(faults.messages(), fault.isEmpty() ? QStringList() : QStringList{fault});
         const rlc::ResonanceCurve& curve = window->plot()->chart()->curve();
-        QCOMPARE(curve.sweep.points.size(), fault.isEmpty() ? std::size_t(points.toInt()) : before);
+        QCOMPARE(curve.sweep.points.size(), fault.isEmpty() ? std::size_t(count) : before);
         QCOMPARE(Control<QLabel>(*window, "NoteLabel")->text(), note);
+    }
+
+    void bandOfTheCurvesMaximumWhateverTheRange_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("band");
+        QTest::newRow("ending below the maximum")
+            << "10" << "150" << "200"
+            << "Banda a metà potenza della curva esatta: f1 = 1.3898E+02 Hz, f2 sopra l'intervallo; Q misurato non "
+               "determinato, Qris = 4.00E+00.";
+        QTest::newRow("two points either side of it")
+            << "100" << "200" << "2"
+            << "Banda a metà potenza della curva esatta: f1 = 1.3898E+02 Hz, f2 = 1.7893E+02 Hz; Q misurato = fris/(f2 − "
+               "f1) = 3.98E+00, Qris = 4.00E+00.";
+        QTest::newRow("wholly above the band")
+            << "300" << "1k" << "20"
+            << "Banda a metà potenza della curva esatta: f1 sotto l'intervallo, f2 sotto l'intervallo; Q misurato non "
+               "determinato, Qris = 4.00E+00.";
+    }
+
+    void bandOfTheCurvesMaximumWhateverTheRange()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, points);
+        QFETCH(QString, band);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        Control<QLineEdit>(*window, "FromField")->setText(from);
+        Control<QLineEdit>(*window, "ToField")->setText(to);
+        Control<QLineEdit>(*window, "PointsField")->setText(points);
+        QVERIFY(window->Recompute());
+        QCOMPARE(Control<QLabel>(*window, "BandLabel")->text(), band);
     }
 
     void figureLegend_data()
@@ -464,6 +519,61 @@ private slots:
         QFETCH(double, from);
         QFETCH(QStringList, lines);
         QCOMPARE(rlc::ResonanceLegend(rlc::AnalyseCurve(DefaultSweep(rlc::DefaultTexts(), from))), lines);
+    }
+
+    void manyPointsFigureReducedPerPixelColumn_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<qint64>("svgBytes"); // at most
+        // The default curve draws every point as it is; far more than the pixels reduce to what the columns show.
+        QTest::newRow("the default 200") << 200 << qint64(60'000);
+        QTest::newRow("200000") << 200'000 << qint64(200'000);
+    }
+
+    void manyPointsFigureReducedPerPixelColumn()
+    {
+        QFETCH(int, points);
+        QFETCH(qint64, svgBytes);
+        // The curves of the defaults, with the simulated points 2 % above the exact ones: no run needed.
+        const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+        rlc::ResonanceSweep sweep{.parameters = p, .resonance = rlc::ComputeResonance(p), .points = {}};
+        const double fris = sweep.resonance.fris;
+        for (const double f : rlc::LogSpacedFrequencies(fris / 10, fris * 10, points)) {
+            rlc::CircuitParameters at = p;
+            at.f = f;
+            rlc::SweepPoint point;
+            point.f = f;
+            point.exact = rlc::ExactSteadyStatePeak(at);
+            point.simulated = *point.exact * 1.02;
+            point.firstHarmonic = *point.exact;
+            sweep.points.push_back(point);
+        }
+        const rlc::ResonanceChart chart(rlc::AnalyseCurve(std::move(sweep)));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("curva.svg"));
+        QVERIFY(rlc::SaveResonanceFigure(chart, nullptr, QFile::encodeName(path), rlc::FigureFormat::Svg));
+        QVERIFY2(QFileInfo(path).size() <= svgBytes, QByteArray::number(QFileInfo(path).size()).constData());
+        // What the reduction keeps stays within a pixel of the whole curve: every point of the exact curve, dark blue,
+        // has a dark blue pixel within a pixel of it (the red dots, drawn over it, count too).
+        const QImage image = chart.Render(1.0);
+        const auto inked = [&](int x, int y) {
+            if (!image.rect().contains(x, y))
+                return false;
+            const QColor c = image.pixelColor(x, y);
+            return c.blue() > c.green() + 40 || c.red() > c.green() + 60;
+        };
+        const std::vector<rlc::SweepPoint>& drawn = chart.curve().sweep.points;
+        const std::size_t step = std::max<std::size_t>(1, drawn.size() / 997);
+        for (std::size_t k = 0; k < drawn.size(); k += step) {
+            const QPointF at = chart.mapping().ToPixel(drawn[k].f, *drawn[k].exact);
+            if (!chart.mapping().area().contains(at))
+                continue;
+            bool near = false;
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    near = inked(static_cast<int>(std::floor(at.x())) + dx, static_cast<int>(std::floor(at.y())) + dy);
+            QVERIFY2(near, qPrintable(QStringLiteral("point %1 at (%2, %3)").arg(k).arg(at.x()).arg(at.y())));
+        }
     }
 
     void figureFilesAndEscape()

@@ -1,0 +1,97 @@
+#include "fit_batch.h"
+
+#include "analysis/circuit_fit.h"
+#include "command_line.h"
+#include "core/fault.h"
+#include "core/memory_guard.h"
+#include "core/number_text.h"
+#include "io/measurement_table.h"
+#include "standard_streams.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <string>
+
+namespace rlc {
+
+namespace {
+
+// The texts this file shows, through Qt's translation.
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::CommandLine)
+};
+
+constexpr int kFailed = 1;
+constexpr int kUnreadable = 2;
+
+} // namespace
+
+std::optional<MeasurementTable> ReadMeasurementsFile(const CommandLine& commandLine, QString& why)
+{
+    const QString name = QFile::decodeName(*commandLine.measurementsFile);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = Tr::tr("%1: il file delle misure non si apre: %2").arg(name, file.errorString());
+        return std::nullopt;
+    }
+    try {
+        CheckMemory(static_cast<std::uint64_t>(file.size()) * 8, "le misure", " (" + name.toStdString() + ").");
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            why = Tr::tr("%1: il file delle misure non si legge: %2").arg(name, file.errorString());
+            return std::nullopt;
+        }
+        return ReadMeasurementTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                    commandLine.columns);
+    } catch (const MeasurementReadError& error) {
+        why = name + QStringLiteral(": ") + QString::fromUtf8(error.what());
+    } catch (const Fault& fault) {
+        why = name + QStringLiteral(": ") + QString::fromUtf8(fault.what());
+    }
+    return std::nullopt;
+}
+
+FitMeasurements MeasurementsForFit(const MeasurementTable& table)
+{
+    FitMeasurements measurements;
+    measurements.waveform = table.columns.kind == MeasurementKind::Waveform;
+    measurements.resistorVoltage = table.columns.quantity == MeasuredQuantity::ResistorVoltage;
+    measurements.x = table.x;
+    measurements.y = table.y;
+    measurements.uncertainty = table.uncertainty;
+    return measurements;
+}
+
+int RunFitBatch(const CommandLine& commandLine)
+{
+    QString why;
+    const std::optional<MeasurementTable> table = ReadMeasurementsFile(commandLine, why);
+    if (!table) {
+        PrintError(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
+        return kUnreadable;
+    }
+    FitSetup setup;
+    try {
+        setup.circuit = ReadCircuitParameters(commandLine.texts);
+    } catch (const Fault& fault) {
+        PrintError(QString::fromUtf8(fault.what()) + QLatin1Char('\n'));
+        return kFailed;
+    }
+    setup.free = *commandLine.fitFree;
+    setup.measuringResistor = commandLine.measuringResistor.value_or(setup.circuit.R);
+    const FitMeasurements measurements = MeasurementsForFit(*table);
+    try {
+        const FitResult result = FitCircuit(measurements, setup);
+        QString out;
+        for (const std::string& line : DescribeFit(result, measurements))
+            out += QString::fromStdString(line) + QLatin1Char('\n');
+        PrintOut(out);
+    } catch (const FitError& error) {
+        PrintError(Tr::tr("rlc_circuit: l'adattamento non riesce: %1\n").arg(QString::fromUtf8(error.what())));
+        return kFailed;
+    }
+    return 0;
+}
+
+} // namespace rlc

@@ -1,0 +1,209 @@
+// Studies on the command line, run as a user runs the program: written by --salva-studio, read by --studio and by a
+// name ending in .rlcstudio, and the CSV for spreadsheets in Italian.
+
+#include "program_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using rlc::testing_support::ProgramRun;
+using rlc::testing_support::RunProgram;
+
+namespace {
+
+const QString kProgram = QStringLiteral(RLC_CIRCUIT);
+
+QByteArray Read(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A study of R = 50 with a title, notes on two lines and a resonance range from 10 Hz.
+const QByteArray kStudy = R"({
+  "campi": {
+    "C": "1e-5",
+    "E": "10",
+    "L": "0.1",
+    "N": "1000",
+    "NP": "10",
+    "R": "50",
+    "f": "159"
+  },
+  "formato": "rlcstudio",
+  "note": "riga 1\nriga 2",
+  "risonanza": {
+    "a": "",
+    "da": "10",
+    "punti": "300"
+  },
+  "titolo": "Esperienza «1»",
+  "versione": "1.0",
+  "vista": {
+    "assi_numerati": false,
+    "scala_comune": false,
+    "soluzione_esatta": false,
+    "tracce": [],
+    "vista_oscilloscopio": false
+  }
+}
+)";
+
+} // namespace
+
+class StudyCommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savesTheStudyOfItsArguments()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lezione.rlcstudio"));
+        const ProgramRun run = RunProgram(kProgram, {"--salva-studio", file, "--titolo", "Esperienza «1»", "--note",
+                                                     "riga 1\nriga 2", "R=50", "--da", "10", "--punti", "300"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(Read(file), kStudy);
+    }
+
+    void readsAStudyBeforeTheFields_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("--studio: R = 50 from the study")
+            << QStringList{"--studio", "@", "--calcola"}
+            << QByteArray("iserie di picco = 1.29E-01 A\nfris = 1.5915E+02 Hz\nQris = 2.00E+00\n");
+        QTest::newRow("a field given overrides the study's")
+            << QStringList{"--studio", "@", "--calcola", "R=25"}
+            << QByteArray("iserie di picco = 2.61E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n");
+        QTest::newRow("the name alone, as a double click gives it")
+            << QStringList{"@", "--calcola"}
+            << QByteArray("iserie di picco = 1.29E-01 A\nfris = 1.5915E+02 Hz\nQris = 2.00E+00\n");
+        QTest::newRow("the study's range and points, from 10 Hz")
+            << QStringList{"--studio", "@", "--risonanza", "--csv", "-"} << QByteArray("300 points from 10 Hz");
+        QTest::newRow("--punti over the study's")
+            << QStringList{"--studio", "@", "--risonanza", "--punti", "50", "--csv", "-"}
+            << QByteArray("50 points from 10 Hz");
+    }
+
+    void readsAStudyBeforeTheFields()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, out);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lezione.rlcstudio"));
+        Write(file, kStudy);
+        arguments.replaceInStrings(QStringLiteral("@"), file);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.exitCode, 0);
+        if (!out.endsWith("from 10 Hz")) {
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.out, out);
+            return;
+        }
+        const QByteArray csv = run.out.mid(run.out.indexOf("f [Hz],"));
+        const QList<QByteArray> rows = csv.trimmed().split('\n');
+        QCOMPARE(QByteArray::number(rows.size() - 1) + " points from " + rows[1].split(',')[0] + " Hz", out);
+    }
+
+    void refusesAStudyItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not JSON") << QByteArray("R=25") << "riga 1, colonna 1: il file non è JSON valido o è danneggiato";
+        QTest::newRow("a newer major version") << QByteArray(R"({"formato": "rlcstudio", "versione": "2.0"})")
+                                               << "lo studio è della versione 2.0, più recente di quella che questo "
+                                                  "programma legge (1.0): aggiornare il programma";
+        QTest::newRow("a field that is not text")
+            << QByteArray(R"({"formato": "rlcstudio", "versione": "1.0", "campi": {"N": 1000}})")
+            << "la voce «campi.N» non è un testo";
+    }
+
+    void refusesAStudyItCannotRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("s.rlcstudio"));
+        Write(file, bytes);
+        const ProgramRun run = RunProgram(kProgram, {"--studio", file, "--calcola"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString firstLine = QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(firstLine, QStringLiteral("rlc_circuit: lo studio \"%1\" non si può leggere: %2.").arg(file, reason));
+    }
+
+    void refusesWhatDoesNotGoWithASave_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("--salva-studio with --calcola")
+            << QStringList{"--salva-studio", "s.rlcstudio", "--calcola"}
+            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i file "
+               "che scrivono.";
+        QTest::newRow("--titolo alone") << QStringList{"--titolo", "x", "--calcola"}
+                                        << "--titolo e --note vanno usati con --salva-studio, --grafico o --risonanza.";
+        QTest::newRow("--csv-it without a command") << QStringList{"--csv-it", "x.csv"}
+                                                    << "--csv-it va usato con --calcola o con --risonanza.";
+    }
+
+    void refusesWhatDoesNotGoWithASave()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0), QStringLiteral("rlc_circuit: ") + reason);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("s.rlcstudio"))));
+    }
+
+    void writesTheItalianCsvWithTheSameNumbers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("steady-state samples") << QStringList{"--calcola", "N=200"};
+        QTest::newRow("resonance curve") << QStringList{"--risonanza", "--punti", "20", "N=200"};
+    }
+
+    void writesTheItalianCsvWithTheSameNumbers()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("a.csv")), italian = dir.filePath(QStringLiteral("b.csv"));
+        const ProgramRun run = RunProgram(kProgram, arguments + QStringList{"--csv", plain, "--csv-it", italian});
+        QCOMPARE(run.exitCode, 0);
+        const QList<QByteArray> plainLines = Read(plain).split('\n'), italianLines = Read(italian).split('\n');
+        QCOMPARE(italianLines.size(), plainLines.size());
+        QVERIFY(plainLines.size() > 10);
+        for (qsizetype row = 0; row < plainLines.size(); ++row) {
+            // A fault's message, quoted in the last cell, holds commas of its own.
+            const QList<QByteArray> plainCells = plainLines[row].split('"').front().split(','),
+                                    cells = italianLines[row].split('"').front().split(';');
+            QCOMPARE(cells.size(), plainCells.size());
+            for (qsizetype k = 0; k < cells.size(); ++k) {
+                bool ok = false;
+                const double value = plainCells[k].toDouble(&ok);
+                if (!ok) {
+                    QCOMPARE(cells[k], plainCells[k]);
+                    continue;
+                }
+                QVERIFY2(!cells[k].contains('.'), cells[k].constData());
+                QCOMPARE(QByteArray(cells[k]).replace(',', '.').toDouble(), value);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(StudyCommandLineTest)
+#include "study_command_line_test.moc"

@@ -1,0 +1,161 @@
+// The study in the main window: saved whole from its fields, title and notes, opened back computing nothing, its name
+// in the window's title, a file it cannot read changing nothing.
+
+#include "export/plot_export.h"
+#include "io/study_file.h"
+#include "simulation/simulation_state.h"
+#include "study/study_session.h"
+#include "window_test_support.h"
+#include "windows/main_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using rlc::testing_support::Control;
+using rlc::testing_support::FaultRecorder;
+
+namespace {
+
+QByteArray Read(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class StudySessionTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<rlc::SimulationState> m_state;
+    std::unique_ptr<rlc::MainWindow> m_window;
+
+    QString Saved(const QString& name)
+    {
+        const QString fileName = m_dir.filePath(name);
+        rlc::SetSaveNameChooser([fileName](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            return fileName;
+        });
+        return fileName;
+    }
+
+private slots:
+    void init()
+    {
+        m_state = std::make_unique<rlc::SimulationState>();
+        m_window = std::make_unique<rlc::MainWindow>(*m_state);
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        rlc::SetSaveNameChooser({});
+        rlc::SetOpenNameChooser({});
+        m_window.reset();
+    }
+
+    void savesWhatTheWindowHolds()
+    {
+        Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("4k7"));
+        m_window->study().SetTitleAndNotes("Esperienza 1", "Misurare VR.\nConfrontare.");
+        QVERIFY(m_window->study().IsChanged());
+        // Ctrl+Shift+S: no name yet, so the dialog is asked; the name gets the extension.
+        const QString fileName = Saved(QStringLiteral("lezione"));
+        Control<QAction>(*m_window, "SaveStudyAs")->trigger();
+        rlc::Study expected;
+        expected.fields.R = "4k7";
+        expected.title = "Esperienza 1";
+        expected.notes = "Misurare VR.\nConfrontare.";
+        QCOMPARE(Read(fileName + QStringLiteral(".rlcstudio")), QByteArray::fromStdString(rlc::WriteStudy(expected)));
+        QVERIFY(!m_window->study().IsChanged());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — lezione"));
+        // A change since the save shows in the title, and typing the text back undoes it.
+        Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("50"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — lezione *"));
+        Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("4k7"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — lezione"));
+    }
+
+    void opensAStudyComputingNothing()
+    {
+        rlc::Study study;
+        study.fields.C = "2u2";
+        study.fields.N = "2000";
+        study.title = "T";
+        const QString fileName = m_dir.filePath(QStringLiteral("aperto.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        rlc::SetOpenNameChooser([fileName](QWidget*, const QString&, const QString&) { return fileName; });
+        Control<QAction>(*m_window, "OpenStudy")->trigger();
+        QCOMPARE(Control<QLineEdit>(*m_window, "Text3")->text(), QStringLiteral("2u2"));
+        QCOMPARE(Control<QLineEdit>(*m_window, "Text4")->text(), QStringLiteral("2000"));
+        QCOMPARE(m_window->study().Title(), std::string("T"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — aperto"));
+        QVERIFY(!m_window->study().IsChanged());
+        for (QWidget* box : m_window->ResultBoxes())
+            QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
+    }
+
+    void aFileItCannotReadChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged") << QByteArray("{\"formato\": \"rlcstudio\", \"versione\": \"1.0\", \"campi\": {")
+                                 << "riga 1, colonna 55: il file non è JSON valido o è danneggiato";
+        QTest::newRow("newer") << QByteArray(R"({"formato": "rlcstudio", "versione": "2.1", "campi": {"R": "1"}})")
+                               << "lo studio è della versione 2.1, più recente di quella che questo programma legge "
+                                  "(1.0): aggiornare il programma";
+    }
+
+    void aFileItCannotReadChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString fileName = m_dir.filePath(QStringLiteral("rotto.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("33"));
+        const FaultRecorder faults;
+        QVERIFY(!m_window->study().Open(fileName));
+        QCOMPARE(faults.messages(), QStringList{QStringLiteral("Non si può aprire lo studio %1: %2.").arg(fileName, reason)});
+        QCOMPARE(Control<QLineEdit>(*m_window, "Text2")->text(), QStringLiteral("33"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie"));
+    }
+
+    void theStudyActionsAndTheirKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("open") << "OpenStudy" << "Apri studio..." << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("save") << "SaveStudy" << "Salva studio" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("save as") << "SaveStudyAs" << "Salva studio con nome..."
+                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("title and notes") << "TitleAndNotes" << "Titolo e note..." << QKeySequence();
+    }
+
+    void theStudyActionsAndTheirKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, keys);
+        const QAction* action = Control<QAction>(*m_window, name.toLatin1().constData());
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->shortcut(), keys);
+    }
+};
+
+QTEST_MAIN(StudySessionTest)
+#include "study_session_test.moc"

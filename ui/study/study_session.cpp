@@ -1,0 +1,195 @@
+#include "study/study_session.h"
+
+#include "export/plot_export.h"
+#include "files/whole_file.h"
+#include "text/translations.h"
+#include "widgets/controls.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace rlc {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(rlc::StudySession)
+};
+
+QString Filter() { return Tr::tr("Studio del circuito RLC (*.rlcstudio)"); }
+
+OpenNameChooser& CurrentOpenNameChooser()
+{
+    static OpenNameChooser chooser;
+    return chooser;
+}
+
+// Qt's own file dialog, in Italian whatever the desktop's language, as the save dialogs are.
+QString AskForOpenName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    const QLocale previous;
+    QLocale::setDefault(ItalianLocale());
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+OpenNameChooser SetOpenNameChooser(OpenNameChooser chooser)
+{
+    return std::exchange(CurrentOpenNameChooser(), std::move(chooser));
+}
+
+StudySession::StudySession(QWidget* window) : QObject(window), m_window(window) {}
+
+void StudySession::AddPart(StudyPart* part)
+{
+    m_parts.push_back(part);
+    part->LoadFrom(m_study);
+}
+
+void StudySession::RemovePart(StudyPart* part)
+{
+    part->SaveInto(m_study);
+    m_parts.erase(std::remove(m_parts.begin(), m_parts.end(), part), m_parts.end());
+}
+
+Study StudySession::Capture() const
+{
+    Study study = m_study;
+    for (const StudyPart* part : m_parts)
+        part->SaveInto(study);
+    return study;
+}
+
+bool StudySession::IsChanged() const
+{
+    const Study now = Capture();
+    if (m_fileName.isEmpty())
+        return !now.title.empty() || !now.notes.empty();
+    return WriteStudy(now) != m_savedBytes;
+}
+
+QString StudySession::Name() const
+{
+    return m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).completeBaseName();
+}
+
+QString StudySession::WindowTitle(const QString& caption) const
+{
+    if (m_fileName.isEmpty())
+        return caption;
+    return caption + QStringLiteral(" — ") + Name() + (IsChanged() ? QStringLiteral(" *") : QString());
+}
+
+void StudySession::SetTitleAndNotes(const std::string& title, const std::string& notes)
+{
+    m_study.title = title;
+    m_study.notes = notes;
+    emit Changed();
+}
+
+void StudySession::PartChanged() { emit Changed(); }
+
+bool StudySession::Open(const QString& fileName)
+{
+    QFile file(fileName);
+    const QString shown = DisplayFileName(QFile::encodeName(fileName));
+    StudyError error;
+    std::optional<Study> study;
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error.message = file.errorString().toStdString();
+    } else if (static_cast<std::uint64_t>(file.size()) > kStudyMaxBytes) {
+        // Not read at all: a file that large is no study, and reading it could take the machine's memory.
+        ReadStudy(std::string(kStudyMaxBytes + 1, ' '), error);
+    } else {
+        bytes = file.readAll();
+        study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+    }
+    if (!study) {
+        ReportMessage(m_window, Tr::tr("Non si può aprire lo studio %1: %2.")
+                                    .arg(shown, QString::fromStdString(error.message)));
+        return false;
+    }
+    m_study = *study;
+    for (StudyPart* part : m_parts)
+        part->LoadFrom(m_study);
+    m_fileName = fileName;
+    m_savedBytes = WriteStudy(Capture());
+    emit Changed();
+    return true;
+}
+
+bool StudySession::AskAndOpen()
+{
+    if (!MaybeKeepChanges())
+        return false;
+    const QString fileName = CurrentOpenNameChooser()
+                                 ? CurrentOpenNameChooser()(m_window, Tr::tr("Apri studio"), Filter())
+                                 : AskForOpenName(m_window, Tr::tr("Apri studio"), Filter());
+    return !fileName.isEmpty() && Open(fileName);
+}
+
+bool StudySession::WriteTo(const QString& fileName)
+{
+    const std::string bytes = WriteStudy(Capture());
+    const bool written = WriteWholeFile(m_window, fileName, [&](QIODevice& device, QString& reason) {
+        if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
+            return true;
+        reason = device.errorString();
+        return false;
+    });
+    if (written) {
+        m_fileName = fileName;
+        m_savedBytes = bytes;
+        emit Changed();
+    }
+    return written;
+}
+
+bool StudySession::Save() { return m_fileName.isEmpty() ? SaveAs() : WriteTo(m_fileName); }
+
+bool StudySession::SaveAs()
+{
+    QString filter = Filter();
+    QString fileName = ChooseSaveName(m_window, Tr::tr("Salva studio con nome"),
+                                      m_fileName.isEmpty() ? Tr::tr("studio.rlcstudio") : m_fileName, filter, &filter);
+    if (fileName.isEmpty())
+        return false;
+    if (!fileName.endsWith(QString::fromLatin1(kStudyExtension.data(), kStudyExtension.size()), Qt::CaseInsensitive))
+        fileName += QString::fromLatin1(kStudyExtension.data(), kStudyExtension.size());
+    return WriteTo(fileName);
+}
+
+bool StudySession::MaybeKeepChanges()
+{
+    if (!IsChanged())
+        return true;
+    const QString question = m_fileName.isEmpty()
+                                 ? Tr::tr("Lo studio con il titolo e le note scritti non è stato salvato. Salvarlo?")
+                                 : Tr::tr("Lo studio %1 è stato modificato. Salvare le modifiche?").arg(Name());
+    const auto answer = QMessageBox::question(m_window, Tr::tr("Circuito RLC serie"), question,
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                              QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return Save();
+    return answer == QMessageBox::Discard;
+}
+
+} // namespace rlc
