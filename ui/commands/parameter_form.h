@@ -15,6 +15,7 @@ class QWidget;
 namespace rlc {
 
 class Fault;
+class StudySession;
 
 /// Tells of any change of the seven fields' texts, typed by the user or set by a window.
 class FieldChanges : public QObject {
@@ -47,6 +48,10 @@ public:
 
     /// Reads the fields, computes fris, Qris and the steady-state peak, and shows them, as "calcola valori" does.
     virtual void ComputeValues() = 0;
+
+    /// Returns the study the form's window opens and saves, in which the windows that follow it keep their parts, or
+    /// null where the form keeps none.
+    virtual StudySession* studySession() const { return nullptr; }
 
     /// Returns what tells of the fields' changes.
     FieldChanges& fieldChanges() { return m_changes; }

@@ -174,6 +174,9 @@ MeasurementsWindow* MeasurementsWindow::Open(ParameterForm& form)
     if (!window) {
         window = new MeasurementsWindow(form);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->m_study = form.studySession();
+        if (window->m_study)
+            window->m_study->AddPart(window);
     }
     window->show();
     window->raise();
@@ -325,8 +328,85 @@ MeasurementsWindow::MeasurementsWindow(ParameterForm& form)
     connect(pasteAction, &QAction::triggered, this, &MeasurementsWindow::Paste);
 }
 
+void MeasurementsWindow::SaveInto(Study& study) const
+{
+    StudyMeasurements& m = study.measurements;
+    m = {};
+    m.kind = m_kind->currentIndex() == 1 ? "forma d'onda" : "risonanza";
+    for (int column = 1; column < m_table->columnCount(); ++column)
+        m.columns.push_back(m_table->horizontalHeaderItem(column)->text().toStdString());
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int column = 1; column < m_table->columnCount(); ++column) {
+            const QTableWidgetItem* item = m_table->item(row, column);
+            cells.push_back(item ? item->text().toStdString() : std::string());
+        }
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+        if (cells.empty())
+            continue;
+        m.rows.push_back(cells);
+        m.excluded.push_back(m_table->item(row, kUseColumn)->checkState() != Qt::Checked);
+    }
+    m.measuringResistor = m_resistor->text().toStdString();
+    m.reading = std::array{"picco", "picco-picco", "efficace"}[static_cast<std::size_t>(std::max(0, m_reading->currentIndex()))];
+    m.probeFactor = m_probe->currentIndex() == 1 ? 10 : 1;
+    study.fit = {};
+    for (const FitParameter p : kFitParameters)
+        if (m_free[static_cast<std::size_t>(p)]->isChecked())
+            study.fit.freeValues.emplace_back(FitParameterName(p));
+    if (m_result)
+        for (const QString& line : m_results->text().split(QLatin1Char('\n')))
+            study.fit.result.push_back(line.toStdString());
+}
+
+void MeasurementsWindow::LoadFrom(const Study& study)
+{
+    const StudyMeasurements& m = study.measurements;
+    if (m.kind.empty() && m.rows.empty()) {
+        const QSignalBlocker blocker(m_table);
+        m_table->clearContents();
+        BuildTable();
+        m_results->clear();
+        ShowOnCurve();
+        return;
+    }
+    const bool voltage = m.columns.size() > 1 && QString::fromStdString(m.columns[1]).startsWith(QStringLiteral("VR"));
+    SetKind({m.kind == "forma d'onda" ? MeasurementKind::Waveform : MeasurementKind::Resonance,
+             voltage ? MeasuredQuantity::ResistorVoltage : MeasuredQuantity::Current});
+    {
+        const QSignalBlocker blocker(m_table);
+        m_table->clearContents();
+        m_table->setRowCount(std::max(kRows, static_cast<int>(m.rows.size()) + 1));
+        BuildTable();
+        for (std::size_t i = 0; i < m.rows.size(); ++i) {
+            const int row = static_cast<int>(i);
+            for (std::size_t k = 0; k < m.rows[i].size() && k + 1 < static_cast<std::size_t>(m_table->columnCount()); ++k)
+                m_table->setItem(row, static_cast<int>(k) + 1, new QTableWidgetItem(QString::fromStdString(m.rows[i][k])));
+            if (i < m.excluded.size() && m.excluded[i])
+                m_table->item(row, kUseColumn)->setCheckState(Qt::Unchecked);
+        }
+    }
+    m_resistor->setText(QString::fromStdString(m.measuringResistor));
+    m_probe->setCurrentIndex(m.probeFactor == 10 ? 1 : 0);
+    m_reading->setCurrentIndex(m.reading == "picco-picco" ? 1 : m.reading == "efficace" ? 2 : 0);
+    if (!study.fit.freeValues.empty())
+        for (const FitParameter p : kFitParameters)
+            m_free[static_cast<std::size_t>(p)]->setChecked(
+                std::find(study.fit.freeValues.begin(), study.fit.freeValues.end(), FitParameterName(p)) !=
+                study.fit.freeValues.end());
+    QStringList lines;
+    for (const std::string& line : study.fit.result)
+        lines << QString::fromStdString(line);
+    m_results->setText(lines.join(QLatin1Char('\n')));
+    ShowOnCurve();
+}
+
 MeasurementsWindow::~MeasurementsWindow()
 {
+    // The study keeps the table of a window that closes, for the next save.
+    if (m_study)
+        m_study->RemovePart(this);
     StopWorker();
     ShowMeasuredPeaks({});
     MeasuredWaveformBoard::Instance().Set(std::nullopt);

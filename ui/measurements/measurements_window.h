@@ -4,6 +4,7 @@
 
 #include "analysis/circuit_fit.h"
 #include "io/measurement_table.h"
+#include "study/study_session.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,7 @@ class ResidualsPlot;
 void InstallMeasurementsEntry(ParameterForm& form);
 
 /// The "Misure" window of a main window: the points, the reading, the free values, the fit's result and residuals.
-class MeasurementsWindow : public QWidget {
+class MeasurementsWindow : public QWidget, public StudyPart {
     Q_OBJECT
 public:
     /// Returns the open window of `form`, making and showing one if there is none.
@@ -61,6 +62,12 @@ public:
     /// "Usa questi valori": writes the fitted values into the main window's fields with six significant digits.
     void UseFittedValues();
 
+    /// Writes the table as typed, the reading, the free values and the last result into the study.
+    void SaveInto(Study& study) const override;
+
+    /// Shows the study's table and choices where it has a table; computes nothing.
+    void LoadFrom(const Study& study) override;
+
 signals:
     /// A fit ended: with a result, or with `error` saying why not.
     void fitFinished(const QString& error);
@@ -86,6 +93,7 @@ private:
     FitMeasurements ForFit(const MeasurementTable& table) const;
 
     ParameterForm* m_form = nullptr;
+    QPointer<StudySession> m_study; // the study this window keeps its part in, while it lives
     QPointer<QWidget> m_formWindow; // null once the form's window is gone, and m_form with it
     ParameterForm* Form() const { return m_formWindow ? m_form : nullptr; }
     QComboBox* m_kind = nullptr;

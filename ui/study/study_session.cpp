@@ -131,6 +131,7 @@ bool StudySession::Open(const QString& fileName)
     for (StudyPart* part : m_parts)
         part->LoadFrom(m_study);
     m_fileName = fileName;
+    emit Opened(m_study);
     m_savedBytes = WriteStudy(Capture());
     emit Changed();
     return true;

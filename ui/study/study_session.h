@@ -91,6 +91,9 @@ signals:
     /// The file, its name, the title or notes, or whether the study is changed, may differ.
     void Changed();
 
+    /// A study was opened and given to the parts: a window that keeps a part may need to open to show it.
+    void Opened(const Study& study);
+
 private:
     bool WriteTo(const QString& fileName);
 

@@ -307,6 +307,11 @@ void MainWindow::AddStudyActions()
         if (dialog.exec() == QDialog::Accepted)
             m_study->SetTitleAndNotes(dialog.Title(), dialog.Notes());
     });
+    // A study with measurements shows them in the Misure window, opened for them.
+    connect(m_study, &StudySession::Opened, this, [this](const Study& study) {
+        if (!study.measurements.rows.empty() || !study.measurements.kind.empty())
+            MeasurementsWindow::Open(*this);
+    });
     const QString caption = windowTitle();
     const auto retitle = [this, caption] { setWindowTitle(m_study->WindowTitle(caption)); };
     connect(m_study, &StudySession::Changed, this, retitle);

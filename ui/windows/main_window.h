@@ -51,6 +51,7 @@ public:
 
     /// Returns the study open in the program, which this window's File actions open and save.
     StudySession& study() const { return *m_study; }
+    StudySession* studySession() const override { return m_study; }
 
     /// Writes the seven field texts into `study`.
     void SaveInto(Study& study) const override;

@@ -3,6 +3,7 @@
 
 #include "export/plot_export.h"
 #include "io/study_file.h"
+#include "measurements/measurements_window.h"
 #include "simulation/simulation_state.h"
 #include "study/study_session.h"
 #include "window_test_support.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +107,45 @@ private slots:
         QVERIFY(!m_window->study().IsChanged());
         for (QWidget* box : m_window->ResultBoxes())
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
+    }
+
+    void measurementsTravelWithTheStudy()
+    {
+        rlc::Study study;
+        study.measurements = {.kind = "risonanza",
+                              .columns = {"f [Hz]", "VR [V]", "dVR [V]"},
+                              .rows = {{"100", "0,125", "0,01"}, {"159", "0,25"}, {"200", "0,1", "0,01"}},
+                              .excluded = {false, true, false},
+                              .measuringResistor = "10",
+                              .reading = "picco-picco",
+                              .probeFactor = 10};
+        study.fit.freeValues = {"R", "C"};
+        const QString fileName = m_dir.filePath(QStringLiteral("misure.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        // The study's table opens the Misure window, which shows it as typed.
+        auto* measurements = qobject_cast<rlc::MeasurementsWindow*>(
+            rlc::MeasurementsWindow::Open(*m_window));
+        QVERIFY(measurements);
+        auto* table = Control<QTableWidget>(*measurements, "MeasurementsTable");
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("0,125"));
+        QCOMPARE(table->item(1, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(Control<QComboBox>(*measurements, "ReadingBox")->currentIndex(), 1);
+        QCOMPARE(Control<QComboBox>(*measurements, "ProbeBox")->currentIndex(), 1);
+        QVERIFY(!m_window->study().IsChanged());
+        rlc::Study captured = m_window->study().Capture();
+        QCOMPARE(captured.measurements, study.measurements);
+        QCOMPARE(captured.fit.freeValues, study.fit.freeValues);
+        // Closed, the window leaves its table in the study for the next save.
+        table->setItem(2, 2, new QTableWidgetItem(QStringLiteral("0,11")));
+        measurements->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        captured = m_window->study().Capture();
+        QCOMPARE(captured.measurements.rows[2][1], std::string("0,11"));
+        QVERIFY(m_window->study().IsChanged());
     }
 
     void aFileItCannotReadChangesNothing_data()
