@@ -67,8 +67,8 @@ public:
     /// Adds the next point.
     void Add(QPointF point);
 
-    /// Tells whether the point at height y in the same column as `point` would be kept if added, rather than only
-    /// counted and replaced as the last point by the next one.
+    /// Tells whether adding `point` would open a column or keep it as its column's lowest or highest, rather than
+    /// only count it, to be replaced as the last point by the next one.
     bool Keeps(QPointF point) const;
 
     /// Returns the polyline of the points added so far, and starts again with none.
