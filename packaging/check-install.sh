@@ -25,6 +25,7 @@ expected=(
     "share/icons/hicolor/scalable/apps/$id.svg"
     "share/man/man1/$program.1.gz"
     "share/metainfo/$id.metainfo.xml"
+    "share/mime/packages/$id.xml"
 )
 # Anything installed beyond this list would end up in the package unnoticed.
 actual=$(cd "$prefix" && find . -not -type d | sed 's|^\./||' | LC_ALL=C sort)
@@ -52,7 +53,11 @@ done
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 if [[ -f "$desktop" ]]; then
-    grep -qx "Exec=$program" "$desktop" || bad "the desktop entry does not start $program"
+    grep -qx "Exec=$program %f" "$desktop" || bad "the desktop entry does not start $program with the file opened"
+    mime="$prefix/share/mime/packages/$id.xml"
+    type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime" 2>/dev/null)
+    grep -qx "MimeType=$type;" "$desktop" || bad "the desktop entry does not open the study type '$type'"
+    grep -q '<glob pattern="\*.rlcstudio"/>' "$mime" 2>/dev/null || bad "the study type does not match *.rlcstudio"
     grep -qx "Icon=$id" "$desktop" || bad "the desktop entry does not name the icon $id"
 fi
 if [[ -f "$metainfo" ]]; then

@@ -323,15 +323,23 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
             return kDefaultResonancePoints;
         }
     }();
-    const RangeOf range = [points](const ResonanceFigures& resonance) {
-        return LogSpacedFrequencies(resonance.fris / kResonanceRangeFactor, resonance.fris * kResonanceRangeFactor,
-                                    points);
+    // A study's range, from its file or from the window that held it, is the first curve's.
+    const StudyResonance saved =
+        !window && form.studySession() ? form.studySession()->Capture().resonance : StudyResonance{};
+    const RangeOf range = [points, saved](const ResonanceFigures& resonance) {
+        const double from = saved.from.empty() ? resonance.fris / kResonanceRangeFactor : ParseNumber(saved.from, "da");
+        const double to = saved.to.empty() ? resonance.fris * kResonanceRangeFactor : ParseNumber(saved.to, "a");
+        return LogSpacedFrequencies(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
     };
     std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
     if (!curve)
         return nullptr;
-    if (!window)
+    if (!window) {
         window = new ResonanceWindow(form);
+        window->m_study = form.studySession();
+        if (window->m_study)
+            window->m_study->AddPart(window);
+    }
     window->m_form = &form;
     window->m_formWindow = &form.formWindow();
     window->ShowCurve(std::move(*curve), texts);
@@ -342,6 +350,27 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 }
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
+
+ResonanceWindow::~ResonanceWindow()
+{
+    if (m_study)
+        m_study->RemovePart(this);
+}
+
+void ResonanceWindow::SaveInto(Study& study) const
+{
+    study.resonance = {m_from->text().toStdString(), m_to->text().toStdString(), m_points->text().toStdString()};
+}
+
+void ResonanceWindow::LoadFrom(const Study& study)
+{
+    if (!study.resonance.from.empty())
+        m_from->setText(QString::fromStdString(study.resonance.from));
+    if (!study.resonance.to.empty())
+        m_to->setText(QString::fromStdString(study.resonance.to));
+    if (!study.resonance.points.empty())
+        m_points->setText(QString::fromStdString(study.resonance.points));
+}
 
 void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)
 {

@@ -4,6 +4,7 @@
 
 #include "core/circuit_parameters.h"
 #include "resonance/resonance_plot.h"
+#include "study/study_session.h"
 
 #include <QPointer>
 #include <QString>
@@ -35,7 +36,7 @@ inline constexpr char kSharedWithCurveMenu[] = "rlcSharedWithCurveMenu";
 void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks);
 
 /// The resonance window: the peak current against f, simulated, exact and by the first harmonic, with its marks.
-class ResonanceWindow : public QWidget {
+class ResonanceWindow : public QWidget, public StudyPart {
     Q_OBJECT
 public:
     /// Reads the fields of `form` as a compute command does, computes the curve from fris/10 to 10·fris under the
@@ -61,6 +62,14 @@ public:
     /// Returns the texts the curve shown was computed from.
     const ParameterTexts& texts() const { return m_texts; }
 
+    ~ResonanceWindow() override;
+
+    /// Writes the range and the points, as their fields hold them, into the study.
+    void SaveInto(Study& study) const override;
+
+    /// Puts the study's range and points into their fields, where it has them; computes nothing.
+    void LoadFrom(const Study& study) override;
+
 private:
     explicit ResonanceWindow(ParameterForm& form);
 
@@ -84,6 +93,7 @@ private:
     QPointer<QWidget> m_formWindow; // the window of m_form, which tells whether it is still there
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
+    QPointer<StudySession> m_study; // the study the window keeps its range in, while it lives
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
     QLineEdit* m_points = nullptr;

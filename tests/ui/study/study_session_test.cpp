@@ -2,8 +2,10 @@
 // in the window's title, a file it cannot read changing nothing.
 
 #include "export/plot_export.h"
+#include "core/number_text.h"
 #include "io/study_file.h"
 #include "measurements/measurements_window.h"
+#include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
 #include "study/study_session.h"
 #include "window_test_support.h"
@@ -146,6 +148,32 @@ private slots:
         captured = m_window->study().Capture();
         QCOMPARE(captured.measurements.rows[2][1], std::string("0,11"));
         QVERIFY(m_window->study().IsChanged());
+    }
+
+    void theResonanceCurveTakesTheStudysRange()
+    {
+        rlc::Study study;
+        study.resonance = {"100", "1k", "50"};
+        const QString fileName = m_dir.filePath(QStringLiteral("curva.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        rlc::ResonanceWindow* curve = rlc::ResonanceWindow::Open(*m_window);
+        QVERIFY(curve);
+        // The fields show the curve's bounds in the window's own notation.
+        QCOMPARE(rlc::ParseNumber(Control<QLineEdit>(*curve, "FromField")->text().toStdString(), "da"), 100.0);
+        QCOMPARE(rlc::ParseNumber(Control<QLineEdit>(*curve, "ToField")->text().toStdString(), "a"), 1000.0);
+        QCOMPARE(Control<QLineEdit>(*curve, "PointsField")->text(), QStringLiteral("50"));
+        Control<QLineEdit>(*curve, "FromField")->setText(QStringLiteral("120"));
+        Control<QLineEdit>(*curve, "PointsField")->setText(QStringLiteral("70"));
+        const rlc::StudyResonance shown = m_window->study().Capture().resonance;
+        QCOMPARE(shown.from, std::string("120"));
+        QCOMPARE(shown.points, std::string("70"));
+        curve->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        QCOMPARE(m_window->study().Capture().resonance, shown);
     }
 
     void aFileItCannotReadChangesNothing_data()
