@@ -3,7 +3,9 @@
 #include "core/checked_math.h"
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/peak_search.h"
 #include "platform/portable.h"
+#include "simulation/euler_step.h"
 #include "simulation/period_cycle.h"
 #include "simulation/step_stability.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace rlc {
 
@@ -20,6 +23,8 @@ namespace {
 
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between progress calls
 constexpr std::int64_t kStepsPerPeriod = 4; // what the copies and the bookkeeping of a period cost, counted in steps
+constexpr std::int32_t kCopiesPerPoll = 1 << 10; // copied periods between progress calls, a power of two
+constexpr std::uint64_t kMaxCycleSampleBytes = std::uint64_t{32} << 20; // the most a cycle's samples may take kept
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 std::string IndexRange(std::size_t size)
@@ -28,8 +33,6 @@ std::string IndexRange(std::size_t size)
         return "i vettori dei campioni sono vuoti";
     return "gli indici vanno da 0 a " + std::to_string(size - 1);
 }
-
-enum class Statement { InductorVoltage, CapacitorVoltage, Current };
 
 // Runs whole periods over one set of buffers; unchecked where the bounds are known to hold, checked otherwise.
 class PeriodRunner {
@@ -93,14 +96,12 @@ private:
         double vc = vC[start];
         for (std::int64_t j = start; j <= end; ++j) {
             e[j] = level;
-            const double vl = (level - vc) - R * i;
-            vL[j] = vl;
-            const double vcNext = (dt * i) / C + vc;
-            const double iNext = (dt * vl) / L + i;
-            vC[j + 1] = vcNext;
-            iserie[j + 1] = iNext;
-            vc = vcNext;
-            i = iNext;
+            const StepResult next = EulerStep(level, vc, i, R, C, L, dt);
+            vL[j] = next.vL;
+            vC[j + 1] = next.vC;
+            iserie[j + 1] = next.iserie;
+            vc = next.vC;
+            i = next.iserie;
         }
         return std::isfinite(i) && std::isfinite(vc);
     }
@@ -110,25 +111,25 @@ private:
         return m_period > 0 ? "nel periodo " + std::to_string(m_period) : std::string("nella simulazione di un periodo");
     }
 
-    auto Where(Statement statement, std::int64_t j) const
+    auto Where(StepStatement statement, std::int64_t j) const
     {
         return [this, statement, j] {
             const std::string s = std::to_string(j), s1 = std::to_string(j + 1);
             std::string text = PeriodText() + ", campione " + s + ", nel calcolo di ";
             switch (statement) {
-            case Statement::InductorVoltage:
+            case StepStatement::InductorVoltage:
                 text += "vL[" + s + "] = (e[" + s + "] - vC[" + s + "]) - R × iserie[" + s + "].";
                 break;
-            case Statement::CapacitorVoltage:
+            case StepStatement::CapacitorVoltage:
                 text += "vC[" + s1 + "] = (dt × iserie[" + s + "]) / C + vC[" + s + "].";
                 break;
-            case Statement::Current:
+            case StepStatement::Current:
                 text += "iserie[" + s1 + "] = (dt × vL[" + s + "]) / L + iserie[" + s + "].";
                 break;
             }
-            if (statement == Statement::CapacitorVoltage && m_parameters.C == 0.0)
+            if (statement == StepStatement::CapacitorVoltage && m_parameters.C == 0.0)
                 text += " Il campo C vale 0.";
-            else if (statement == Statement::Current && m_parameters.L == 0.0)
+            else if (statement == StepStatement::Current && m_parameters.L == 0.0)
                 text += " Il campo L vale 0.";
             else
                 text += " La simulazione diverge: i valori superano l'intervallo dei numeri double"
@@ -137,28 +138,46 @@ private:
         };
     }
 
+    // Checks each operation and writes each statement's value as soon as it is computed, as a fault leaves them.
+    class CheckedArithmetic {
+    public:
+        CheckedArithmetic(const PeriodRunner& runner, std::int64_t j) : m_runner(runner), m_j(j) {}
+
+        double Value(double r, StepStatement statement) const { return detail::Finite(r, m_runner.Where(statement, m_j)); }
+
+        double Divide(double a, double b, StepStatement statement) const
+        {
+            return detail::Quotient(a, b, m_runner.Where(statement, m_j));
+        }
+
+        void Done(StepStatement statement, double value) const
+        {
+            using enum SampleColumn;
+            switch (statement) {
+            case StepStatement::InductorVoltage:
+                m_runner.At(vL, m_j) = value;
+                if (m_j + 1 > kInt32Max)
+                    throw Fault(FaultKind::Overflow,
+                                m_runner.PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
+                break;
+            case StepStatement::CapacitorVoltage: m_runner.At(vC, m_j + 1) = value; break;
+            case StepStatement::Current: m_runner.At(iserie, m_j + 1) = value; break;
+            }
+        }
+
+    private:
+        const PeriodRunner& m_runner;
+        std::int64_t m_j;
+    };
+
     void CheckedSegment(std::int64_t start, std::int64_t end, double level)
     {
         using enum SampleColumn;
         for (std::int64_t j = start; j <= end; ++j) {
             At(e, j) = level;
-            const auto whereVL = Where(Statement::InductorVoltage, j);
-            const double vl = detail::Finite(detail::Finite(At(e, j) - At(vC, j), whereVL) -
-                                                 detail::Finite(m_parameters.R * At(iserie, j), whereVL),
-                                             whereVL);
-            At(vL, j) = vl;
-            if (j + 1 > kInt32Max)
-                throw Fault(FaultKind::Overflow, PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
-            const auto whereVC = Where(Statement::CapacitorVoltage, j);
-            const double vc = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(iserie, j), whereVC), m_parameters.C, whereVC) + At(vC, j),
-                whereVC);
-            At(vC, j + 1) = vc;
-            const auto whereI = Where(Statement::Current, j);
-            const double i = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(vL, j), whereI), m_parameters.L, whereI) + At(iserie, j),
-                whereI);
-            At(iserie, j + 1) = i;
+            const double vc = At(vC, j), i = At(iserie, j);
+            const CheckedArithmetic checked(*this, j);
+            EulerStep(level, vc, i, m_parameters.R, m_parameters.C, m_parameters.L, m_dt, checked);
         }
     }
 
@@ -265,11 +284,9 @@ double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
     };
     if (iserie.size() < 2)
         throw outOfRange(1);
-    double peak = iserie[1];
     const std::int64_t last = std::min<std::int64_t>(N, static_cast<std::int64_t>(iserie.size()) - 1);
-    for (std::int64_t j = 1; j <= last; ++j)
-        if (std::abs(iserie[static_cast<std::size_t>(j)]) >= peak)
-            peak = std::abs(iserie[static_cast<std::size_t>(j)]);
+    const double peak =
+        PeakMagnitude(1, last, [&](std::int64_t j) { return iserie[static_cast<std::size_t>(j)]; });
     if (N > last)
         throw outOfRange(last + 1);
     return peak;
@@ -330,10 +347,23 @@ double detail::RunSteadyState(const CircuitParameters& parameters, double dt, Sa
 std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                                    const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress)
 {
+    return RunTransientWithCopies(
+        parameters, dt, buffers,
+        [&](std::int32_t k, std::int32_t, const SampleBuffers&, double peak) {
+            if (onPeriodDone)
+                onPeriodDone(k, peak);
+        },
+        progress, TransientSteps::Every);
+}
+
+std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                             const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress,
+                                             TransientSteps steps)
+{
     buffers.Reallocate(parameters.N);
     const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
     // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
-    CheckMemory(4 * buffers.size() * sizeof(double) + static_cast<std::uint64_t>(periods) * sizeof(double),
+    CheckMemory(SampleBuffers::BytesFor(parameters.N) + static_cast<std::uint64_t>(periods) * sizeof(double),
                 "i vettori dei campioni e i picchi dei periodi",
                 " (N = " + std::to_string(parameters.N) + ", NP = " + std::to_string(parameters.NP) +
                     "). Ridurre N o NP.");
@@ -342,7 +372,17 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
     const auto reads = detail::PeriodReads(parameters.N);
     PeriodStart start(reads.value_or(std::span<const detail::Element>{}));
     PeriodStart lastDone = start; // the start of the last period that finished
-    for (std::int32_t k = 1; k <= parameters.NP; ++k) {
+    // The states seen, while the finder remembers them all, and the peaks of the periods they end.
+    std::optional<PeriodCycleFinder> finder;
+    std::vector<double> peaks;
+    if (steps == TransientSteps::UntilRepeat && reads && periods > 1) {
+        finder.emplace(reads->size());
+        start.Capture(buffers);
+        finder->Restart(start.bits());
+    }
+    std::optional<PeriodCycle> cycle;
+    std::int32_t k = 1;
+    for (; k <= parameters.NP; ++k) {
         start.Capture(buffers);
         try {
             runner.Run(k);
@@ -356,9 +396,62 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
         }
         lastDone = start;
         peak = FindPeakCurrent(buffers, parameters.N);
-        if (onPeriodDone)
-            onPeriodDone(k, *peak);
+        if (onPeriod)
+            onPeriod(k, k, buffers, *peak);
+        if (!finder)
+            continue;
+        PeriodStart after(*reads);
+        after.Capture(buffers);
+        peaks.push_back(*peak);
+        cycle = finder->Next(after.bits());
+        if (cycle && cycle->remembered) {
+            ++k;
+            break;
+        }
+        // Past the states remembered the cycle's periods could not be given again: every period is stepped.
+        if (cycle || finder->count() >= PeriodCycleFinder::kMaxRemembered) {
+            cycle.reset();
+            finder.reset();
+        }
     }
+    if (!cycle || k > parameters.NP)
+        return peak;
+
+    // Period m starts from the state period Equivalent(m - 1) + 1 started from, so it has that period's samples.
+    const auto original = [&](std::int32_t m) { return static_cast<std::int32_t>(cycle->Equivalent(m - 1) + 1); };
+    const auto first = static_cast<std::int32_t>(cycle->start + 1);
+    std::vector<SampleBuffers> kept;
+    const std::uint64_t keptBytes = static_cast<std::uint64_t>(cycle->length) * 4 * buffers.size() * sizeof(double);
+    if (keptBytes <= kMaxCycleSampleBytes) {
+        // Run again from rest's zeros, as the run did, so that even the elements no period writes match.
+        SampleBuffers replay;
+        replay.Reallocate(parameters.N);
+        PeriodStart from(*reads);
+        from.Set(finder->State(cycle->start));
+        from.Restore(replay);
+        kept.reserve(static_cast<std::size_t>(cycle->length));
+        for (std::int64_t p = cycle->start + 1; p <= cycle->start + cycle->length; ++p) {
+            SimulatePeriod(parameters, dt, replay, p);
+            kept.push_back(replay);
+        }
+    }
+    for (std::int32_t m = k; m <= parameters.NP; ++m) {
+        const std::int32_t o = original(m);
+        peak = peaks[static_cast<std::size_t>(o - 1)];
+        if (kept.empty()) {
+            runner.Run(m); // the same start, so the same samples
+            if (onPeriod)
+                onPeriod(m, o, buffers, *peak);
+            continue;
+        }
+        if (onPeriod)
+            onPeriod(m, o, kept[static_cast<std::size_t>(o - first)], *peak);
+        if ((m & (kCopiesPerPoll - 1)) == 0)
+            runner.Report(static_cast<double>(m));
+    }
+    if (!kept.empty())
+        buffers = kept[static_cast<std::size_t>(original(parameters.NP) - first)];
+    runner.Report(static_cast<double>(periods));
     return peak;
 }
 

@@ -32,7 +32,7 @@ QString DrawnGraph::ReadoutText(float x, float y, bool commonScale) const
     return QString::fromStdString(ReadoutAt(x, y, description.scale(), *peak).shown);
 }
 
-void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)
+void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak, std::int32_t original)
 {
     const bool transient = description.kind == GraphKind::Transient;
     if (slotPeaks.empty()) {
@@ -44,7 +44,10 @@ void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)
             periods.Reserve(description.parameters.NP);
         }
     }
-    if (keepsSamples && transient)
+    const bool copy = original >= 1 && original <= static_cast<std::int32_t>(slotPeaks.size());
+    if (keepsSamples && transient && copy)
+        periods.AppendCopy(original);
+    else if (keepsSamples && transient)
         periods.Append(peak, buffers);
     else if (keepsSamples)
         period = buffers;
@@ -55,9 +58,7 @@ std::uint64_t DrawnGraph::BytesFor(const GraphDescription& description, bool kee
 {
     const CircuitParameters& p = description.parameters;
     if (description.kind == GraphKind::SteadyState)
-        return sizeof(double) +
-               (keepsSamples ? kSampleColumns.size() * (static_cast<std::uint64_t>(std::max(p.N, 0)) + 2) * sizeof(double)
-                             : 0);
+        return sizeof(double) + (keepsSamples ? SampleBuffers::BytesFor(std::max(p.N, 0)) : 0);
     const auto periods = static_cast<std::uint64_t>(std::max(p.NP, 0));
     return periods * sizeof(double) + (keepsSamples ? PeriodLog::BytesFor(p.N, p.NP) : 0);
 }

@@ -23,6 +23,14 @@ QString SpokenSiText(double value, const QString& unitWord, int digits)
     return QString::fromStdString(number.mantissa) + QLatin1Char(' ') + FromView(number.prefixName) + unitWord;
 }
 
+QString SiPrefixLetters()
+{
+    QString letters;
+    for (const SiPrefix& prefix : SiPrefixes())
+        letters += FromView(prefix.shown);
+    return letters;
+}
+
 QString SpokenPrefix(const QString& shown) { return FromView(SiPrefixName(shown.toStdString())); }
 
 } // namespace rlc

@@ -13,6 +13,9 @@ QString SiText(double value, const QString& unit, int digits);
 /// Returns `value` as SiText writes it, its prefix and `unitWord` in words for speech: "259.8 milliampere".
 QString SpokenSiText(double value, const QString& unitWord, int digits);
 
+/// Returns the prefixes SiText writes, one character each: "pnµmkMG".
+QString SiPrefixLetters();
+
 /// Returns the word a speech reader says for the SI prefix `shown` ("m" gives "milli", "µ" "micro", "" nothing),
 /// or an empty text for a prefix SiText never writes.
 QString SpokenPrefix(const QString& shown);
