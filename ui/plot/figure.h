@@ -93,8 +93,29 @@ void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(Q
 bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
                    const std::function<bool(QPainter&)>& paint);
 
-/// What every PDF the program writes tells of itself: its title, the figure's caption, and its subject, the
-/// figure's parameters ("E = 10 V; R = 25 ohm; ...").
+/// The study's title and notes, printed at the top of every figure (PNG, SVG, PDF and print) while either is set.
+struct FigureHeading {
+    QString title;
+    QString notes;
+};
+
+/// Sets the heading every figure made from now on carries; an empty one leaves the figures as they are.
+void SetFigureHeading(FigureHeading heading);
+
+/// Returns the heading the figures carry.
+const FigureHeading& CurrentFigureHeading();
+
+/// Returns the height in logical pixels the current heading takes above a figure `width` wide: 0 without one.
+int HeadingHeight(int width);
+
+/// Paints the current heading across `width` at the top of what `painter` paints on.
+void PaintHeading(QPainter& painter, int width);
+
+/// Returns `figure` with the current heading above it, at its device pixel ratio; `figure` itself without one.
+QImage WithHeading(const QImage& figure);
+
+/// What every PDF the program writes tells of itself: its title, the study's title or else the figure's caption, and
+/// its subject, the study's notes or else the figure's parameters ("E = 10 V; R = 25 ohm; ...").
 struct PdfMetadata {
     QString title;
     QString subject;
