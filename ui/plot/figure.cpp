@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "plot/plot_area.h"
 #include "plot/plot_scale.h"
+#include "widgets/si_text.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -35,6 +36,7 @@ constexpr int kLegendGap = 10;       // between the time axis's numbers and the 
 constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
 constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
 constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
@@ -62,6 +64,7 @@ struct FigureLayout {
     QString legend;
     QRectF legendBox;
     std::vector<std::pair<QRectF, QString>> marks; // the axes' numbers, each in its box
+    std::vector<QLineF> outerTicks;                // the round steps' own ticks, outside the drawing
 };
 
 FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
@@ -77,8 +80,11 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
         extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
     const qreal markHeight = metrics.height();
     const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    const bool roundSteps = extras && extras->timeStep > 0.0;
     for (const AxisMark& mark : times) {
         const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
+        if (roundSteps)
+            layout.outerTicks.emplace_back(x + 0.5, plot.bottom() + 1.5, x + 0.5, plot.bottom() + 1.5 + kOuterTick);
         const qreal width = metrics.horizontalAdvance(mark.text);
         // Centred under its tick, but never past either end of the drawing.
         const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
@@ -86,6 +92,8 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
     }
     for (const AxisMark& mark : currents) {
         const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
+        if (roundSteps && extras->currentStep > 0.0)
+            layout.outerTicks.emplace_back(plot.left() - 0.5, y + 0.5, plot.left() - 0.5 - kOuterTick, y + 0.5);
         const qreal width = metrics.horizontalAdvance(mark.text);
         layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
                                   mark.text);
@@ -109,6 +117,8 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(layout.plot).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setFont(FigureFont(painter));
+    for (const QLineF& tick : layout.outerTicks)
+        painter.drawLine(tick);
     for (const auto& [box, text] : layout.marks)
         painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
     painter.drawText(layout.legendBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
@@ -177,23 +187,38 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureE
         return {Tr::tr("Nessuna forma d'onda disegnata.")};
     const CircuitParameters& p = graph.description.parameters;
     const PlotScale scale = graph.description.scale();
+    // Numbered at round steps, the legend writes its values as the numbers are written, with an SI prefix.
+    const bool roundSteps = extras && extras->timeStep > 0.0;
+    const auto amperes = [roundSteps](double value) {
+        return roundSteps ? SiText(value, QStringLiteral("A"), kCurrentDigits) : Amperes(value);
+    };
     QStringList lines;
     lines << graph.description.caption;
     lines << ParametersLine(p);
     const double width = scale.Microseconds(kFullScale) * 1e-6;
     const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
-    lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
-                            "dell'asse dei tempi ogni %4 s.")
-                 .arg(scale.NP)
-                 .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
+    if (roundSteps)
+        lines << Tr::tr("Tempo: la larghezza intera è di NP periodi = NP / f = %1 / %2 Hz = %3; un numero "
+                        "dell'asse dei tempi ogni %4.")
+                     .arg(scale.NP)
+                     .arg(Shortest(scale.f), SiText(width, QStringLiteral("s"), kCurrentDigits),
+                          SiText(extras->timeStep, QStringLiteral("s"), kCurrentDigits));
+    else
+        lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
+                        "dell'asse dei tempi ogni %4 s.")
+                     .arg(scale.NP)
+                     .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
     const QString exact = Tr::tr("Tratteggio blu: la soluzione esatta del circuito agli istanti dei campioni, sulla "
                                  "stessa scala della curva rossa.");
     const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
                              .arg(Units(kPeakHeight));
     const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
     const auto tickLine = [&](double peak) {
+        if (roundSteps && extras->currentStep > 0.0)
+            return Tr::tr("un numero dell'asse verticale ogni %1.")
+                .arg(SiText(extras->currentStep, QStringLiteral("A"), kCurrentDigits));
         return Tr::tr("una tacca ogni %1 unità vale %2.")
-            .arg(Units(kVerticalTickStep), Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
+            .arg(Units(kVerticalTickStep), amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
     };
     const auto extraLines = [&] {
         if (exactShown)
@@ -204,14 +229,14 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureE
     if (graph.description.kind != GraphKind::Transient) {
         const double peak = graph.slotPeaks.front();
         lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), %3")
-                     .arg(axis, Amperes(peak), tickLine(peak));
+                     .arg(axis, amperes(peak), tickLine(peak));
         extraLines();
         return lines;
     }
     if (commonPeak)
         lines << Tr::tr("%1 valgono %2, il più alto dei picchi: scala comune, tutti i periodi sono sulla stessa "
                         "scala; %3")
-                     .arg(axis, Amperes(*commonPeak), tickLine(*commonPeak));
+                     .arg(axis, amperes(*commonPeak), tickLine(*commonPeak));
     else
         lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
     QStringList peaks;
@@ -222,7 +247,7 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureE
                 peaks << QStringLiteral("...");
             continue;
         }
-        peaks << Tr::tr("periodo %1: %2").arg(k).arg(Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
+        peaks << Tr::tr("periodo %1: %2").arg(k).arg(amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
     }
     lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
     if (const QString unstable = UnstableStepNote(graph.description); !unstable.isEmpty())
