@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "view/field_table.h"
 
 #include "core/fault.h"
 #include "core/memory_guard.h"
@@ -70,7 +71,7 @@ QString FieldsWithUnits()
 {
     QStringList fields;
     for (const ParameterField& field : kParameterFields)
-        fields << (field.unit.empty() ? QStringLiteral("%1 (%2)").arg(Text(field.name), Text(field.meaning).toLower())
+        fields << (field.unit.empty() ? QStringLiteral("%1 (%2)").arg(Text(field.name), Text(MeaningOf(field)).toLower())
                                       : QStringLiteral("%1 [%2]").arg(Text(field.name), Text(field.unit)));
     return fields.join(QStringLiteral(", "));
 }

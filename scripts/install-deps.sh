@@ -18,9 +18,9 @@ if [[ "${RLC_TEST_DEPS:-0}" == 1 ]]; then
     packages+=(xvfb xauth dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0)
 fi
 
-# The page: the engine compiled to WebAssembly, and a browser with Node.js to test it in.
+# The page: the engine compiled to WebAssembly, esbuild to bundle its modules, and a browser with Node.js to test it in.
 if [[ "${RLC_WEB_DEPS:-0}" == 1 ]]; then
-    packages+=(emscripten chromium)
+    packages+=(emscripten chromium esbuild)
     # A Node.js of another origin brings its own npm, which Debian's npm would conflict with.
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)

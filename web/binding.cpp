@@ -1,5 +1,7 @@
-// The engine's functions as the page calls them, through embind: the commands, the texts of their results and faults,
-// the samples of the graph drawn last and their CSV, the resonance curve's points and their analysis.
+// The engine's and the view library's functions as the page calls them, through embind: the commands, the texts of
+// their results and faults, the samples of the graph drawn last and their CSV, the traces' polylines, the plot's
+// mapping, frame, read-out, legend and description, the sliders' scales, the fields' table, and the resonance curve's
+// range, points, analysis and CSV.
 
 #include "core/checked_math.h"
 #include "core/circuit_parameters.h"
@@ -10,6 +12,15 @@
 #include "simulation/period_stepper.h"
 #include "analysis/resonance_sweep.h"
 #include "core/sample_buffers.h"
+
+#include "view/cursors.h"
+#include "view/field_table.h"
+#include "view/figure_texts.h"
+#include "view/plot_mapping.h"
+#include "view/readout.h"
+#include "view/resonance_texts.h"
+#include "view/slider_scale.h"
+#include "view/trace_reduction.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
@@ -31,6 +42,7 @@ struct DrawnSamples {
     double dt = 0.0;
     rlc::SampleBuffers buffers;
     rlc::PeriodLog log;
+    double peak = 0.0; // a steady state's, which every slot shares
 };
 
 DrawnSamples& Drawn()
@@ -53,6 +65,9 @@ val FaultObject(const rlc::Fault& fault)
     r.set("ok", false);
     r.set("kind", std::string(rlc::FaultKindName(fault.kind())));
     r.set("message", std::string(fault.what()));
+    // The text box to focus: the field the fault is about, by the view's table.
+    const rlc::FieldView* field = rlc::FieldViewOfFault(fault);
+    r.set("field", field ? val(std::string(field->objectName)) : val::null());
     return r;
 }
 
@@ -86,6 +101,36 @@ rlc::ProgressCallback ProgressOf(const val& progress)
     };
 }
 
+rlc::PlotScale ScaleOf(const val& parameters)
+{
+    return {.N = parameters["N"].as<std::int32_t>(), .NP = parameters["NP"].as<std::int32_t>(),
+            .f = parameters["f"].as<double>()};
+}
+
+// An area { width, height } and, where it has one, the window of plot units it spans, { left, right, bottom, top }.
+rlc::TraceGeometry GeometryOf(const val& geometry)
+{
+    rlc::ViewWindow view{};
+    const val v = geometry["view"];
+    if (!v.isNull() && !v.isUndefined())
+        view = {.left = v["left"].as<double>(), .right = v["right"].as<double>(), .bottom = v["bottom"].as<double>(),
+                .top = v["top"].as<double>()};
+    return {.width = geometry["width"].as<double>(), .height = geometry["height"].as<double>(), .devicePixelRatio = 1.0,
+            .view = view};
+}
+
+// A polyline as x0, y0, x1, y1, ... in pixels.
+val FlatPoints(const rlc::Polyline& points)
+{
+    std::vector<double> flat;
+    flat.reserve(2 * points.size());
+    for (const rlc::PlotPoint& p : points) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+    return Float64Copy(flat);
+}
+
 // "calcola valori ": the three results as the main window writes them, and their doubles.
 val Compute(const val& texts, const val& progress)
 {
@@ -111,8 +156,9 @@ val Compute(const val& texts, const val& progress)
     }
 }
 
-// The steady-state graph: the parameters read, the peak and the period's samples of iserie, 0 to N + 1.
-val PlotSteadyState(const val& texts, const val& progress)
+// The steady-state graph: the parameters read, the peak and its polylines in pixels for an area of `geometry`
+// ({width, height}); a height the drawing cannot hold is its drawing's fault, `drawFault`.
+val PlotSteadyState(const val& texts, const val& progress, const val& geometry)
 {
     try {
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(TextsOf(texts));
@@ -123,19 +169,31 @@ val PlotSteadyState(const val& texts, const val& progress)
         r.set("ok", true);
         r.set("parameters", ParametersObject(p, dt));
         r.set("peak", peak);
-        r.set("iserie", Float64Copy(buffers.iserie()));
-        Drawn() = {.transient = false, .parameters = p, .dt = dt, .buffers = std::move(buffers), .log = {}};
+        val lines = val::array();
+        try {
+            for (const rlc::Polyline& points :
+                 rlc::SteadyStatePolylines(buffers.iserie(), {.N = p.N, .NP = p.NP, .f = p.f}, peak, GeometryOf(geometry)))
+                lines.call<void>("push", FlatPoints(points));
+        } catch (const rlc::Fault& fault) {
+            r.set("drawFault", std::string(fault.what()));
+        }
+        r.set("lines", lines);
+        Drawn() = {.transient = false, .parameters = p, .dt = dt, .buffers = std::move(buffers), .log = {}, .peak = peak};
         return r;
     } catch (const rlc::Fault& fault) {
         return FaultObject(fault);
     }
 }
 
-// The transient graph: `onPeriod`(k, peak, iserie) after each period, which draws it; a fault names the periods drawn;
-// a `lastPeriod` above zero stops the run there, as a run cancelled after drawing that many periods stopped.
-val PlotTransient(const val& texts, const val& onPeriod, const val& progress, std::int32_t lastPeriod)
+// The transient graph: `onPeriod`(k, peak, points, parameters) after each period with its polyline in pixels for an
+// area of `geometry`; a height the drawing cannot hold stops the run there as its drawing's fault, `drawFault`; a
+// fault names the periods drawn; a `lastPeriod` above zero stops the run there, as a run cancelled after drawing that
+// many periods stopped.
+val PlotTransient(const val& texts, const val& onPeriod, const val& progress, std::int32_t lastPeriod,
+                  const val& geometry)
 {
     std::int32_t drawn = 0;
+    std::string drawFault;
     rlc::CircuitParameters p;
     double dt = 0.0;
     rlc::SampleBuffers buffers;
@@ -144,12 +202,18 @@ val PlotTransient(const val& texts, const val& onPeriod, const val& progress, st
     try {
         p = rlc::ReadCircuitParameters(TextsOf(texts));
         dt = rlc::ComputeTimeStep(p);
-        // The drawing of a period may fail on its own: it says so by returning false, and the run stops there.
+        const rlc::PlotScale scale{.N = p.N, .NP = p.NP, .f = p.f};
+        const rlc::TraceGeometry area = GeometryOf(geometry);
+        // The drawing of a period may fail on its own: the run stops there, with the periods drawn before.
         rlc::RunLoggedTransient(p, dt, buffers, log, [&](std::int32_t k, double peak) {
-            if (!onPeriod(k, peak, val(emscripten::typed_memory_view(buffers.size(), buffers.iserie().data())),
-                          ParametersObject(p, dt))
-                     .as<bool>())
+            rlc::Polyline points;
+            try {
+                points = rlc::SlotPolyline(buffers.iserie(), scale, k, peak, area);
+            } catch (const rlc::Fault& fault) {
+                drawFault = fault.what();
                 throw rlc::Cancelled();
+            }
+            onPeriod(k, peak, FlatPoints(points), ParametersObject(p, dt));
             drawn = k;
             if (k == lastPeriod)
                 throw rlc::Cancelled();
@@ -161,11 +225,13 @@ val PlotTransient(const val& texts, const val& onPeriod, const val& progress, st
         r.set("ok", false);
         r.set("stopped", true);
     }
+    if (!drawFault.empty())
+        r.set("drawFault", drawFault);
     if (dt != 0.0)
         r.set("parameters", ParametersObject(p, dt));
     r.set("drawn", drawn);
     if (drawn > 0 || r["ok"].as<bool>())
-        Drawn() = {.transient = true, .parameters = p, .dt = dt, .buffers = {}, .log = std::move(log)};
+        Drawn() = {.transient = true, .parameters = p, .dt = dt, .buffers = {}, .log = std::move(log), .peak = 0.0};
     return r;
 }
 
@@ -187,6 +253,59 @@ val SamplesCsv()
     r.set("ok", true);
     r.set("csv", csv);
     return r;
+}
+
+// The sample of the graph drawn last nearest the abscissa x: where it is and the four quantities there, by
+// SampleColumn (e, iserie, vC, vL); null where no slot is drawn. A transient period is run again from its start.
+val NearestSample(double x)
+{
+    const DrawnSamples& d = Drawn();
+    const rlc::CircuitParameters& p = d.parameters;
+    const std::int32_t slots = d.transient ? d.log.periods() : (d.buffers.size() > 0 ? p.NP : 0);
+    const std::optional<rlc::SamplePlace> place = rlc::NearestSamplePlace({.N = p.N, .NP = p.NP, .f = p.f}, slots, x);
+    if (!place)
+        return val::null();
+    val values = val::array();
+    const auto take = [&](const rlc::SampleBuffers& buffers) {
+        for (const rlc::SampleColumn c : rlc::kSampleColumns)
+            values.call<void>("push", buffers.column(c)[static_cast<std::size_t>(place->j)]);
+    };
+    try {
+        if (d.transient)
+            rlc::ReplayPeriods(p, d.dt, d.log, place->k, place->k,
+                               [&](std::int32_t, const rlc::SampleBuffers& buffers) { take(buffers); });
+        else
+            take(d.buffers);
+    } catch (const rlc::Fault&) {
+        return val::null(); // no memory to run the period again
+    }
+    val r = val::object();
+    r.set("k", place->k);
+    r.set("j", static_cast<double>(place->j));
+    r.set("x", place->x);
+    r.set("seconds", place->seconds);
+    r.set("values", values);
+    return r;
+}
+
+std::optional<rlc::CursorReading> ReadingOf(const val& sample)
+{
+    if (sample.isNull() || sample.isUndefined())
+        return std::nullopt;
+    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
+    for (std::size_t c = 0; c < r.values.size(); ++c)
+        r.values[c] = sample["values"][c].as<double>();
+    return r;
+}
+
+// The cursors' panel for the samples under cursors A and B (either null), iserie shown.
+val CursorPanel(const val& a, const val& b)
+{
+    constexpr std::array<rlc::SampleColumn, 1> shown{rlc::SampleColumn::iserie};
+    val lines = val::array();
+    for (const std::string& line : rlc::CursorPanelTexts(ReadingOf(a), ReadingOf(b), shown))
+        lines.call<void>("push", line);
+    return lines;
 }
 
 // The number a field's text stands for, or the fault that names the field.
@@ -349,23 +468,33 @@ val FaultedRangesArray(const std::vector<rlc::FaultedRange>& ranges)
 }
 
 // The marks of a curve whose points the workers computed: fris, Qris, the band, the measured Q, the sub-resonances.
+rlc::SweepPoint SweepPointOf(const val& v)
+{
+    return {.f = v["f"].as<double>(),
+            .simulated = OptionalOf(v["simulated"]),
+            .simulatedFault = PointFaultOf(v["simulatedFault"]),
+            .exact = OptionalOf(v["exact"]),
+            .exactFault = PointFaultOf(v["exactFault"]),
+            .firstHarmonic = v["firstHarmonic"].as<double>()};
+}
+
+// The sweep whose points the workers computed, read back from the page.
+rlc::ResonanceSweep SweepOf(const val& texts, const val& points)
+{
+    rlc::ResonanceSweep sweep;
+    sweep.parameters = rlc::ReadCircuitParameters(TextsOf(texts));
+    sweep.resonance = rlc::ComputeResonance(sweep.parameters);
+    const auto count = points["length"].as<std::size_t>();
+    sweep.points.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        sweep.points.push_back(SweepPointOf(points[k]));
+    return sweep;
+}
+
 val Analyse(const val& texts, const val& points)
 {
     try {
-        rlc::ResonanceSweep sweep;
-        sweep.parameters = rlc::ReadCircuitParameters(TextsOf(texts));
-        sweep.resonance = rlc::ComputeResonance(sweep.parameters);
-        const auto count = points["length"].as<std::size_t>();
-        sweep.points.reserve(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const val v = points[k];
-            sweep.points.push_back({.f = v["f"].as<double>(),
-                                    .simulated = OptionalOf(v["simulated"]),
-                                    .simulatedFault = PointFaultOf(v["simulatedFault"]),
-                                    .exact = OptionalOf(v["exact"]),
-                                    .exactFault = PointFaultOf(v["exactFault"]),
-                                    .firstHarmonic = v["firstHarmonic"].as<double>()});
-        }
+        const rlc::ResonanceSweep sweep = SweepOf(texts, points);
         const rlc::ResonanceAnalysis a = rlc::AnalyseResonance(sweep);
         val r = val::object();
         r.set("ok", true);
@@ -392,6 +521,220 @@ val Analyse(const val& texts, const val& points)
         return FaultObject(fault);
     }
 }
+
+// The curve's CSV, the desktop's bytes for the same points.
+val ResonanceCsv(const val& texts, const val& points)
+{
+    try {
+        val r = val::object();
+        r.set("ok", true);
+        r.set("csv", rlc::ResonanceCsvText(SweepOf(texts, points)));
+        return r;
+    } catch (const rlc::Fault& fault) {
+        return FaultObject(fault);
+    }
+}
+
+// The curve's frequencies from the window's three texts, read as the window reads them (an empty bound is fris / 10
+// or 10 fris, as the page's placeholders say).
+val SweepFrequencies(const std::string& from, const std::string& to, const std::string& points, double fris)
+{
+    try {
+        const double f1 = from.empty() ? fris / 10 : rlc::ParseNumber(from, "da");
+        const double f2 = to.empty() ? fris * 10 : rlc::ParseNumber(to, "a");
+        const std::vector<double> frequencies =
+            rlc::LogSpacedFrequencies(f1, f2, rlc::RoundToLong(rlc::ParseNumber(points, "punti")));
+        val r = val::object();
+        r.set("ok", true);
+        r.set("frequencies", Float64Copy(frequencies));
+        return r;
+    } catch (const rlc::Fault& fault) {
+        return FaultObject(fault);
+    }
+}
+
+val PointArray(rlc::PlotPoint p)
+{
+    val a = val::array();
+    a.call<void>("push", p.x);
+    a.call<void>("push", p.y);
+    return a;
+}
+
+val UserToPixel(double x, double y, const val& geometry)
+{
+    const rlc::TraceGeometry g = GeometryOf(geometry);
+    return PointArray(rlc::UserToPixel({x, y}, g.width, g.height, g.view));
+}
+
+val PixelToUser(double x, double y, const val& geometry)
+{
+    const rlc::TraceGeometry g = GeometryOf(geometry);
+    return PointArray(rlc::PixelToUser({x, y}, g.width, g.height, g.view));
+}
+
+// The graph drawn last again from its samples, for the view of `geometry`, at full resolution: its polylines in the
+// view's pixels, each reduced per pixel column; a transient's periods in view run again from their starts.
+val ViewPolylines(const val& geometry)
+{
+    const DrawnSamples& d = Drawn();
+    const rlc::PlotScale scale{.N = d.parameters.N, .NP = d.parameters.NP, .f = d.parameters.f};
+    const rlc::TraceGeometry area = GeometryOf(geometry);
+    val lines = val::array();
+    try {
+        if (!d.transient) {
+            if (d.buffers.size() > 0)
+                for (const rlc::Polyline& points : rlc::SteadyStateViewPolylines(d.buffers.iserie(), scale, d.peak, area))
+                    lines.call<void>("push", FlatPoints(points));
+        } else {
+            const auto [first, last] = rlc::SlotsInView(scale, area.view);
+            const std::int32_t drawn = std::min(last, d.log.periods());
+            if (first <= drawn) {
+                const std::span<const double> peaks = d.log.peaks();
+                rlc::ReplayPeriods(d.parameters, d.dt, d.log, first, drawn,
+                                   [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
+                                       lines.call<void>("push", FlatPoints(rlc::SlotViewPolyline(
+                                                                    buffers.iserie(), scale, k,
+                                                                    peaks[static_cast<std::size_t>(k - 1)], area)));
+                                   });
+            }
+        }
+    } catch (const rlc::Fault& fault) {
+        return FaultObject(fault);
+    }
+    val r = val::object();
+    r.set("ok", true);
+    r.set("lines", lines);
+    return r;
+}
+
+// The frame's lines in plot units: [x1, y1, x2, y2, zeroAxis] each, in the order they are drawn.
+val FrameLines()
+{
+    val lines = val::array();
+    for (const rlc::FrameLine& l : rlc::FrameLines()) {
+        val v = val::array();
+        for (const double c : {l.from.x, l.from.y, l.to.x, l.to.y})
+            v.call<void>("push", c);
+        v.call<void>("push", l.zeroAxis);
+        lines.call<void>("push", v);
+    }
+    return lines;
+}
+
+std::vector<double> PeaksOf(const val& slotPeaks) { return emscripten::convertJSArrayToNumberVector<double>(slotPeaks); }
+
+// The read-out of (x, y) in plot units, single precision, over the graph drawn; empty texts where none applies.
+val Readout(float x, float y, const val& parameters, const val& slotPeaks)
+{
+    const std::vector<double> peaks = PeaksOf(slotPeaks);
+    const rlc::PlotScale scale = ScaleOf(parameters);
+    const std::optional<double> peak = rlc::SlotPeakAt(peaks, scale, static_cast<double>(x));
+    const rlc::Readout readout = peak ? rlc::ReadoutAt(x, y, scale, *peak) : rlc::Readout{};
+    val r = val::object();
+    r.set("shown", readout.shown);
+    r.set("spoken", readout.spoken);
+    return r;
+}
+
+rlc::CircuitParameters CircuitOf(const val& p)
+{
+    return {.E = p["E"].as<double>(), .R = p["R"].as<double>(), .C = p["C"].as<double>(), .L = p["L"].as<double>(),
+            .f = p["f"].as<double>(), .N = p["N"].as<std::int32_t>(), .NP = p["NP"].as<std::int32_t>()};
+}
+
+// The figure's legend for { caption, parameters, transient } with its slots' peaks, a line each.
+val FigureLegend(const val& description, const val& slotPeaks, bool exactShown)
+{
+    const std::vector<double> peaks = PeaksOf(slotPeaks);
+    val lines = val::array();
+    rlc::GraphTexts graph;
+    if (!peaks.empty()) {
+        const val p = description["parameters"];
+        graph = {.caption = description["caption"].as<std::string>(),
+                 .parameters = CircuitOf(p),
+                 .dt = p["dt"].as<double>(),
+                 .transient = description["transient"].as<bool>(),
+                 .slotPeaks = peaks};
+    }
+    for (const std::string& line : rlc::FigureLegend(graph, exactShown))
+        lines.call<void>("push", line);
+    return lines;
+}
+
+// The plot's description for { caption, parameters, transient }, or for a blank area where `description` is null.
+std::string PlotDescription(const val& description, bool exactShown)
+{
+    if (description.isNull() || description.isUndefined())
+        return rlc::PlotDescription({}, 0);
+    const val p = description["parameters"];
+    const rlc::CircuitParameters parameters = CircuitOf(p);
+    std::string notes = rlc::UnstableStepNote(parameters, p["dt"].as<double>(), description["transient"].as<bool>());
+    if (!notes.empty())
+        notes += ' ';
+    if (exactShown)
+        notes += rlc::kExactDescriptionNote;
+    return rlc::PlotDescription(description["caption"].as<std::string>(), parameters.NP, notes);
+}
+
+val Captions()
+{
+    val r = val::object();
+    r.set("steady", std::string(rlc::kSteadyStateCaption));
+    r.set("transient", std::string(rlc::kTransientCaption));
+    return r;
+}
+
+// The seven fields as the windows show them: name, unit, object name and the text beside the box.
+val Fields()
+{
+    val a = val::array();
+    for (const rlc::FieldView& v : rlc::kFieldViews) {
+        val f = val::object();
+        f.set("name", std::string(v.field->name));
+        f.set("unit", std::string(v.field->unit));
+        f.set("objectName", std::string(v.objectName));
+        f.set("sideLabel", rlc::SideLabel(v));
+        a.call<void>("push", f);
+    }
+    return a;
+}
+
+// A field's slider: its scale centred on `value` (linear for E, logarithmic for the others), its positions and values.
+rlc::SliderScale ScaleFor(bool logarithmic, double centre)
+{
+    return logarithmic ? rlc::SliderScale::Logarithmic(centre) : rlc::SliderScale::Linear(centre);
+}
+
+val SliderScale(bool logarithmic, double centre)
+{
+    val r = val::object();
+    const bool shows = !logarithmic || rlc::SliderScale::ShowsOnLogarithmic(centre);
+    r.set("shows", shows);
+    if (shows) {
+        const rlc::SliderScale scale = ScaleFor(logarithmic, centre);
+        r.set("maximum", scale.maximum());
+        r.set("centre", scale.centre());
+        r.set("pageStep", rlc::SliderScale::kPageSteps);
+    }
+    return r;
+}
+
+// The text a slider at `position` writes into its field, in the desktop's three digits with an SI prefix.
+std::string SliderText(bool logarithmic, double centre, int position)
+{
+    return rlc::FormatWithPrefix(ScaleFor(logarithmic, centre).ValueAt(position), rlc::SliderScale::kTextDigits);
+}
+
+int SliderPosition(bool logarithmic, double centre, double value) { return ScaleFor(logarithmic, centre).PositionOf(value); }
+
+// The value shown beside a slider: the field's, in up to six digits with an SI prefix, and its unit.
+std::string SliderShownText(double value, const std::string& unit)
+{
+    return rlc::FormatWithPrefix(value, rlc::SliderScale::kShownDigits) + " " + unit;
+}
+
+std::string SiText(double value, int digits, const std::string& unit) { return rlc::FormatSi(value, digits, unit); }
 
 // Milliseconds per RunSteadyState at the parameters `texts`, over `runs` runs, as the benchmarks measure it.
 double TimeSteadyState(const val& texts, int runs)
@@ -436,4 +779,24 @@ EMSCRIPTEN_BINDINGS(rlc_engine)
     emscripten::function("sweep", &Sweep);
     emscripten::function("analyse", &Analyse);
     emscripten::function("timeSteadyState", &TimeSteadyState);
+    emscripten::function("resonanceCsv", &ResonanceCsv);
+    emscripten::function("sweepFrequencies", &SweepFrequencies);
+    emscripten::function("userToPixel", &UserToPixel);
+    emscripten::function("pixelToUser", &PixelToUser);
+    emscripten::function("frameLines", &FrameLines);
+    emscripten::function("readout", &Readout);
+    emscripten::function("figureLegend", &FigureLegend);
+    emscripten::function("plotDescription", &PlotDescription);
+    emscripten::function("captions", &Captions);
+    emscripten::function("fields", &Fields);
+    emscripten::function("sliderScale", &SliderScale);
+    emscripten::function("sliderText", &SliderText);
+    emscripten::function("sliderPosition", &SliderPosition);
+    emscripten::function("sliderShownText", &SliderShownText);
+    emscripten::function("siText", &SiText);
+    emscripten::function("nearestSample", &NearestSample);
+    emscripten::function("viewPolylines", &ViewPolylines);
+    emscripten::function("resonanceReadout", +[](const val& point) { return rlc::ResonanceReadout(SweepPointOf(point)); });
+    emscripten::function("shortestNumberText", &rlc::ShortestNumberText);
+    emscripten::function("cursorPanel", &CursorPanel);
 }

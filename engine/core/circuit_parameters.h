@@ -23,32 +23,30 @@ struct CircuitParameters {
     bool operator==(const CircuitParameters&) const = default;
 };
 
-/// The texts of the seven fields: Text1, Text2, Text3, Text6, Text7, Text4 and Text8.
+/// The texts of the seven fields, as typed.
 struct ParameterTexts {
     std::string E, R, C, L, f, N, NP;
 
     bool operator==(const ParameterTexts&) const = default;
 };
 
-/// One of the seven fields: the name its label and the command line give it, its unit, the main window's object name
-/// of its text box, its text and, for the two counts, the words the window writes beside it.
+/// One of the seven fields: the name the command line and its faults give it, its unit and its text. How the windows
+/// and the page show it lives in the view library (view/field_table.h).
 struct ParameterField {
     std::string_view name;
-    std::string_view unit;       // empty for N and NP
-    std::string_view objectName;
+    std::string_view unit; // empty for N and NP
     std::string ParameterTexts::*text;
-    std::string_view meaning;    // empty but for N and NP
 };
 
 /// The seven fields in the order they are read: E, R, C, L, f, N, NP.
 inline constexpr std::array<ParameterField, 7> kParameterFields = {{
-    {"E", "V", "Text1", &ParameterTexts::E, ""},
-    {"R", "ohm", "Text2", &ParameterTexts::R, ""},
-    {"C", "F", "Text3", &ParameterTexts::C, ""},
-    {"L", "H", "Text6", &ParameterTexts::L, ""},
-    {"f", "Hz", "Text7", &ParameterTexts::f, ""},
-    {"N", "", "Text4", &ParameterTexts::N, "Numero campioni"},
-    {"NP", "", "Text8", &ParameterTexts::NP, "Numero periodi visualizzati"},
+    {"E", "V", &ParameterTexts::E},
+    {"R", "ohm", &ParameterTexts::R},
+    {"C", "F", &ParameterTexts::C},
+    {"L", "H", &ParameterTexts::L},
+    {"f", "Hz", &ParameterTexts::f},
+    {"N", "", &ParameterTexts::N},
+    {"NP", "", &ParameterTexts::NP},
 }};
 
 /// Returns the texts the seven fields hold when the main window opens.

@@ -127,9 +127,13 @@ char* WriteFormatted(char* first, char* last, double value, std::chars_format no
 {
     if (std::isnan(value) || std::isinf(value))
         return WriteShortest(first, last, value);
-    const int length = std::snprintf(nullptr, 0, notation == std::chars_format::fixed ? "%.*f" : "%.*e", precision, value);
+    // The standard's general notation with a precision is printf's %g, as its fixed and scientific are %f and %e.
+    const char* format = notation == std::chars_format::fixed     ? "%.*f"
+                         : notation == std::chars_format::general ? "%.*g"
+                                                                  : "%.*e";
+    const int length = std::snprintf(nullptr, 0, format, precision, value);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), notation == std::chars_format::fixed ? "%.*f" : "%.*e", precision, value);
+    std::snprintf(text.data(), text.size(), format, precision, value);
     return Put(first, last, text.data(), static_cast<std::size_t>(length));
 }
 

@@ -1,5 +1,6 @@
-// Holds the sources to their rooms' order: every quoted #include in engine/, ui/, app/ and web/ resolves, runs from a
-// room to one before it, and closes no cycle, between files (a header and its source taken as one) or between rooms.
+// Holds the sources to their rooms' order: every quoted #include in engine/, view/, ui/, app/ and web/ resolves, runs
+// from a room to one before it, and closes no cycle, between files (a header and its source taken as one) or between
+// rooms.
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,14 @@ struct Room {
 
 constexpr Room kRooms[] = {
     {"engine/platform", 0}, {"engine/core", 1},      {"engine/simulation", 2}, {"engine/analysis", 3},
-    {"engine/io", 3},       {"ui/text", 9},          {"ui/widgets", 10},       {"ui/files", 11},
+    {"engine/io", 3},       {"view", 5},             {"ui/text", 9},          {"ui/widgets", 10},       {"ui/files", 11},
     {"ui/plot", 12},        {"ui/commands", 13},     {"ui/adjust", 14},        {"ui/export", 14},
     {"ui/study", 15},       {"ui/resonance", 16},    {"ui/measurements", 17},  {"ui/windows", 18},
     {"app", 20},            {"web", 20},
 };
 
 // Where a quoted include is looked for after the including file's own folder, as the build's include paths say.
-constexpr std::string_view kIncludeDirectories[] = {"engine", "ui"};
+constexpr std::string_view kIncludeDirectories[] = {"engine", "ui", "."}; // "." for the view library's "view/..."
 
 // The sources read: path inside the tree, with '/' between folders, and text.
 using SourceTree = std::map<std::string, std::string>;
@@ -208,7 +209,7 @@ std::vector<std::string> IncludeFaults(const SourceTree& tree)
 
 bool IsSource(const std::filesystem::path& path) { return path.extension() == ".h" || path.extension() == ".cpp"; }
 
-// The sources of the program as the tree holds them: engine/, ui/ and app/ whole, and the page's C++ in web/.
+// The sources of the program as the tree holds them: engine/, view/, ui/ and app/ whole, and the page's C++ in web/.
 SourceTree ReadSources(const std::filesystem::path& root)
 {
     SourceTree tree;
@@ -218,7 +219,7 @@ SourceTree ReadSources(const std::filesystem::path& root)
         text << in.rdbuf();
         tree[std::filesystem::relative(path, root).generic_string()] = text.str();
     };
-    for (const char* folder : {"engine", "ui", "app"})
+    for (const char* folder : {"engine", "view", "ui", "app"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
             if (entry.is_regular_file() && IsSource(entry.path()))
                 add(entry.path());

@@ -126,6 +126,17 @@ void TransientCsv(const std::string& line)
     std::cout << Json(csv) << "\n";
 }
 
+// What the resonance window makes of a "punti" text over 15.9 Hz to 1591 Hz: the count, or the fault's message.
+void Points(const std::string& text)
+{
+    try {
+        const std::vector<double> f = rlc::LogSpacedFrequencies(15.9, 1591.0, rlc::RoundToLong(rlc::ParseNumber(text, "punti")));
+        std::cout << "{\"ok\":true,\"count\":" << f.size() << "}\n";
+    } catch (const rlc::Fault& fault) {
+        std::cout << "{\"ok\":false,\"message\":" << Json(fault.what()) << "}\n";
+    }
+}
+
 } // namespace
 
 int main()
@@ -141,6 +152,8 @@ int main()
             Sweep(rest);
         else if (kind == "transient-csv")
             TransientCsv(rest);
+        else if (kind == "points")
+            Points(rest);
     }
     return 0;
 }

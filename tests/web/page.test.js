@@ -7,6 +7,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const http = require("node:http");
 const puppeteer = require("puppeteer-core");
 
 const PAGE = "file://" + path.join(process.env.RLC_WEB_DIR, "index.html");
@@ -35,13 +36,14 @@ function circuitLine(texts) {
   return "circuit " + ORDER.map((k) => texts[k]).join("\t");
 }
 
-async function openPage(hash) {
+async function openPage(hash, viewport) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1366, height: 768 });
+  await page.setViewport(viewport || { width: 1366, height: 768 });
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
   await page.goto(PAGE + (hash || ""));
+  await page.waitForFunction(() => window.rlcPage !== undefined);
   await page.evaluate(() => window.rlcPage.ready.then(() => true));
   return page;
 }
@@ -410,6 +412,331 @@ test("at 1366 × 768 the page shows everything without scrolling sideways", asyn
   await page.close();
 });
 
+test("the figure's legend is the desktop's line for line, for a steady state and for an unstable transient", async () => {
+  const page = await openPage();
+  for (const [command, option, texts] of [["#Command2", "regime", DEFAULTS], ["#Command3", "transitorio", { ...DEFAULTS, N: "3", NP: "14" }]]) {
+    const svg = path.join(SHOTS, "desktop-" + option + ".svg");
+    execFileSync(process.env.RLC_CIRCUIT, ["--grafico", option, "--svg", svg].concat(ORDER.map((k) => k + "=" + texts[k])),
+      { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: ["ignore", "ignore", "ignore"] });
+    const desc = /<desc>([^<]*)<\/desc>/.exec(fs.readFileSync(svg, "utf8"))[1]
+      .replace(/&quot;/g, "\"").replace(/&apos;/g, "'").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+    await setFields(page, texts);
+    await runCommand(page, command);
+    assert.equal((await page.evaluate(() => window.rlcPage.figureLegend())).join("\n"), desc);
+  }
+  await page.close();
+});
+
+test("the page's fields are the desktop's table: each box's id, name and the text beside it", async () => {
+  const page = await openPage();
+  const rows = await page.evaluate(() => window.rlcPage.engine().fields().map((f) => {
+    const box = document.getElementById(f.objectName);
+    const labels = (box.getAttribute("aria-labelledby") || "").split(" ").map((id) => document.getElementById(id).textContent);
+    return [f.name, box.name, labels[0], labels[1], f.sideLabel];
+  }));
+  assert.equal(rows.length, 7);
+  for (const [name, boxName, label, beside, sideLabel] of rows) {
+    assert.equal(boxName, name);
+    assert.equal(label, name);
+    assert.equal(beside, sideLabel);
+  }
+  assert.deepEqual(Object.fromEntries(await page.evaluate(() =>
+    window.rlcPage.engine().fields().map((f) => [f.name, f.objectName]))), FIELD_IDS);
+  await page.close();
+});
+
+test("a pair of the address that does not decode is told in the page and skipped, and the rest loads", async () => {
+  for (const [hash, bad, R] of [["#R=%&calcola", "R=%", "25"], ["#R=%E0%A4%A&calcola", "R=%E0%A4%A", "25"],
+    ["#%zz=1&R=50&calcola", "%zz=1", "50"]]) {
+    const page = await openPage(hash);
+    const shown = await page.evaluate(() => ({
+      status: document.getElementById("address-status").textContent,
+      hidden: document.getElementById("address-status").hidden,
+      R: document.getElementById("Text2").value,
+      result: document.getElementById("Label12").textContent,
+      slider: document.getElementById("slider-R-value").textContent
+    }));
+    assert.equal(shown.hidden, false, hash);
+    assert.ok(shown.status.includes("\"" + bad + "\""), shown.status);
+    assert.equal(shown.R, R);
+    const [native] = probe([circuitLine({ ...DEFAULTS, R })]);
+    assert.equal(shown.result, native.texts[2], hash);
+    assert.equal(shown.slider, R + " ohm");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+  const page = await openPage("#R=50");
+  assert.equal(await page.$eval("#address-status", (e) => e.hidden), true);
+  await page.close();
+});
+
+test("the curve's \"punti\" is read as the window reads it: the fields' numbers rounded as N is, then checked", async () => {
+  const page = await openPage();
+  const cases = ["4294967298", "2147483648", "1e300", "2.5", "3.5", "1k", "1e3", "abc", "1", "-5", "60"];
+  const expected = probe(cases.map((c) => "points " + c));
+  for (let k = 0; k < cases.length; ++k) {
+    const got = await page.evaluate((text) => {
+      const r = window.rlcPage.engine().sweepFrequencies("15.9", "1591", text, 159.2);
+      return r.ok ? { ok: true, count: r.frequencies.length } : { ok: false, message: r.message };
+    }, cases[k]);
+    assert.deepEqual(got, expected[k], cases[k]);
+  }
+  assert.equal(expected[3].count, 2); // 2.5 rounds to even, as N does
+  assert.equal(expected[6].count, 1000);
+  await page.close();
+});
+
+test("the sliders step as the desktop's: 800 positions on R, and E from twice a negative value to zero", async () => {
+  const page = await openPage();
+  assert.equal(await page.$eval("#slider-R", (e) => e.max), "800");
+  await page.focus("#slider-R");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await page.$eval("#Text2", (e) => e.value), "25.3");
+  await setFields(page, { E: "-3" });
+  const e = await page.evaluate(() => {
+    const s = document.getElementById("slider-E");
+    const at = (position) => {
+      s.value = String(position);
+      s.dispatchEvent(new Event("input", { bubbles: true }));
+      return document.getElementById("Text1").value;
+    };
+    return { max: s.max, low: at(0), high: at(Number(s.max)), shown: document.getElementById("slider-E-value").textContent };
+  });
+  assert.deepEqual(e, { max: "200", low: "-6", high: "0", shown: "0 V" });
+  await page.close();
+});
+
+// The phone, the tablet and the laptop, the first two by touch.
+const SCREENS = [
+  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
+];
+
+test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized, the chart's texts keep their size and the audit finds nothing serious", async () => {
+  for (const screen of SCREENS) {
+    const page = await openPage("", screen);
+    await runCommand(page, "#Command1");
+    await runCommand(page, "#Command2");
+    await page.evaluate(() => window.rlcPage.runSweep(2));
+    const found = await page.evaluate(() => {
+      const controls = [...document.querySelectorAll("input, button, [tabindex]")].filter((e) => e.offsetParent !== null);
+      const small = controls.map((e) => [e.id || e.tagName, e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id} ${Math.round(r.width)}×${Math.round(r.height)}`);
+      const chart = document.getElementById("sweep-canvas");
+      return { scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth, small,
+        chartScale: chart.getBoundingClientRect().width / chart.width,
+        outside: controls.filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > window.innerWidth; })
+          .map((e) => e.id) };
+    });
+    assert.ok(found.scrollWidth <= found.innerWidth, `${screen.name}: ${found.scrollWidth} pixels wide in ${found.innerWidth}`);
+    assert.deepEqual(found.outside, [], screen.name);
+    if (screen.hasTouch) assert.deepEqual(found.small, [], screen.name);
+    // The chart is drawn at the size it is shown: its 12-pixel texts are 12 CSS pixels.
+    assert.ok(found.chartScale >= 0.999, `${screen.name}: the chart is shown at ${found.chartScale} of its size`);
+    // No serious finding of the accessibility audit at any size.
+    await page.addScriptTag({ content: fs.readFileSync(require.resolve("axe-core"), "utf8") });
+    const results = await page.evaluate(() => window.axe.run(document));
+    const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+    assert.deepEqual(serious.map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", ")), [], screen.name);
+    if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `page-${screen.name}.png`), fullPage: true });
+    await page.close();
+  }
+});
+
+test("a command brings its result into view and leaves the focus where it was", async () => {
+  const page = await openPage("", SCREENS[0]);
+  await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  await page.focus("#Command2");
+  await page.evaluate(() => { document.getElementById("Command2").click(); return window.rlcPage.settled(); });
+  const shown = await page.evaluate(() => {
+    const r = document.getElementById("Form2").getBoundingClientRect();
+    return { inView: r.top < window.innerHeight && r.bottom > 0, focused: document.activeElement.id };
+  });
+  assert.deepEqual(shown, { inView: true, focused: "Command2" });
+  await page.close();
+});
+
+test("printed, the page gives the figure alone as vectors with its caption and parameters", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command2");
+  await page.emulateMediaType("print");
+  await page.waitForFunction(() => document.querySelector("#print-figure svg") !== null);
+  const printed = await page.evaluate(() => ({
+    figure: getComputedStyle(document.getElementById("print-figure")).display,
+    others: ["Form1", "Form2", "Resonance", "Controls"].map((id) => getComputedStyle(document.getElementById(id)).display),
+    text: [...document.querySelectorAll("#print-figure svg text")].map((t) => t.textContent).join("\n"),
+    lines: document.querySelectorAll("#print-figure svg polyline").length
+  }));
+  assert.equal(printed.figure, "block");
+  assert.deepEqual(printed.others, ["none", "none", "none", "none"]);
+  assert.match(printed.text, /^Forme d'onda a regime\nE = 10 V;  R = 25 ohm;/);
+  assert.ok(printed.lines > 20);
+  const pdf = await page.pdf({ format: "A4" });
+  assert.ok(pdf.length > 1000);
+  await page.close();
+});
+
+test("served over HTTP the page installs its files and works with the server gone", async () => {
+  const root = process.env.RLC_WEB_DIR;
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
+    ".webmanifest": "application/manifest+json" };
+  const sockets = new Set();
+  const server = http.createServer((request, response) => {
+    const file = path.join(root, decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/\/$/, "/index.html"));
+    if (!file.startsWith(root) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  server.on("connection", (socket) => { sockets.add(socket); socket.on("close", () => sockets.delete(socket)); });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = "http://127.0.0.1:" + server.address().port + "/index.html";
+  const page = await browser.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.rlcPage !== undefined);
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const version = /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(root, "service-worker.js"), "utf8"))[1];
+  assert.deepEqual(await page.evaluate(() => caches.keys()), ["rlc-" + version]);
+  await new Promise((resolve) => { server.close(resolve); for (const socket of sockets) socket.destroy(); });
+  await page.reload();
+  await page.waitForFunction(() => window.rlcPage !== undefined);
+  await page.evaluate(() => window.rlcPage.ready.then(() => true));
+  await runCommand(page, "#Command1");
+  const [native] = probe([circuitLine(DEFAULTS)]);
+  assert.deepEqual(await page.evaluate(() => ["Label5", "Label9", "Label12"].map((id) => document.getElementById(id).textContent)),
+    native.texts);
+  await page.close();
+});
+
+test("a tap sets cursor A, a long press cursor B, the keys do the same, and the panel gives their times and differences", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await runCommand(page, "#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const panel = () => page.$eval("#cursor-panel", (e) => (e.hidden ? "" : e.textContent));
+  await page.touchscreen.tap(box.x + box.width / 4, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  assert.match(await panel(), /^A: t = [0-9.]+ ms; iserie = -?[0-9.]+ m?A$/);
+  // Held: cursor B, once the press has lasted long enough.
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().B !== null);
+  await page.touchscreen.touchEnd();
+  const lines = (await panel()).split("\n");
+  assert.equal(lines.length, 3);
+  assert.match(lines[1], /^B: t = [0-9.]+ ms; iserie = -?[0-9.]+ m?A$/);
+  assert.match(lines[2], /^Δt = [0-9.]+ ms; 1\/Δt = [0-9.]+ Hz; Δiserie = -?[0-9.]+ m?A$/);
+  const { A, B } = await page.evaluate(() => window.rlcPage.cursors());
+  assert.ok(B.x > A.x && Math.abs(B.x - 50) < 0.2 && Math.abs(A.x - 25) < 0.2, `${A.x} ${B.x}`);
+  // The keys: Delete takes them away, Enter sets A at the keyboard cursor, as a tap there does.
+  await page.focus("#Form2-Picture1");
+  await page.keyboard.press("Delete");
+  assert.equal(await panel(), "");
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  const byKey = await panel();
+  await page.keyboard.press("Delete");
+  await page.touchscreen.tap(box.x + 0.2, box.y + box.height / 2);
+  await page.waitForFunction(() => window.rlcPage.cursors().A !== null);
+  assert.equal(await panel(), byKey);
+  // A new graph starts without cursors.
+  await runCommand(page, "#Command2");
+  assert.equal(await panel(), "");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the plot zooms its time by wheel, keys and pinch, pans by a drag only while zoomed, and reads out through the view", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await runCommand(page, "#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const scale = box.width / 977; // the canvas is shown narrower than its drawing on the tablet
+  const redPixels = () => page.$eval("#plot-canvas", (c) => {
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let p = 0; p < d.length; p += 4) if (d[p] === 255 && d[p + 1] === 0 && d[p + 2] === 0) ++n;
+    return n;
+  });
+  const whole = await redPixels();
+  // Not zoomed, a drag is the page's: the view stays whole.
+  const client = await page.target().createCDPSession();
+  const touch = async (type, points) => client.send("Input.dispatchTouchEvent",
+    { type, touchPoints: points.map(([x, y], id) => ({ x: box.x + x * scale, y: box.y + y * scale, id })) });
+  await touch("touchStart", [[400, 100]]);
+  await touch("touchMove", [[300, 100]]);
+  await touch("touchEnd", []);
+  assert.equal(await page.evaluate(() => window.rlcPage.view()), null);
+  // The keys zoom about the middle, the view drawn again from the samples.
+  await page.focus("#Form2-Picture1");
+  await page.evaluate(() => window.rlcPage.setView({ left: 40, right: 60 }));
+  assert.deepEqual(await page.evaluate(() => window.rlcPage.view()), { left: 40, right: 60 });
+  assert.notEqual(await redPixels(), whole);
+  assert.equal(await page.evaluate(() => window.rlcPage.readoutAt(0, 292)), "t= 25157.23usec ; iserie(t) = 0.00A");
+  // A drag pans by the distance moved.
+  await touch("touchStart", [[500, 100]]);
+  await touch("touchMove", [[400, 100]]);
+  await touch("touchMove", [[256, 100]]);
+  await touch("touchEnd", []);
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().left > 44);
+  const panned = await page.evaluate(() => window.rlcPage.view());
+  assert.ok(Math.abs(panned.left - 45) < 0.1 && Math.abs(panned.right - panned.left - 20) < 1e-9, JSON.stringify(panned));
+  // Two fingers spreading to twice their distance halve the time shown.
+  await touch("touchStart", [[388, 200], [588, 200]]);
+  await touch("touchMove", [[288, 200], [688, 200]]);
+  await touch("touchEnd", []);
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().right - window.rlcPage.view().left < 10.5);
+  const pinched = await page.evaluate(() => window.rlcPage.view());
+  assert.ok(Math.abs(pinched.right - pinched.left - 10) < 0.05, JSON.stringify(pinched));
+  // The wheel zooms out about the pointer; 0 gives back the whole view and its pixels.
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel({ deltaY: 100 });
+  await page.waitForFunction(() => window.rlcPage.view() && window.rlcPage.view().right - window.rlcPage.view().left > 12);
+  await page.keyboard.press("0");
+  assert.equal(await page.evaluate(() => window.rlcPage.view()), null);
+  assert.equal(await redPixels(), whole);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a point of the curve picked by keys or a tap is read out, and \"Usa questa frequenza\" writes its f into the field", async () => {
+  const page = await openPage("", SCREENS[1]);
+  await page.evaluate(() => {
+    document.getElementById("sweep-from").value = "15.9";
+    document.getElementById("sweep-to").value = "1591";
+    document.getElementById("sweep-points").value = "60";
+    return window.rlcPage.runSweep(2);
+  });
+  assert.equal(await page.$eval("#sweep-use", (e) => e.disabled), true);
+  await page.focus("#sweep-canvas");
+  await page.keyboard.press("Home");
+  assert.match(await page.$eval("#sweep-readout", (e) => e.textContent),
+    /^f = 15\.9 Hz; simulata = [0-9.]+ mA; esatta = [0-9.]+ mA; prima armonica = [0-9.]+ mA$/);
+  await page.click("#sweep-use");
+  assert.equal(await page.$eval("#Text7", (e) => e.value), "15.9");
+  assert.ok((await page.evaluate(() => location.hash)).includes("f=15.9"));
+  // A tap in the middle of the chart picks a point there; its f, written back, reads as the same number.
+  await page.$eval("#sweep-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#sweep-canvas")).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => !document.getElementById("sweep-readout").textContent.startsWith("f = 15.9 Hz"));
+  await page.click("#sweep-use");
+  const same = await page.evaluate(() => {
+    const text = document.getElementById("Text7").value;
+    const chosen = window.rlcPage.curve().points.find((p) => window.rlcPage.engine().parseNumber(text, "f").value === p.f);
+    return { text, found: chosen !== undefined };
+  });
+  assert.ok(same.found, same.text);
+  assert.ok(same.text.replace(/e.*$/, "").replace(/[^0-9]/g, "").replace(/^0+/, "").length <= 17, same.text);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // What the last finished command left: the results, the drawing's pixels, the caption, the slot peaks and the CSV.
 async function pageState(page, withCsv = true) {
   return page.evaluate(async (withCsv) => {
@@ -449,11 +776,10 @@ test("a long command shows its progress after 0.3 s, leaves the page answering, 
       () => new Promise((resolve) => setTimeout(() => resolve(window.rlcPage.running()), 0)));
     assert.equal(freeWhileRunning, true, `the page's timers wait for ${command}`);
     if (command === "Command3") {
-      // Let the transient's first period be drawn, then stop: the periods drawn stay, in the drawing and in the
-      // read-out. The steady-state graph drawn before already has its slots: the transient's caption tells its own.
-      await page.waitForFunction(() => document.getElementById("Form2-Label1").textContent ===
-        "Forme d'onda con transitorio iniziale" && window.rlcPage.drawn() && window.rlcPage.drawn().slotPeaks.length > 0,
-      { timeout: 20000 });
+      // Let the first period be drawn, then stop: the periods drawn stay, in the drawing and in the read-out.
+      // The steady-state graph drawn before has slots too: wait for the transient's own.
+      await page.waitForFunction(() => window.rlcPage.drawn() && window.rlcPage.drawn().description.transient &&
+        window.rlcPage.drawn().slotPeaks.length > 0, { timeout: 20000 });
     }
     const stopped = await page.evaluate(async () => {
       document.getElementById("run-cancel").click();

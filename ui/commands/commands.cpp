@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "view/figure_texts.h"
 
 #include "commands/parameter_form.h"
 #include "widgets/si_text.h"
@@ -105,8 +106,7 @@ private:
 // What a graph command tells the drawing once the fields are read into the work copy.
 GraphDescription Describe(GraphKind kind, const SimulationState& work)
 {
-    const QString caption = kind == GraphKind::SteadyState ? Tr::tr("Forme d'onda a regime")
-                                                           : Tr::tr("Forme d'onda con transitorio iniziale");
+    const QString caption = QString::fromUtf8(kind == GraphKind::SteadyState ? kSteadyStateCaption : kTransientCaption);
     return {.caption = caption, .parameters = work.parameters, .dt = work.dt, .kind = kind};
 }
 

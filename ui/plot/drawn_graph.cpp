@@ -1,51 +1,21 @@
 #include "plot/drawn_graph.h"
 
-#include "core/number_text.h"
-#include "simulation/step_stability.h"
-
-#include <QCoreApplication>
+#include "view/figure_texts.h"
+#include "view/readout.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace rlc {
 
-namespace {
-
-struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(rlc::DrawnGraph)
-};
-
-} // namespace
-
 QString UnstableStepNote(const GraphDescription& graph)
 {
-    const CircuitParameters& p = graph.parameters;
-    // A steady-state graph never draws an unstable run, and with N < 3 or NP = 0 no period makes steps.
-    if (graph.kind != GraphKind::Transient || p.N < 3 || p.NP < 1)
-        return {};
-    const std::optional<StepStability> stability = AnalyzeStepStability(p, graph.dt);
-    if (!stability || stability->stable)
-        return {};
-    const QString grows = Tr::tr("ogni passo amplifica la corrente, che cresce da un periodo all'altro invece di "
-                                 "assestarsi");
-    if (!stability->leastStableN)
-        return Tr::tr("La simulazione è instabile con N = %1 e nessun N la rende stabile: %2.").arg(p.N).arg(grows);
-    return Tr::tr("La simulazione è instabile con N = %1: %2; il più piccolo N stabile è %3.")
-        .arg(p.N)
-        .arg(grows)
-        .arg(*stability->leastStableN);
+    return QString::fromStdString(rlc::UnstableStepNote(graph.parameters, graph.dt, graph.kind == GraphKind::Transient));
 }
 
 PlotScale GraphDescription::scale() const { return {.N = parameters.N, .NP = parameters.NP, .f = parameters.f}; }
 
-std::optional<double> DrawnGraph::PeakAt(double x) const
-{
-    if (slotPeaks.empty())
-        return std::nullopt;
-    const auto slot = static_cast<std::size_t>(description.scale().SlotAt(x));
-    return slotPeaks[std::min(slot, slotPeaks.size() - 1)];
-}
+std::optional<double> DrawnGraph::PeakAt(double x) const { return SlotPeakAt(slotPeaks, description.scale(), x); }
 
 std::optional<double> DrawnGraph::CommonPeak() const
 {
@@ -59,13 +29,7 @@ QString DrawnGraph::ReadoutText(float x, float y, bool commonScale) const
     const std::optional<double> peak = commonScale ? CommonPeak() : PeakAt(static_cast<double>(x));
     if (!peak)
         return {};
-    const double t = description.scale().Microseconds(static_cast<double>(x));
-    const double i = YToCurrent(static_cast<double>(y), *peak);
-    if (!std::isfinite(t) || !std::isfinite(i))
-        return {};
-    return Tr::tr("t= ") + QString::fromStdString(FormatNumber(t, NumberFormat::Fixed2)) +
-           Tr::tr("usec") + QStringLiteral(" ; ") + Tr::tr("iserie(t) = ") +
-           QString::fromStdString(FormatNumber(i, NumberFormat::Fixed2)) + Tr::tr("A");
+    return QString::fromStdString(ReadoutAt(x, y, description.scale(), *peak).shown);
 }
 
 void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)

@@ -1,11 +1,11 @@
 #include "plot/figure.h"
+#include "view/figure_texts.h"
 
 #include "widgets/controls.h"
 #include "plot/drawn_graph.h"
 #include "core/number_text.h"
 #include "plot/plot_area.h"
 #include "plot/plot_scale.h"
-#include "widgets/si_text.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -38,7 +38,6 @@ constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
 constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
 constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
-constexpr int kListedPeaks = 12;     // a transient legend lists this many periods' peaks, then the last one
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
 constexpr std::uint64_t kSvgPointBytes = 32;   // "x,y " of one point, both with their decimals
@@ -46,13 +45,9 @@ constexpr std::uint64_t kSvgStrokeBytes = 512; // the group and the polyline ele
 constexpr std::uint64_t kSvgFixedBytes = 1 << 20; // the frame, the legend and the header
 constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
-QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
-QString Scientific(double value) { return QString::fromStdString(FormatNumber(value, NumberFormat::Scientific4)); }
 
-QString Amperes(double value) { return Scientific(value) + Tr::tr(" A"); }
 
-QString Units(double units) { return QString::number(units, 'g', 6); }
 
 // The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
 int CurrentMarksWidth() { return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")))) + kMarkGap; }
@@ -172,87 +167,26 @@ QString LostStrokesReason()
 
 } // namespace
 
-QString ParametersLine(const CircuitParameters& p)
-{
-    return Tr::tr("E = %1 V;  R = %2 ohm;  C = %3 F;  L = %4 H;  f = %5 Hz;  N = %6 campioni per periodo;  "
-                  "NP = %7 periodi visualizzati")
-        .arg(Shortest(p.E), Shortest(p.R), Shortest(p.C), Shortest(p.L), Shortest(p.f))
-        .arg(p.N)
-        .arg(p.NP);
-}
+QString ParametersLine(const CircuitParameters& p) { return QString::fromStdString(ParametersText(p)); }
 
 QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureExtras* extras)
 {
-    if (graph.slotPeaks.empty())
-        return {Tr::tr("Nessuna forma d'onda disegnata.")};
-    const CircuitParameters& p = graph.description.parameters;
-    const PlotScale scale = graph.description.scale();
-    // Numbered at round steps, the legend writes its values as the numbers are written, with an SI prefix.
-    const bool roundSteps = extras && extras->timeStep > 0.0;
-    const auto amperes = [roundSteps](double value) {
-        return roundSteps ? SiText(value, QStringLiteral("A"), kCurrentDigits) : Amperes(value);
-    };
+    const GraphDescription& d = graph.description;
+    const GraphTexts texts{.caption = d.caption.toStdString(),
+                           .parameters = d.parameters,
+                           .dt = d.dt,
+                           .transient = d.kind == GraphKind::Transient,
+                           .slotPeaks = graph.slotPeaks};
     QStringList lines;
-    lines << graph.description.caption;
-    lines << ParametersLine(p);
-    const double width = scale.Microseconds(kFullScale) * 1e-6;
-    const double tick = scale.Microseconds(kTimeTickStep) * 1e-6;
-    if (roundSteps)
-        lines << Tr::tr("Tempo: la larghezza intera è di NP periodi = NP / f = %1 / %2 Hz = %3; un numero "
-                        "dell'asse dei tempi ogni %4.")
-                     .arg(scale.NP)
-                     .arg(Shortest(scale.f), SiText(width, QStringLiteral("s"), kCurrentDigits),
-                          SiText(extras->timeStep, QStringLiteral("s"), kCurrentDigits));
-    else
-        lines << Tr::tr("Tempo: la larghezza del grafico è di NP periodi = NP / f = %1 / %2 Hz = %3 s; una tacca "
-                        "dell'asse dei tempi ogni %4 s.")
-                     .arg(scale.NP)
-                     .arg(Shortest(scale.f), Scientific(width), Scientific(tick));
-    const QString exact = Tr::tr("Tratteggio blu: la soluzione esatta del circuito agli istanti dei campioni, sulla "
-                                 "stessa scala della curva rossa.");
-    const QString axis = Tr::tr("Corrente: l'asse rosso è la corrente zero; %1 unità sopra o sotto l'asse")
-                             .arg(Units(kPeakHeight));
-    const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
-    const auto tickLine = [&](double peak) {
-        if (roundSteps && extras->currentStep > 0.0)
-            return Tr::tr("un numero dell'asse verticale ogni %1.")
-                .arg(SiText(extras->currentStep, QStringLiteral("A"), kCurrentDigits));
-        return Tr::tr("una tacca ogni %1 unità vale %2.")
-            .arg(Units(kVerticalTickStep), amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)));
-    };
-    const auto extraLines = [&] {
-        if (exactShown)
-            lines << exact;
-        if (extras)
-            lines << extras->legendLines;
-    };
-    if (graph.description.kind != GraphKind::Transient) {
-        const double peak = graph.slotPeaks.front();
-        lines << Tr::tr("%1 valgono %2 (la corrente di picco a regime), %3")
-                     .arg(axis, amperes(peak), tickLine(peak));
-        extraLines();
-        return lines;
-    }
-    if (commonPeak)
-        lines << Tr::tr("%1 valgono %2, il più alto dei picchi: scala comune, tutti i periodi sono sulla stessa "
-                        "scala; %3")
-                     .arg(axis, amperes(*commonPeak), tickLine(*commonPeak));
-    else
-        lines << axis + Tr::tr(" valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
-    QStringList peaks;
-    const auto count = static_cast<int>(graph.slotPeaks.size());
-    for (int k = 1; k <= count; ++k) {
-        if (k > kListedPeaks && k < count) {
-            if (k == kListedPeaks + 1)
-                peaks << QStringLiteral("...");
-            continue;
-        }
-        peaks << Tr::tr("periodo %1: %2").arg(k).arg(amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]));
-    }
-    lines << Tr::tr("Picchi: ") + peaks.join(QStringLiteral(";  ")) + QStringLiteral(".");
-    if (const QString unstable = UnstableStepNote(graph.description); !unstable.isEmpty())
-        lines << unstable;
-    extraLines();
+    // Numbered at round steps, the legend tells those steps, its values written as the numbers are.
+    std::optional<AxisSteps> steps;
+    if (extras && extras->timeStep > 0.0)
+        steps = AxisSteps{.seconds = extras->timeStep, .amperes = extras->currentStep};
+    for (const std::string& line :
+         rlc::FigureLegend(texts, exactShown, extras ? extras->commonPeak : std::nullopt, steps))
+        lines << QString::fromStdString(line);
+    if (extras && !graph.slotPeaks.empty())
+        lines << extras->legendLines;
     return lines;
 }
 

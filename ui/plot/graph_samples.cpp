@@ -90,17 +90,14 @@ std::optional<GraphSample> GraphSamples::NearestSample(double x)
 {
     if (!available() || !std::isfinite(x))
         return std::nullopt;
-    const PlotScale scale = m_drawn.description.scale();
-    const std::int64_t N = scale.N;
-    // Sample s = (k - 1) N + j lies at s / (N NP) of the width; the slots drawn hold samples 1 to N of each.
-    const std::int64_t count = N * Slots();
-    const double nearest = std::round(x / kFullScale * static_cast<double>(N * scale.NP));
-    const auto s = static_cast<std::int64_t>(std::clamp(nearest, 1.0, static_cast<double>(count)));
+    const std::optional<SamplePlace> place = NearestSamplePlace(m_drawn.description.scale(), Slots(), x);
+    if (!place)
+        return std::nullopt;
     GraphSample sample;
-    sample.k = static_cast<std::int32_t>((s - 1) / N + 1);
-    sample.j = (s - 1) % N + 1;
-    sample.x = scale.SampleX(sample.k, sample.j);
-    sample.seconds = scale.Seconds(sample.x);
+    sample.k = place->k;
+    sample.j = place->j;
+    sample.x = place->x;
+    sample.seconds = place->seconds;
     ForEachPeriod(sample.k, sample.k, [&](std::int32_t, const SampleBuffers& buffers) {
         for (const SampleColumn c : kSampleColumns)
             sample.values[static_cast<std::size_t>(c)] = buffers.column(c)[static_cast<std::size_t>(sample.j)];

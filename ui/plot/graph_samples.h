@@ -4,6 +4,7 @@
 
 #include "plot/drawn_graph.h"
 #include "core/sample_buffers.h"
+#include "view/cursors.h" // QuantityValues
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,6 @@
 
 namespace rlc {
 
-/// The four quantities of one sample or one period, by SampleColumn.
-using QuantityValues = std::array<double, kSampleColumns.size()>;
 
 /// One sample of a drawn graph: where it is drawn and what the four buffers hold there.
 struct GraphSample {

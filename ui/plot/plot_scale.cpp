@@ -1,69 +1,17 @@
 #include "plot/plot_scale.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace rlc {
 
-// The whole view subtracts 0 and divides by 100: the retained drawing's pixels, bit for bit, as without a view.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry)
 {
-    const ViewWindow& v = geometry.view;
-    return {(user.x() - v.left) * (geometry.size.width() - 1.0) / (v.right - v.left),
-            (v.top - user.y()) * (geometry.size.height() - 1.0) / (v.top - v.bottom)};
+    const PlotPoint p = UserToPixel({user.x(), user.y()}, geometry.size.width(), geometry.size.height(), geometry.view);
+    return {p.x, p.y};
 }
 
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry)
 {
-    const ViewWindow& v = geometry.view;
-    return {v.left + pixel.x() * (v.right - v.left) / std::max(1.0, geometry.size.width() - 1.0),
-            v.top - pixel.y() * (v.top - v.bottom) / std::max(1.0, geometry.size.height() - 1.0)};
-}
-
-double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
-{
-    const double width = kFullScale / NP;
-    return width * (k - 1) + (width * static_cast<double>(j)) / N;
-}
-
-double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e6 / f; }
-
-double PlotScale::Seconds(double x) const { return x / kFullScale * NP / f; }
-
-double PlotScale::XAt(double seconds) const { return seconds * f / NP * kFullScale; }
-
-std::int32_t PlotScale::SlotAt(double x) const
-{
-    const double slot = std::floor(x / kFullScale * NP);
-    if (!(slot > 0.0)) // NaN included
-        return 0;
-    return static_cast<std::int32_t>(std::min(slot, std::max(0.0, NP - 1.0)));
-}
-
-double CurrentToY(double i, double peak) { return (i * kPeakHeight) / peak + kZeroAxis; }
-
-double YToCurrent(double y, double peak) { return (y - kZeroAxis) * peak / kPeakHeight; }
-
-double NiceStep(double range, int count)
-{
-    const double raw = range / count;
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * decade >= raw)
-            return m * decade;
-    return 10.0 * decade;
-}
-
-RoundTicks RoundTicksIn(double from, double to, int count)
-{
-    RoundTicks ticks;
-    if (!(to > from) || !std::isfinite(to - from) || count < 1)
-        return ticks;
-    ticks.step = NiceStep(to - from, count);
-    // Counted in whole steps, so that a value far from zero is not the sum of many rounded ones.
-    for (double n = std::ceil(from / ticks.step); n * ticks.step <= to; n += 1.0)
-        ticks.values.push_back(n == 0.0 ? 0.0 : n * ticks.step);
-    return ticks;
+    const PlotPoint p = PixelToUser({pixel.x(), pixel.y()}, geometry.size.width(), geometry.size.height(), geometry.view);
+    return {p.x, p.y};
 }
 
 } // namespace rlc

@@ -1,38 +1,14 @@
 #pragma once
 
-// The plot units of the area and the mapping between them, pixels, seconds and amperes.
+// The plot area's geometry as the windows draw it, in Qt's points: the view library's mapping with the device pixel
+// ratio beside it.
+
+#include "view/plot_mapping.h"
 
 #include <QPointF>
 #include <QSizeF>
 
-#include <cstdint>
-#include <vector>
-
 namespace rlc {
-
-/// Plot units across the area and up it: x from 0 at the left edge, y from 0 at the bottom edge.
-inline constexpr double kFullScale = 100.0;
-/// The height, in plot units, of zero current.
-inline constexpr double kZeroAxis = 50.0;
-/// The plot units from the zero axis to the peak a slot is scaled by.
-inline constexpr double kPeakHeight = 40.0;
-/// The plot units between the frame's vertical-axis ticks, which run down from the top edge.
-inline constexpr double kVerticalTickStep = 5.0;
-/// The plot units between the frame's time-axis ticks, which run right from the left edge.
-inline constexpr double kTimeTickStep = 25.0;
-
-/// The part of the plot, in plot units, that spans the area: all of it, 0 to 100 either way, unless zoomed.
-struct ViewWindow {
-    double left = 0.0;
-    double right = kFullScale;
-    double bottom = 0.0;
-    double top = kFullScale;
-
-    bool operator==(const ViewWindow&) const = default;
-
-    /// Returns whether the window is the whole plot.
-    bool whole() const { return *this == ViewWindow{}; }
-};
 
 /// The plot area as the drawing sees it: its size inside the border, in logical pixels, the device pixel ratio, and
 /// the window of plot units it spans (the whole plot for the retained drawing).
@@ -47,47 +23,5 @@ QPointF UserToPixel(QPointF user, const PlotGeometry& geometry);
 
 /// Maps a pixel position of the plot area back to plot units.
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry);
-
-/// What plot units stand for in one graph: NP periods of N samples across the width, at the frequency f.
-struct PlotScale {
-    std::int32_t N = 0;
-    std::int32_t NP = 0;
-    double f = 0.0; // Hz
-
-    bool operator==(const PlotScale&) const = default;
-
-    /// Returns the abscissa of sample j of period slot k (1 to NP): j / N of the slot's width from its left edge.
-    double SampleX(std::int32_t k, std::int64_t j) const;
-
-    /// Returns the time in microseconds from the left edge that the abscissa x stands for.
-    double Microseconds(double x) const;
-
-    /// Returns the time in seconds from the left edge that the abscissa x stands for.
-    double Seconds(double x) const;
-
-    /// Returns the abscissa of the time t in seconds from the left edge.
-    double XAt(double seconds) const;
-
-    /// Returns the period slot (0 to NP - 1) under the abscissa x, clamped to the slots there are.
-    std::int32_t SlotAt(double x) const;
-};
-
-/// Returns a step of about range / count rounded to 1, 2 or 5 times a power of ten: numbered ticks' spacing.
-double NiceStep(double range, int count);
-
-/// Numbered ticks across a range: their round step and the multiples of it inside the range, lowest first.
-struct RoundTicks {
-    double step = 0.0;
-    std::vector<double> values; // each an exact multiple of step, zero written as +0
-};
-
-/// Returns the ticks of about `count` NiceStep steps that fall inside [from, to]; none for an empty or endless range.
-RoundTicks RoundTicksIn(double from, double to, int count);
-
-/// Returns the height at which the current i is drawn in a slot scaled so that `peak` reaches 40 units.
-double CurrentToY(double i, double peak);
-
-/// Returns the current that the height y stands for in a slot scaled so that `peak` reaches 40 units.
-double YToCurrent(double y, double peak);
 
 } // namespace rlc

@@ -1,8 +1,9 @@
 #pragma once
 
-// The red trace's polylines in pixels, each period slot reduced to at most four points a pixel column.
+// The slots' polylines in Qt's points, from the view library's reduction, and the joining of narrow kept strokes.
 
 #include "plot/plot_scale.h"
+#include "view/trace_reduction.h" // SlotsInView
 
 #include <QPolygonF>
 
@@ -28,9 +29,6 @@ std::vector<QPolygonF> SteadyStatePolylines(std::span<const double> iserie, cons
 /// column as SlotPolyline reduces it; `values` may be any of the four buffers, scaled so `peak` reaches 40 units.
 QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,
                            const PlotGeometry& geometry);
-
-/// Returns the first and last slot (1 to NP) of which the view shows a part; the last is below the first for none.
-std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const ViewWindow& view);
 
 /// Returns SteadyStatePolylines of `values` for the samples inside the geometry's view, reduced alike.
 std::vector<QPolygonF> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,

@@ -1,4 +1,5 @@
 #include "plot/view_drawing.h"
+#include "view/cursors.h"
 
 #include "plot/exact_overlay.h"
 #include "core/fault.h"
@@ -171,7 +172,6 @@ void AddLegend(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotVi
     }
 }
 
-QString Signed(double value, SampleColumn c) { return SiText(value, TraceUnit(c), kOverlayDigits); }
 
 } // namespace
 
@@ -197,13 +197,9 @@ QString TraceColourName(SampleColumn column)
     return Tr::tr("rossa");
 }
 
-QString TraceUnit(SampleColumn column) { return column == SampleColumn::iserie ? QStringLiteral("A") : QStringLiteral("V"); }
+QString TraceUnit(SampleColumn column) { return QString::fromStdString(rlc::QuantityUnit(column)); }
 
-QString TraceName(SampleColumn column)
-{
-    return column == SampleColumn::e ? QStringLiteral("e(t)") : QString::fromUtf8(ColumnName(column).data(),
-                                                                                  static_cast<qsizetype>(ColumnName(column).size()));
-}
+QString TraceName(SampleColumn column) { return QString::fromStdString(rlc::QuantityName(column)); }
 
 std::vector<QPolygonF> ClipPolylines(const std::vector<QPolygonF>& polylines, const QRectF& box)
 {
@@ -261,42 +257,26 @@ std::vector<QPolygonF> ClipPolylines(const std::vector<QPolygonF>& polylines, co
 
 QString ValuesLine(const QuantityValues& values, const PlotView& view)
 {
-    QStringList parts;
-    for (const SampleColumn c : Shown(view))
-        parts << QStringLiteral("%1 = %2").arg(TraceName(c), Signed(values[Index(c)], c));
-    return parts.join(QStringLiteral("; "));
+    return QString::fromStdString(rlc::ValuesLine(values, Shown(view)));
 }
 
 CursorPanelLines CursorPanel(GraphSamples& samples, const PlotView& view)
 {
     CursorPanelLines panel;
-    std::optional<GraphSample> a, b;
+    std::optional<CursorReading> a, b;
     try {
         if (view.cursorA)
-            a = samples.NearestSample(*view.cursorA);
+            if (const std::optional<GraphSample> s = samples.NearestSample(*view.cursorA))
+                a = CursorReading{.seconds = s->seconds, .values = s->values};
         if (view.cursorB)
-            b = samples.NearestSample(*view.cursorB);
+            if (const std::optional<GraphSample> s = samples.NearestSample(*view.cursorB))
+                b = CursorReading{.seconds = s->seconds, .values = s->values};
     } catch (const Fault&) {
         return panel; // the samples cannot be had again: no memory for a period
     }
-    const auto line = [&](const QString& name, const GraphSample& s) {
-        ++panel.cursorLines;
-        panel.lines << QStringLiteral("%1: t = %2; %3")
-                     .arg(name, SiText(s.seconds, QStringLiteral("s"), kOverlayDigits), ValuesLine(s.values, view));
-    };
-    if (a)
-        line(QStringLiteral("A"), *a);
-    if (b)
-        line(QStringLiteral("B"), *b);
-    if (a && b) {
-        const double dt = b->seconds - a->seconds;
-        QStringList parts{QStringLiteral("Δt = %1").arg(SiText(dt, QStringLiteral("s"), kOverlayDigits))};
-        if (dt != 0.0)
-            parts << QStringLiteral("1/Δt = %1").arg(SiText(1.0 / dt, QStringLiteral("Hz"), kOverlayDigits));
-        for (const SampleColumn c : Shown(view))
-            parts << QStringLiteral("Δ%1 = %2").arg(TraceName(c), Signed(b->values[Index(c)] - a->values[Index(c)], c));
-        panel.lines << parts.join(QStringLiteral("; "));
-    }
+    panel.cursorLines = (a ? 1 : 0) + (b ? 1 : 0);
+    for (const std::string& line : CursorPanelTexts(a, b, Shown(view)))
+        panel.lines << QString::fromStdString(line);
     return panel;
 }
 

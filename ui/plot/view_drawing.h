@@ -92,9 +92,6 @@ private:
                                           ViewLinesCache*);
 };
 
-/// Significant digits of every number the window's overlays write.
-inline constexpr int kOverlayDigits = 4;
-
 /// Returns `polylines` cut to `box`: the parts inside it, each run that leaves and comes back a polyline of its own,
 /// so that a device that keeps no clip (an SVG) draws nothing outside the plot.
 std::vector<QPolygonF> ClipPolylines(const std::vector<QPolygonF>& polylines, const QRectF& box);

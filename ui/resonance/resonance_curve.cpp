@@ -2,6 +2,7 @@
 
 #include "core/fault.h"
 #include "files/whole_file.h"
+#include "view/resonance_texts.h"
 #include "simulation/step_stability.h"
 #include "widgets/si_text.h"
 
@@ -10,39 +11,13 @@
 
 #include <QIODevice>
 
-#include <array>
 #include <cmath>
-#include <charconv>
 #include <string>
 #include <utility>
 
 namespace rlc {
 
 namespace {
-
-// The shortest digits that read back to the same double, as the samples' CSV writes them.
-void AppendNumber(std::string& row, double value)
-{
-    std::array<char, 32> digits{};
-    row.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-}
-
-// A field in double quotes where it holds a comma, a quote or a line break.
-void AppendText(std::string& row, const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        row += text;
-        return;
-    }
-    row += '"';
-    for (const char c : text) {
-        if (c == '"')
-            row += '"';
-        row += c;
-    }
-    row += '"';
-}
-
 
 // The texts this file shows, through Qt's translation.
 struct Tr {
@@ -124,22 +99,7 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)
 {
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
-    for (const SweepPoint& point : sweep.points) {
-        AppendNumber(text, point.f);
-        text += ',';
-        if (point.simulated)
-            AppendNumber(text, *point.simulated);
-        text += ',';
-        if (point.exact)
-            AppendNumber(text, *point.exact);
-        text += ',';
-        AppendNumber(text, point.firstHarmonic);
-        text += ',';
-        if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
-            AppendText(text, fault->message);
-        text += '\n';
-    }
+    std::string text = ResonanceCsvText(sweep);
     if (dialect != CsvDialect::Plain)
         text = ToCsvDialect(text, dialect);
     if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {

@@ -1,4 +1,5 @@
 #include "resonance/resonance_plot.h"
+#include "view/resonance_texts.h"
 
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
@@ -500,8 +501,9 @@ std::optional<std::size_t> ResonanceChart::NearestPoint(double x) const
 QString ResonanceChart::ReadoutText(std::size_t k, bool spoken) const
 {
     const SweepPoint& point = m_curve.sweep.points.at(k);
-    const QString f = spoken ? SpokenSiText(point.f, QStringLiteral("hertz"), kReadoutDigits)
-                             : Hertz(point.f, kReadoutDigits);
+    if (!spoken)
+        return QString::fromStdString(ResonanceReadout(point));
+    const QString f = SpokenSiText(point.f, QStringLiteral("hertz"), kReadoutDigits);
     return Tr::tr("f = %1; simulata = %2; esatta = %3; prima armonica = %4")
         .arg(f, Amperes(point.simulated, spoken), Amperes(point.exact, spoken),
              Amperes(point.firstHarmonic, spoken));

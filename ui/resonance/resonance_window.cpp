@@ -1,4 +1,5 @@
 #include "resonance/resonance_window.h"
+#include "view/resonance_texts.h"
 
 #include "adjust/auto_update.h"
 #include "commands/commands.h"

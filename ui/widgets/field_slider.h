@@ -2,7 +2,7 @@
 
 // A slider bound to one field's value, shown in the field's notation and read as a slider by assistive technology.
 
-#include "widgets/slider_scale.h"
+#include "view/slider_scale.h"
 
 #include <QSlider>
 #include <QString>
@@ -14,8 +14,8 @@ namespace rlc {
 class FieldSlider : public QSlider {
     Q_OBJECT
 public:
-    static constexpr int kDigits = 3; // what a slider writes; the value shown keeps what was typed, up to kShownDigits
-    static constexpr int kShownDigits = 6;
+    static constexpr int kDigits = SliderScale::kTextDigits;
+    static constexpr int kShownDigits = SliderScale::kShownDigits;
 
     /// Makes a slider for the field whose unit is `unit`, logarithmic or linear.
     FieldSlider(bool logarithmic, QString unit, QWidget* parent = nullptr);

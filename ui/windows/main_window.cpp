@@ -1,4 +1,5 @@
 #include "windows/main_window.h"
+#include "view/field_table.h"
 
 #include "study/title_notes_dialog.h"
 
@@ -161,7 +162,7 @@ constexpr ControlLayout kControls[] = {
 const ParameterField* FieldOf(std::string_view name)
 {
     const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [name](const ParameterField& f) { return f.objectName == name; });
+                                    [name](const ParameterField& f) { return ObjectNameOf(f) == name; });
     return field == kParameterFields.end() ? nullptr : &*field;
 }
 
@@ -170,7 +171,7 @@ const ParameterField* FieldOf(std::string_view name)
 QString FieldAccessibleName(const ParameterField& field)
 {
     const QString name = QString::fromLatin1(field.name);
-    return field.unit.empty() ? Tr::tr("%1, %2").arg(name, Tr::tr(std::string(field.meaning).c_str()))
+    return field.unit.empty() ? Tr::tr("%1, %2").arg(name, Tr::tr(std::string(MeaningOf(field)).c_str()))
                               : Tr::tr("%1 [%2]").arg(name, QString::fromLatin1(field.unit));
 }
 

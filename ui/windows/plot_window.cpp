@@ -1,4 +1,5 @@
 #include "windows/plot_window.h"
+#include "view/figure_texts.h"
 
 #include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
@@ -60,17 +61,7 @@ QPointer<PlotWindow>& CurrentWindow()
 // What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
 QString PlotDescription(const QString& caption, std::int32_t NP, const QString& notes = {})
 {
-    const QString keys = Tr::tr(
-        "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): "
-        "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.");
-    if (caption.isEmpty())
-        return Tr::tr("Nessuna forma d'onda disegnata. ") + keys;
-    const QString periods = NP == 1 ? Tr::tr("1 periodo") : Tr::tr("%1 periodi").arg(NP);
-    return caption + Tr::tr(": la corrente iserie, in rosso, in funzione del tempo su ") + periods +
-           Tr::tr("; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro "
-                          "quinti della mezza altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle "
-                          "in basso la durata in quattro. ") +
-           notes + keys;
+    return QString::fromStdString(rlc::PlotDescription(caption.toStdString(), NP, notes.toStdString()));
 }
 
 // What the view adds to the drawing, in words: the extra traces with their colours, the cursors, the zoom, the scale.
@@ -487,7 +478,7 @@ void PlotWindow::UpdateDescription()
     if (const QString unstable = UnstableStepNote(graph); !unstable.isEmpty())
         notes += unstable + QLatin1Char(' ');
     if (m_exact->isChecked() && !graph.caption.isEmpty())
-        notes += tr("Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala. ");
+        notes += QString::fromUtf8(kExactDescriptionNote);
     if (!graph.caption.isEmpty())
         notes += ViewNotes(m_view, m_picture1->decoration());
     // Told again only when it changes, as the view is painted anew at every slot of a command.

@@ -111,8 +111,10 @@ TEST(PortableCharconv, EntryPointsAreTheStandardLibrarysByteForByte)
         ASSERT_EQ(text(mine, WriteShortest(mine.data(), mine.data() + mine.size(), value)),
                   text(standard, std::to_chars(standard.data(), standard.data() + standard.size(), value).ptr))
             << std::hexfloat << value;
-        for (const auto& [notation, precision] : {std::pair{std::chars_format::scientific, 4},
-                                                  std::pair{std::chars_format::fixed, 2}})
+        for (const auto& [notation, precision] :
+             {std::pair{std::chars_format::scientific, 4}, std::pair{std::chars_format::fixed, 2},
+              std::pair{std::chars_format::general, 1}, std::pair{std::chars_format::general, 3},
+              std::pair{std::chars_format::general, 17}})
             ASSERT_EQ(text(mine, WriteFormatted(mine.data(), mine.data() + mine.size(), value, notation, precision)),
                       text(standard, std::to_chars(standard.data(), standard.data() + standard.size(), value, notation,
                                                    precision).ptr))

@@ -1,4 +1,5 @@
 #include "adjust/adjustments_window.h"
+#include "view/field_table.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "widgets/field_slider.h"
@@ -10,7 +11,7 @@
 #include "resonance/resonance_plot.h"
 #include "resonance/resonance_window.h"
 #include "simulation/simulation_state.h"
-#include "widgets/slider_scale.h"
+#include "view/slider_scale.h"
 #include "window_test_support.h"
 
 #include <QAccessible>
@@ -287,7 +288,7 @@ private slots:
         rlc::AdjustmentsWindow& window = OpenAdjustments(form);
         const QString name = QString::fromLatin1(rlc::kParameterFields[static_cast<std::size_t>(
                                   std::find_if(rlc::kParameterFields.begin(), rlc::kParameterFields.end(),
-                                               [&](const auto& f) { return QLatin1String(f.objectName) == field; }) -
+                                               [&](const auto& f) { return QLatin1String(ObjectNameOf(f)) == field; }) -
                                   rlc::kParameterFields.begin())].name);
         auto* slider = Control<rlc::FieldSlider>(window, qPrintable(QStringLiteral("Slider") + name));
         QTest::keyClick(slider, Qt::Key_Right); // off the centre, so that a recentring shows
@@ -562,7 +563,7 @@ private slots:
         // Mended, the next update clears the line.
         Control<QLineEdit>(form, qPrintable(field))->setText(QString::fromStdString(rlc::DefaultTexts().*
             std::find_if(rlc::kParameterFields.begin(), rlc::kParameterFields.end(),
-                         [&](const auto& f) { return QLatin1String(f.objectName) == field; })->text));
+                         [&](const auto& f) { return QLatin1String(ObjectNameOf(f)) == field; })->text));
         QTRY_COMPARE(log.events.size(), std::size_t{4});
         QCOMPARE(log.results.back(), rlc::CommandResult::Finished);
         QVERIFY(status->text().isEmpty());

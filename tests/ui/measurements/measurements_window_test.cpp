@@ -1,4 +1,5 @@
 #include "measurements/measurements_window.h"
+#include "view/field_table.h"
 
 #include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
@@ -40,7 +41,8 @@ public:
         const rlc::ParameterTexts texts = rlc::DefaultTexts();
         for (const rlc::ParameterField& field : rlc::kParameterFields) {
             auto* edit = new QLineEdit(QString::fromStdString(texts.*field.text), this);
-            edit->setObjectName(QString::fromLatin1(field.objectName.data(), static_cast<qsizetype>(field.objectName.size())));
+            const std::string_view name = rlc::ObjectNameOf(field);
+            edit->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
         }
     }
     QLineEdit* Field(const char* objectName) { return findChild<QLineEdit*>(QString::fromLatin1(objectName)); }
@@ -56,9 +58,10 @@ public:
     QLineEdit& Field(std::string rlc::ParameterTexts::*text) const override
     {
         for (const rlc::ParameterField& field : rlc::kParameterFields)
-            if (field.text == text)
-                return *findChild<QLineEdit*>(
-                    QString::fromLatin1(field.objectName.data(), static_cast<qsizetype>(field.objectName.size())));
+            if (field.text == text) {
+                const std::string_view name = rlc::ObjectNameOf(field);
+                return *findChild<QLineEdit*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+            }
         qFatal("no such field");
     }
     QList<QWidget*> ResultBoxes() const override { return {}; }

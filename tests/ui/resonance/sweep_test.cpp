@@ -1,6 +1,7 @@
 // Hostile texts in every field, through the real windows: each command ends in its result, one message, or a cancel.
 
 #include "core/circuit_parameters.h"
+#include "view/field_table.h"
 #include "commands/commands.h"
 #include "windows/main_window.h"
 #include "windows/plot_window.h"
@@ -807,12 +808,12 @@ private slots:
         const Case* expected = std::begin(kCases);
         for (const rlc::ParameterField& field : rlc::kParameterFields) {
             for (const char* text : kHostileTexts) {
-                QCOMPARE(std::string_view(expected->field), field.objectName);
+                QCOMPARE(std::string_view(expected->field), ObjectNameOf(field));
                 QCOMPARE(std::string_view(expected->text), std::string_view(text));
                 for (const rlc::ParameterField& other : rlc::kParameterFields)
-                    form.findChild<QLineEdit*>(QString::fromLatin1(other.objectName))
+                    form.findChild<QLineEdit*>(QString::fromLatin1(ObjectNameOf(other)))
                         ->setText(QString::fromStdString(defaults.*other.text));
-                form.findChild<QLineEdit*>(QString::fromLatin1(field.objectName))->setText(QString::fromUtf8(text));
+                form.findChild<QLineEdit*>(QString::fromLatin1(ObjectNameOf(field)))->setText(QString::fromUtf8(text));
 
                 for (Command command : {Command::Compute, Command::SteadyState, Command::Transient}) {
                     const std::size_t index = static_cast<std::size_t>(command);

@@ -1,4 +1,5 @@
 #include "core/circuit_parameters.h"
+#include "view/field_table.h"
 #include "windows/main_window.h"
 #include "windows/plot_window.h"
 #include "simulation/simulation_state.h"
@@ -494,7 +495,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("onPlot");
         for (const rlc::ParameterField& field : rlc::kParameterFields)
-            QTest::newRow(field.objectName.data()) << QString::fromLatin1(field.objectName) << false;
+            QTest::newRow(ObjectNameOf(field).data()) << QString::fromLatin1(ObjectNameOf(field)) << false;
         for (const char* name : {"Command1", "Command2", "Command3", "Picture1", "Picture2", "Picture3", "Picture4"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         QTest::newRow("plot Picture1") << QStringLiteral("Picture1") << true;

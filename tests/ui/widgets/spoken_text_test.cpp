@@ -1,5 +1,7 @@
 #include "widgets/spoken_text.h"
 
+#include "view/readout.h"
+
 #include <QTest>
 
 class SpokenTextTest : public QObject {
@@ -45,6 +47,29 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, spoken);
         QCOMPARE(rlc::SpokenReadout(shown), spoken);
+    }
+
+    // The page says the read-out through the view library's words: they are the window's for the same text.
+    void viewSaysWhatTheWindowSays_data()
+    {
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("y");
+        QTest::addColumn<double>("peak");
+        QTest::newRow("zero") << 0.0F << 50.0F << 0.261;
+        QTest::newRow("negative milliampere") << 37.5F << 49.0F << 2.4;
+        QTest::newRow("rounds to minus zero") << 12.0F << 49.999F << 0.261;
+        QTest::newRow("ampere") << 80.0F << 90.0F << 1.25;
+        QTest::newRow("negative ampere") << 99.0F << 1.0F << 30.0;
+        QTest::newRow("half a milliampere") << 55.0F << 50.0F + 40.0F * 0.005F / 0.261F << 0.261;
+    }
+
+    void viewSaysWhatTheWindowSays()
+    {
+        QFETCH(float, x);
+        QFETCH(float, y);
+        QFETCH(double, peak);
+        const rlc::Readout r = rlc::ReadoutAt(x, y, {.N = 1000, .NP = 10, .f = 159.0}, peak);
+        QCOMPARE(QString::fromStdString(r.spoken), rlc::SpokenReadout(QString::fromStdString(r.shown)));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "commands/parameter_form.h"
 #include "core/circuit_parameters.h"
 #include "core/fault.h"
+#include "view/field_table.h"
 #include "widgets/controls.h"
 #include "windows/main_window.h"
 #include "commands/stale_results.h"
@@ -202,7 +203,7 @@ private slots:
         for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
             edits.append(edit->objectName());
         for (const rlc::ParameterField& field : rlc::kParameterFields)
-            expectedEdits.append(QString::fromLatin1(field.objectName));
+            expectedEdits.append(QString::fromLatin1(ObjectNameOf(field)));
         edits.sort();
         expectedEdits.sort();
         QCOMPARE(edits, expectedEdits);

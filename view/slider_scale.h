@@ -1,6 +1,6 @@
 #pragma once
 
-// The mapping between a slider's positions and a field's values, logarithmic or linear about a centre.
+// A slider's positions and the values of its field they stand for, as the windows' and the page's sliders step.
 
 namespace rlc {
 
@@ -12,6 +12,8 @@ public:
     static constexpr int kDecadesEachSide = 2;
     static constexpr int kLinearSteps = 200;    // one arrow key: 1 % of the centre
     static constexpr int kPageSteps = 10;
+    static constexpr int kTextDigits = 3;  // the significant digits a slider writes into its field
+    static constexpr int kShownDigits = 6; // the value shown beside it keeps what was typed, up to these
 
     /// Returns the logarithmic scale centred on `centre`, which must be positive.
     static SliderScale Logarithmic(double centre);

@@ -1,4 +1,4 @@
-#include "widgets/slider_scale.h"
+#include "view/slider_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,20 +1,24 @@
 // The page: the main window's fields and commands, the plot window's drawing and read-out, the faults, the address,
 // the exports, the resonance curve and the sliders, all through the engine compiled to WebAssembly.
-"use strict";
+import RlcEngine from "rlc-engine";
+import * as RlcPlot from "./plot.js";
+import * as RlcCommands from "./commands.js";
+import * as RlcResonance from "./resonance.js";
 
-(function () {
-  var FIELDS = [["E", "Text1"], ["R", "Text2"], ["C", "Text3"], ["L", "Text6"], ["f", "Text7"], ["N", "Text4"], ["NP", "Text8"]];
-  var CAPTIONS = { steady: "Forme d'onda a regime", transient: "Forme d'onda con transitorio iniziale" };
+/// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
+export function startPage() {
+  var FIELDS = [];   // [name, element id] of the seven fields, from the engine's table once it is ready
+  var CAPTIONS = {}; // the two graphs' captions, from the engine
   var QUIET_MS = 150; // the automatic update waits this long after the last change
   var PROGRESS_DELAY_MS = 300; // a command still running after this long shows its progress and Annulla
   var $ = function (id) { return document.getElementById(id); };
 
-  (0, eval)(RLC_ENGINE_SOURCE); // defines RlcEngine, as the workers' copies do
   var engine = null;
   var drawing = new RlcPlot.Drawing($("plot-canvas"));
   var drawn = null;         // what the read-out and the exports follow: the graph that drew a slot last
   var lastGraph = null;     // "steady" or "transient", for the automatic update
   var cursor = null;        // the keyboard cursor's pixel, once an arrow key has moved it
+  var cursors = { A: null, B: null }; // the samples under cursors A and B, from the engine that drew the graph
   var curve = null;         // the resonance curve shown, with its analysis and parameters
   var sweepRun = null;
   var autoTimer = null;
@@ -27,25 +31,18 @@
     return t;
   }
   function format(value, kind) { return engine.formatNumber(value, kind); }
-  function shortest(value) { return engine.shortText(value); }
 
   // Faults: the message in the page, the field it names focused; while updating automatically, one line instead.
+  // `fieldId` is the text box the engine says the fault is about, or null.
   var faultReturn = null;
-  function fieldOf(message) {
-    var m = /nel campo (NP|N|E|R|C|L|f)\b/.exec(message) || /Il campo (NP|N|E|R|C|L|f) vale/.exec(message) ||
-      (/usare N ≥/.test(message) ? [null, "N"] : null);
-    if (!m) return null;
-    var field = FIELDS.filter(function (f) { return f[0] === m[1]; })[0];
-    return field ? $(field[1]) : null;
-  }
-  function showFault(message, quiet) {
+  function showFault(message, quiet, fieldId) {
     if (quiet) {
       $("auto-status").textContent = message;
       return;
     }
     $("fault-text").textContent = message;
     $("fault").hidden = false;
-    var field = fieldOf(message);
+    var field = fieldId ? $(fieldId) : null;
     faultReturn = field || document.activeElement;
     if (field) {
       field.focus();
@@ -145,12 +142,13 @@
     return perform("compute", quiet).then(function (r) {
       if (!r) return null;
       if (!r.ok) {
-        showFault(r.message, quiet);
+        showFault(r.message, quiet, r.field);
         return r;
       }
       [["Label5", r.Qris], ["Label9", r.fris], ["Label12", r.iseriePicco]].forEach(function (p) {
         if ($(p[0]).textContent !== p[1]) $(p[0]).textContent = p[1];
       });
+      if (!quiet) bringIntoView("results");
       return r;
     });
   }
@@ -170,6 +168,7 @@
     $("tooltip").hidden = true;
     cursor = null;
     drawn = null;
+    clearCursors();
     drawing.clear();
     $("Command2").focus();
   }
@@ -182,18 +181,7 @@
   });
 
   function describePlot() {
-    var keys = "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): " +
-      "il suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.";
-    if (!drawn) {
-      $("plot-description").textContent = "Nessuna forma d'onda disegnata. " + keys;
-      return;
-    }
-    var NP = drawn.description.parameters.NP;
-    var periods = NP === 1 ? "1 periodo" : NP + " periodi";
-    $("plot-description").textContent = drawn.description.caption +
-      ": la corrente iserie, in rosso, in funzione del tempo su " + periods +
-      "; la linea rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro quinti della mezza " +
-      "altezza; le tacche a sinistra dividono l'altezza in venti parti, quelle in basso la durata in quattro. " + keys;
+    $("plot-description").textContent = engine.plotDescription(drawn ? drawn.description : null, false);
   }
 
   function startSlots(state) {
@@ -201,6 +189,9 @@
     state.started = true;
     $("Form2-Label1").textContent = state.caption;
     drawn = new RlcPlot.DrawnGraph({ caption: state.caption, parameters: state.parameters, transient: state.transient });
+    clearCursors(); // a new graph starts without cursors, on the whole view
+    view = null;
+    canvas.classList.remove("zoomed");
     describePlot();
   }
 
@@ -208,7 +199,7 @@
   function startGraph(quiet) {
     loadPlotWindow();
     if (quiet) drawing.clear();
-    drawing.drawFrame();
+    drawing.drawFrame(frameInPixels());
     redrawCursor();
   }
 
@@ -217,7 +208,7 @@
       if (!r) return null;
       startGraph(quiet);
       if (!r.ok) {
-        showFault(r.message, quiet);
+        showFault(r.message, quiet, r.field);
         return r;
       }
       var state = { caption: CAPTIONS.steady, parameters: r.parameters, transient: false, started: false };
@@ -230,6 +221,7 @@
       }
       $("Form2-Label1").textContent = state.caption;
       redrawCursor();
+      if (!quiet) bringIntoView("Form2");
       return r;
     });
   }
@@ -242,6 +234,7 @@
         startGraph(quiet);
         state = { caption: CAPTIONS.transient, parameters: p, transient: true, started: false };
         startSlots(state);
+        if (!quiet) bringIntoView("Form2");
       }
       drawing.drawSlots(periods.map(function (period) { return period.points; }));
       periods.forEach(function (period) { drawn.slotPeaks.push(period.peak); });
@@ -250,20 +243,41 @@
       if (!r) return null;
       if (!state) startGraph(quiet);
       if (r.drawFault) showFault(r.drawFault, quiet);
-      else if (!r.ok) showFault(r.message, quiet);
+      else if (!r.ok) showFault(r.message, quiet, r.field);
       else $("Form2-Label1").textContent = CAPTIONS.transient;
       redrawCursor();
+      if (!quiet) bringIntoView("Form2");
       return r;
     });
   }
 
-  // The read-out: the pointer's or the keyboard cursor's pixel, converted by the drawing it is over.
-  function readoutAt(px, py) {
-    if (!drawn) return "";
-    var user = RlcPlot.pixelToUser(px, py, drawing.geometry);
-    return drawn.readoutText(Math.fround(user[0]), Math.fround(user[1]), format);
+  // The frame's lines, from plot units to the drawing's pixels.
+  function frameInPixels() {
+    return engine.frameLines().map(function (l) {
+      var a = engine.userToPixel(l[0], l[1], drawing.geometry), b = engine.userToPixel(l[2], l[3], drawing.geometry);
+      return [a[0], a[1], b[0], b[1], l[4]];
+    });
   }
-  function showReadout(text, clientX, clientY) {
+  // The read-out: the pointer's or the keyboard cursor's pixel, converted by the drawing it is over, in single
+  // precision as the desktop's drawing coordinates are; { shown, spoken }.
+  function readoutOf(px, py) {
+    if (!drawn) return { shown: "", spoken: "" };
+    var user = engine.pixelToUser(px, py, viewGeometry());
+    return engine.readout(user[0], user[1], drawn.description.parameters, drawn.slotPeaks);
+  }
+  function readoutAt(px, py) { return readoutOf(px, py).shown; }
+  function canvasPixel(offsetX, offsetY) {
+    var c = $("plot-canvas");
+    return [Math.floor(offsetX * c.width / (c.clientWidth || c.width)),
+      Math.floor(offsetY * c.height / (c.clientHeight || c.height))];
+  }
+  // A command's result brought into view once it is there, the focus left where it is (a screen reader's place).
+  function bringIntoView(id) {
+    var e = $(id);
+    if (e && !e.hidden) e.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }
+  function showReadout(readout, clientX, clientY) {
+    var text = readout.shown;
     var tip = $("tooltip");
     $("Form2-Picture1").title = "";
     if (!text) {
@@ -274,18 +288,175 @@
     tip.hidden = false;
     tip.style.left = Math.min(clientX + 12, window.innerWidth - tip.offsetWidth - 4) + "px";
     tip.style.top = (clientY + 18) + "px";
-    var spoken = RlcPlot.spokenReadout(text);
+    var spoken = readout.spoken;
     if ($("plot-readout").textContent !== spoken) $("plot-readout").textContent = spoken;
   }
   var canvas = $("plot-canvas");
   canvas.addEventListener("mousemove", function (e) {
-    // Whole pixels, as the desktop reports them at one device pixel to a logical one.
-    showReadout(readoutAt(Math.floor(e.offsetX), Math.floor(e.offsetY)), e.clientX, e.clientY);
+    // Whole pixels of the drawing, as the desktop reports them at one device pixel to a logical one, wherever the
+    // canvas is shown narrower than its drawing (on a phone).
+    var p = canvasPixel(e.offsetX, e.offsetY);
+    showReadout(readoutOf(p[0], p[1]), e.clientX, e.clientY);
   });
   canvas.addEventListener("mouseleave", function () { $("tooltip").hidden = true; });
 
+  // A click or a tap sets cursor A, Shift+click, a long press or a second finger's tap cursor B; a finger that moves
+  // is the page scrolling, and sets nothing.
+  var LONG_PRESS_MS = 500, TAP_SLOP = 10;
+  var presses = {};
+  var gesture = null; // a pan or a pinch under way: the view and the pointers it started from
+  function pressList() { return Object.keys(presses).map(function (id) { return presses[id]; }); }
+  canvas.addEventListener("pointerdown", function (e) {
+    if (e.pointerType === "mouse" && e.button !== 0) return;
+    var others = pressList();
+    var press = { x: e.offsetX, y: e.offsetY, atX: e.offsetX, atY: e.offsetY, done: false, second: others.length > 0,
+      moved: false, timer: null };
+    presses[e.pointerId] = press;
+    others.forEach(function (p) { clearTimeout(p.timer); });
+    gesture = null;
+    if (e.pointerType === "touch" && others.length === 0)
+      press.timer = setTimeout(function () {
+        press.done = true;
+        placeCursor("B", canvasPixel(press.x, press.y)[0]);
+      }, LONG_PRESS_MS);
+  });
+  canvas.addEventListener("pointermove", function (e) {
+    var press = presses[e.pointerId];
+    if (!press) return;
+    press.atX = e.offsetX;
+    press.atY = e.offsetY;
+    if (Math.hypot(press.atX - press.x, press.atY - press.y) > TAP_SLOP) {
+      press.moved = true;
+      clearTimeout(press.timer);
+    }
+    var list = pressList();
+    if (list.length === 2) {
+      // A pinch zooms the time about the fingers' middle, from the view it started on.
+      var a = list[0], b = list[1];
+      if (!gesture || !gesture.pinch) gesture = { pinch: true, view: currentView(), span: Math.abs(a.x - b.x) || 1 };
+      var factor = Math.abs(a.atX - b.atX) / gesture.span;
+      if (factor > 0) zoomFrom(gesture.view, canvasPixel((a.atX + b.atX) / 2, 0)[0], factor);
+      a.moved = b.moved = true;
+    } else if (list.length === 1 && press.moved && view) {
+      // A drag pans only while zoomed; otherwise a finger's drag is the page's to scroll.
+      if (!gesture || gesture.pinch) gesture = { pinch: false, view: currentView(), x: press.x };
+      var g = gesture.view, span = g.right - g.left;
+      var dx = (canvasPixel(press.atX, 0)[0] - canvasPixel(gesture.x, 0)[0]) * span / (drawing.width - 1);
+      setView({ left: g.left - dx, right: g.right - dx });
+    }
+  });
+  function endPress(e, cancelled) {
+    var press = presses[e.pointerId];
+    if (!press) return;
+    delete presses[e.pointerId];
+    clearTimeout(press.timer);
+    if (pressList().length === 0) gesture = null;
+    if (cancelled || press.done || press.moved) return;
+    placeCursor(e.shiftKey || press.second ? "B" : "A", canvasPixel(press.x, press.y)[0]);
+  }
+  canvas.addEventListener("pointerup", function (e) { endPress(e, false); });
+  canvas.addEventListener("pointercancel", function (e) { endPress(e, true); });
+  // The wheel zooms the time about the pointer, as the desktop's does.
+  canvas.addEventListener("wheel", function (e) {
+    if (!drawn || drawn.slotPeaks.length === 0 || running) return;
+    e.preventDefault();
+    zoomFrom(currentView(), canvasPixel(e.offsetX, 0)[0], e.deltaY < 0 ? WHEEL_ZOOM : 1 / WHEEL_ZOOM);
+  }, { passive: false });
+
+  // The zoomed view: a window of the time in plot units, null for the whole plot. Zoomed, the graph drawn last is
+  // drawn again from its samples, by the worker that drew it, at full resolution for the view.
+  var WHEEL_ZOOM = 1.25, KEY_ZOOM = 2, MINIMUM_SAMPLES = 4;
+  var view = null;
+  var zoomed = null; // the drawing of the zoomed view
+  var viewAsked = 0;
+  function viewGeometry() {
+    return view ? { width: drawing.width, height: drawing.height, view: { left: view.left, right: view.right, bottom: 0, top: 100 } }
+      : drawing.geometry;
+  }
+  function currentView() { return view || { left: 0, right: 100 }; }
+  function zoomFrom(from, px, factor) {
+    var width = drawing.width;
+    var x = from.left + px * (from.right - from.left) / Math.max(1, width - 1);
+    setView({ left: x - (x - from.left) / factor, right: x + (from.right - x) / factor });
+  }
+  function setView(wanted) {
+    if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
+    var p = drawn.description.parameters;
+    var narrowest = Math.min(100, 100 * MINIMUM_SAMPLES / Math.max(1, p.N * p.NP));
+    var span = Math.min(100, Math.max(narrowest, wanted.right - wanted.left));
+    var left = Math.min(Math.max(wanted.left, 0), 100 - span);
+    var next = span >= 100 ? null : { left: left, right: left + span };
+    if (!next) {
+      view = null;
+      canvas.classList.remove("zoomed");
+      redrawCursor();
+      showCursorPanel();
+      return Promise.resolve(null);
+    }
+    view = next;
+    canvas.classList.add("zoomed");
+    var asked = ++viewAsked;
+    var geometry = viewGeometry();
+    return RlcCommands.ViewPolylines(geometry).then(function (r) {
+      if (asked !== viewAsked || !r.ok || !view) return null;
+      if (!zoomed) zoomed = new RlcPlot.Drawing(document.createElement("canvas"), drawing.width, drawing.height);
+      zoomed.clear();
+      var axis = engine.userToPixel(0, 50, geometry)[1];
+      zoomed.drawFrame([[0, axis, drawing.width - 1, axis, true]]);
+      zoomed.drawSlots(r.lines);
+      redrawCursor();
+      return view;
+    });
+  }
+
+  // Cursors A and B: a vertical line through each one's sample, and the panel of their times and values.
+  var CURSOR_COLOURS = { A: "rgb(0,0,160)", B: "rgb(160,0,120)" };
+  function paintCursors() {
+    var g = drawing.context;
+    ["A", "B"].forEach(function (name) {
+      var sample = cursors[name];
+      if (!sample) return;
+      var x = Math.round(engine.userToPixel(sample.x, 0, viewGeometry())[0]) + 0.5;
+      g.save();
+      g.strokeStyle = CURSOR_COLOURS[name];
+      g.fillStyle = CURSOR_COLOURS[name];
+      g.lineWidth = 1;
+      g.beginPath();
+      g.moveTo(x, 0); g.lineTo(x, drawing.height);
+      g.stroke();
+      g.font = "bold 12px 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
+      g.fillText(name, x + 3, 14);
+      g.restore();
+    });
+  }
+  function showCursorPanel() {
+    var lines = cursors.A || cursors.B ? engine.cursorPanel(cursors.A, cursors.B) : [];
+    var panel = $("cursor-panel");
+    panel.hidden = lines.length === 0;
+    var text = lines.join("\n");
+    if (panel.textContent !== text) panel.textContent = text;
+  }
+  function clearCursors() {
+    cursors = { A: null, B: null };
+    showCursorPanel();
+  }
+  var cursorAsked = 0; // the latest cursor asked for: an answer to an earlier one is dropped
+  function placeCursor(name, px) {
+    if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
+    var x = engine.pixelToUser(px, 0, viewGeometry())[0];
+    var asked = ++cursorAsked;
+    return RlcCommands.NearestSample(x).then(function (sample) {
+      if (asked !== cursorAsked || !sample) return null;
+      cursors[name] = sample;
+      redrawCursor();
+      showCursorPanel();
+      return sample;
+    });
+  }
   function redrawCursor() {
-    drawing.show();
+    if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
+    else drawing.show();
+    paintCursors();
     if (!cursor) return;
     var g = drawing.context;
     g.save();
@@ -301,7 +472,8 @@
   $("Form2-Picture1").addEventListener("keydown", function (e) {
     var w = drawing.width, h = drawing.height;
     var across = e.shiftKey ? Math.max(1, Math.floor(w / 10)) : 1, down = e.shiftKey ? Math.max(1, Math.floor(h / 10)) : 1;
-    var c = cursor ? cursor.slice() : [0, Math.floor(RlcPlot.userToPixel(0, RlcPlot.ZERO_AXIS, drawing.geometry)[1])];
+    var axis = engine.frameLines().filter(function (l) { return l[4]; })[0];
+    var c = cursor ? cursor.slice() : [0, Math.floor(engine.userToPixel(0, axis[1], viewGeometry())[1])];
     switch (e.key) {
       case "ArrowLeft": c[0] -= across; break;
       case "ArrowRight": c[0] += across; break;
@@ -309,47 +481,36 @@
       case "ArrowDown": c[1] += down; break;
       case "Home": c[0] = 0; break;
       case "End": c[0] = w - 1; break;
+      case "Enter":
+        e.preventDefault();
+        var at = cursor || c;
+        placeCursor(e.shiftKey ? "B" : "A", at[0]);
+        return;
+      case "Delete":
+        e.preventDefault();
+        clearCursors();
+        redrawCursor();
+        return;
+      case "+": case "=": case "-": case "0":
+        e.preventDefault();
+        if (running) return;
+        if (e.key === "0") setView({ left: 0, right: 100 });
+        else zoomFrom(currentView(), (drawing.width - 1) / 2, e.key === "-" ? 1 / KEY_ZOOM : KEY_ZOOM);
+        return;
       default: return;
     }
     e.preventDefault();
     cursor = [Math.min(Math.max(c[0], 0), w - 1), Math.min(Math.max(c[1], 0), h - 1)];
     redrawCursor();
     var box = canvas.getBoundingClientRect();
-    showReadout(readoutAt(cursor[0], cursor[1]), box.left + cursor[0], box.top + cursor[1]);
+    showReadout(readoutOf(cursor[0], cursor[1]), box.left + cursor[0], box.top + cursor[1]);
   });
   $("Form2-Picture1").addEventListener("blur", function () { $("tooltip").hidden = true; });
 
   // The figure: the drawing as on the screen and, under it, the caption and what the graph was drawn for.
-  var FIGURE_MARGIN = 12, LEGEND_GAP = 10, LISTED_PEAKS = 12;
+  var FIGURE_MARGIN = 12, LEGEND_GAP = 10;
   function figureLegend() {
-    if (!drawn || drawn.slotPeaks.length === 0) return ["Nessuna forma d'onda disegnata."];
-    var p = drawn.description.parameters, scale = drawn.scale();
-    var sci = function (v) { return format(v, 2); };
-    var amperes = function (v) { return sci(v) + " A"; };
-    var lines = [drawn.description.caption,
-      "E = " + shortest(p.E) + " V;  R = " + shortest(p.R) + " ohm;  C = " + shortest(p.C) + " F;  L = " + shortest(p.L) +
-      " H;  f = " + shortest(p.f) + " Hz;  N = " + p.N + " campioni per periodo;  NP = " + p.NP + " periodi visualizzati",
-      "Tempo: la larghezza del grafico è di NP periodi = NP / f = " + p.NP + " / " + shortest(p.f) + " Hz = " +
-      sci(scale.microseconds(RlcPlot.FULL) * 1e-6) + " s; una tacca dell'asse dei tempi ogni " +
-      sci(scale.microseconds(RlcPlot.TIME_TICK_STEP) * 1e-6) + " s."];
-    var axis = "Corrente: l'asse rosso è la corrente zero; 40 unità sopra o sotto l'asse";
-    if (!drawn.description.transient) {
-      var peak = drawn.slotPeaks[0];
-      lines.push(axis + " valgono " + amperes(peak) + " (la corrente di picco a regime), una tacca ogni 5 unità vale " +
-        amperes(RlcPlot.yToCurrent(RlcPlot.ZERO_AXIS + RlcPlot.VERTICAL_TICK_STEP, peak)) + ".");
-      return lines;
-    }
-    lines.push(axis + " valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
-    var peaks = [], count = drawn.slotPeaks.length;
-    for (var k = 1; k <= count; ++k) {
-      if (k > LISTED_PEAKS && k < count) {
-        if (k === LISTED_PEAKS + 1) peaks.push("...");
-        continue;
-      }
-      peaks.push("periodo " + k + ": " + amperes(drawn.slotPeaks[k - 1]));
-    }
-    lines.push("Picchi: " + peaks.join(";  ") + ".");
-    return lines;
+    return engine.figureLegend(drawn ? drawn.description : {}, drawn ? drawn.slotPeaks : [], false);
   }
   var LEGEND_FONT = "bold 11px 'MS Sans Serif', 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
   function wrapLines(g, lines, width) {
@@ -419,6 +580,15 @@
     parts.push("</g>", "</svg>", "");
     return parts.join("\n");
   }
+  // Printing: the figure as SVG, with its caption and parameters in the legend, on a page of its own.
+  function preparePrint() {
+    var holder = $("print-figure");
+    var has = !!(drawn && drawn.slotPeaks.length > 0);
+    document.body.classList.toggle("prints-figure", has);
+    holder.innerHTML = has ? figureSvg().replace(/^<\?xml[^>]*>\n/, "") : "";
+  }
+  window.addEventListener("beforeprint", preparePrint);
+  window.matchMedia("print").addEventListener("change", function (event) { if (event.matches) preparePrint(); });
   function samplesCsv() {
     if (!drawn || drawn.slotPeaks.length === 0)
       return Promise.resolve({ ok: false, message: "Nessun campione da esportare: il grafico non ha ancora disegnato nessun periodo." });
@@ -440,81 +610,79 @@
   });
   $("export-csv").addEventListener("click", function () {
     samplesCsv().then(function (r) {
-      if (!r.ok) return showFault(r.message);
+      if (!r.ok) return showFault(r.message, false, r.field);
       download("campioni.csv", new Blob([r.csv], { type: "text/csv" }));
     });
   });
 
-  // The address: the seven fields as #E=10&R=25..., kept up to date; &calcola computes on load.
+  // The address: the seven fields as #E=10&R=25..., kept up to date; &calcola computes on load. A pair that does not
+  // decode (a lone %, a cut UTF-8 sequence) is told in the page and skipped; the others load.
   function writeAddress() {
     var t = texts();
     var hash = "#" + FIELDS.map(function (f) { return f[0] + "=" + encodeURIComponent(t[f[0]]); }).join("&");
     if (location.hash !== hash) history.replaceState(null, "", hash);
   }
   function readAddress() {
-    var wanted = { compute: false };
+    var wanted = { compute: false, bad: [] };
     location.hash.replace(/^#/, "").split("&").forEach(function (pair) {
       if (!pair) return;
       var eq = pair.indexOf("=");
-      var key = decodeURIComponent(eq < 0 ? pair : pair.slice(0, eq));
-      var value = eq < 0 ? "" : decodeURIComponent(pair.slice(eq + 1).replace(/\+/g, " "));
+      var key, value;
+      try {
+        key = decodeURIComponent(eq < 0 ? pair : pair.slice(0, eq));
+        value = eq < 0 ? "" : decodeURIComponent(pair.slice(eq + 1).replace(/\+/g, " "));
+      } catch (error) {
+        wanted.bad.push(pair);
+        return;
+      }
       if (key === "calcola") wanted.compute = true;
       FIELDS.forEach(function (f) { if (f[0] === key) $(f[1]).value = value; });
     });
     return wanted;
   }
-
-  // Sliders: logarithmic for R, C, L and f over two decades either way of the field's value, linear for E.
-  var LOG_DECADES = 2, STEPS = 1000;
-  var PREFIXES = [[1e9, "G"], [1e6, "meg"], [1e3, "k"], [1, ""], [1e-3, "m"], [1e-6, "u"], [1e-9, "n"], [1e-12, "p"]];
-  function engineering(value) {
-    if (value === 0) return "0";
-    var a = Math.abs(value);
-    for (var k = 0; k < PREFIXES.length; ++k) {
-      var scaled = a / PREFIXES[k][0];
-      if (scaled >= 0.9995 || k === PREFIXES.length - 1) {
-        var digits = Number(scaled.toPrecision(3));
-        if (digits >= 1000 && k > 0) { k -= 1; digits = Number((a / PREFIXES[k][0]).toPrecision(3)); }
-        return (value < 0 ? "-" : "") + String(digits) + PREFIXES[k][1];
-      }
-    }
-    return String(value);
+  function reportAddress(bad) {
+    var box = $("address-status");
+    box.hidden = bad.length === 0;
+    box.textContent = bad.length === 0 ? "" : (bad.length === 1 ? "Nell'indirizzo la coppia " : "Nell'indirizzo le coppie ") +
+      bad.map(function (pair) { return "\"" + pair + "\""; }).join(", ") +
+      (bad.length === 1 ? " non si legge (una sequenza % non valida): è stata ignorata." :
+        " non si leggono (sequenze % non valide): sono state ignorate.");
   }
+
+  // Sliders: the desktop's scales from the engine, logarithmic for R, C, L and f over two decades either way of the
+  // field's value and linear for E from 0 to twice its value (from twice a negative value to 0).
   var sliders = Array.prototype.slice.call(document.querySelectorAll("input[type=range]"));
+  function showSliderValue(slider, value) {
+    var text = engine.sliderShownText(value, slider.dataset.unit);
+    $(slider.id + "-value").textContent = text;
+    slider.setAttribute("aria-valuetext", text);
+  }
   function centre(slider) {
     var field = $(slider.dataset.field);
     var r = engine.parseNumber(field.value, field.name);
-    var out = $(slider.id + "-value");
     if (!r.ok) return;
-    var v = r.value;
-    if (slider.dataset.log) {
-      if (!(v > 0) || !isFinite(v)) {
-        slider.disabled = true;
-        out.textContent = "il valore deve essere positivo";
-        return;
-      }
-      slider.disabled = false;
-      slider.dataset.centre = String(v);
-      slider.value = String(STEPS / 2);
-    } else {
-      var span = v > 0 ? 2 * v : v < 0 ? -2 * v : 100;
-      slider.dataset.span = String(span);
-      slider.value = String(Math.round(Math.min(Math.max(v / span, 0), 1) * STEPS));
+    var logarithmic = !!slider.dataset.log;
+    var scale = engine.sliderScale(logarithmic, r.value);
+    if (!scale.shows) {
+      slider.disabled = true;
+      showSliderValue(slider, r.value);
+      return;
     }
-    out.textContent = field.value + " " + slider.dataset.unit;
-    slider.setAttribute("aria-valuetext", field.value + " " + slider.dataset.unit);
+    slider.disabled = false;
+    slider.dataset.centre = String(r.value);
+    slider.max = String(scale.maximum);
+    slider.value = String(scale.centre);
+    showSliderValue(slider, r.value);
   }
-  function sliderValue(slider) {
-    var pos = Number(slider.value);
-    if (slider.dataset.log) return Number(slider.dataset.centre) * Math.pow(10, (pos - STEPS / 2) / (STEPS / 2) * LOG_DECADES);
-    return pos / STEPS * Number(slider.dataset.span);
+  function sliderText(slider) {
+    return engine.sliderText(!!slider.dataset.log, Number(slider.dataset.centre), Number(slider.value));
   }
   sliders.forEach(function (slider) {
     slider.addEventListener("input", function () {
       var field = $(slider.dataset.field);
-      field.value = engineering(sliderValue(slider));
-      $(slider.id + "-value").textContent = field.value + " " + slider.dataset.unit;
-      slider.setAttribute("aria-valuetext", field.value + " " + slider.dataset.unit);
+      field.value = sliderText(slider);
+      var r = engine.parseNumber(field.value, field.name);
+      if (r.ok) showSliderValue(slider, r.value);
       fieldChanged(field, true);
     });
   });
@@ -541,9 +709,11 @@
       });
     }, QUIET_MS);
   }
-  FIELDS.forEach(function (f) {
-    $(f[1]).addEventListener("input", function () { fieldChanged($(f[1]), false); });
-  });
+  function listenToFields() {
+    FIELDS.forEach(function (f) {
+      $(f[1]).addEventListener("input", function () { fieldChanged($(f[1]), false); });
+    });
+  }
 
   // The resonance curve, computed by workers.
   function setProgress(shown, done, total) {
@@ -558,21 +728,15 @@
     var t = texts();
     var figures = engine.figures(t);
     if (!figures.ok) {
-      showFault(figures.message);
+      showFault(figures.message, false, figures.field);
       return Promise.resolve(null);
     }
-    var fromText = $("sweep-from").value.trim(), toText = $("sweep-to").value.trim();
-    var from = fromText ? engine.parseNumber(fromText, "da") : { ok: true, value: figures.fris / 10 };
-    var to = toText ? engine.parseNumber(toText, "a") : { ok: true, value: figures.fris * 10 };
-    var count = engine.parseNumber($("sweep-points").value, "punti");
-    var bad = [from, to, count].filter(function (r) { return !r.ok; })[0];
-    if (bad) {
-      showFault(bad.message);
-      return Promise.resolve(null);
-    }
-    var frequencies = engine.logSpaced(from.value, to.value, Math.round(count.value));
+    // The range and the count read as the window reads them: the fields' numbers, the count rounded as N is.
+    var frequencies = engine.sweepFrequencies($("sweep-from").value.trim(), $("sweep-to").value.trim(),
+      $("sweep-points").value, figures.fris);
     if (!frequencies.ok) {
       showFault(frequencies.message);
+      $(frequencies.message.indexOf("punti") >= 0 || frequencies.message.indexOf("intero") >= 0 ? "sweep-points" : "sweep-from").focus();
       return Promise.resolve(null);
     }
     if (sweepRun) sweepRun.cancel();
@@ -587,9 +751,14 @@
       var analysis = engine.analyse(t, result.points);
       curve = { points: result.points, analysis: analysis, texts: t, f: f.ok ? f.value : NaN,
         workerMilliseconds: result.workerMilliseconds };
-      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f);
+      fitSweepCanvas();
+      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f, withPrefix);
+      bringIntoView("sweep-canvas");
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
+      picked = null;
+      $("sweep-readout").textContent = "";
+      $("sweep-use").disabled = true;
       $("sweep-csv").disabled = false;
       return curve;
     }, function (error) {
@@ -600,13 +769,28 @@
       return null;
     });
   }
+  // The chart drawn at the width it is shown, up to its own 1000 × 420, so that its texts stay 12 CSS pixels on a
+  // narrow screen instead of being scaled down with the canvas.
+  function fitSweepCanvas() {
+    var c = $("sweep-canvas");
+    var box = getComputedStyle(c.parentElement);
+    var room = Math.floor(c.parentElement.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight) - 2);
+    var width = Math.max(300, Math.min(1000, room));
+    if (c.width !== width) {
+      c.width = width;
+      c.height = width < 1000 ? Math.round(Math.max(300, width * 0.75)) : 420;
+    }
+  }
+  // An SI prefix for the curve's numbers, in three digits: "159 Hz", "1.59 kHz", "261 mA".
+  function withPrefix(value, unit) { return engine.siText(value, 3, unit); }
+  function curveCsv() { return curve ? engine.resonanceCsv(curve.texts, curve.points).csv : ""; }
   function summary(c) {
     var a = c.analysis, sci4 = function (v) { return format(v, 2); }, sci2 = function (v) { return format(v, 1); };
     var lines = [];
     var t = c.texts;
     lines.push("Curva per E = " + t.E + " V, R = " + t.R + " ohm, C = " + t.C + " F, L = " + t.L + " H, f = " + t.f +
-      " Hz, N = " + t.N + ", NP = " + t.NP + "; " + c.points.length + " punti da " + RlcResonance.withPrefix(c.points[0].f, "Hz") +
-      " a " + RlcResonance.withPrefix(c.points[c.points.length - 1].f, "Hz") + ".");
+      " Hz, N = " + t.N + ", NP = " + t.NP + "; " + c.points.length + " punti da " + withPrefix(c.points[0].f, "Hz") +
+      " a " + withPrefix(c.points[c.points.length - 1].f, "Hz") + ".");
     lines.push("fris = " + sci4(a.fris) + " Hz; Qris = " + sci2(a.Qris) + ".");
     var edge = function (name, e) {
       return e.f !== null ? name + " = " + sci4(e.f) + " Hz" : name + (e.beyondRange ? " fuori dall'intervallo" : " non trovata");
@@ -619,11 +803,41 @@
         return "fris/" + s.harmonic + " a " + sci4(s.f) + " Hz";
       }).join("; ") + ".");
     a.simulatedFaults.forEach(function (r) {
-      lines.push("Punti simulati mancanti da " + RlcResonance.withPrefix(r.fFrom, "Hz") + " a " +
-        RlcResonance.withPrefix(r.fTo, "Hz") + ": " + r.kind + " (" + r.message + ").");
+      lines.push("Punti simulati mancanti da " + withPrefix(r.fFrom, "Hz") + " a " +
+        withPrefix(r.fTo, "Hz") + ": " + r.kind + " (" + r.message + ").");
     });
     return lines.join("\n");
   }
+  // A point of the curve picked by the pointer, a tap or Left and Right: its read-out, and "Usa questa frequenza"
+  // writes its f into the f field in the shortest text that reads back to it.
+  var picked = null;
+  function pickPoint(k) {
+    if (!curve) return;
+    picked = Math.max(0, Math.min(curve.points.length - 1, k));
+    $("sweep-readout").textContent = engine.resonanceReadout(curve.points[picked]);
+    $("sweep-use").disabled = false;
+  }
+  $("sweep-canvas").addEventListener("pointerup", function (e) {
+    if (!curve) return;
+    var c = $("sweep-canvas");
+    pickPoint(RlcResonance.NearestPoint(c, curve, e.offsetX * c.width / (c.clientWidth || c.width)));
+  });
+  $("sweep-canvas").addEventListener("keydown", function (e) {
+    if (!curve) return;
+    var n = curve.points.length, step = e.shiftKey ? Math.max(1, Math.floor(n / 10)) : 1;
+    var from = picked === null ? Math.floor(n / 2) : picked;
+    var to = e.key === "ArrowLeft" ? from - step : e.key === "ArrowRight" ? from + step : e.key === "Home" ? 0
+      : e.key === "End" ? n - 1 : null;
+    if (to === null) return;
+    e.preventDefault();
+    pickPoint(to);
+  });
+  $("sweep-use").addEventListener("click", function () {
+    if (!curve || picked === null) return;
+    var field = $(FIELDS.filter(function (f) { return f[0] === "f"; })[0][1]);
+    field.value = engine.shortestNumberText(curve.points[picked].f);
+    fieldChanged(field, false);
+  });
   $("sweep-run").addEventListener("click", function () { runSweep(); });
   $("sweep-cancel").addEventListener("click", function () {
     if (sweepRun) sweepRun.cancel();
@@ -633,7 +847,7 @@
     $("sweep-canvas").toBlob(function (blob) { download("risonanza.png", blob); }, "image/png");
   });
   $("sweep-csv").addEventListener("click", function () {
-    if (curve) download("risonanza.csv", new Blob([RlcResonance.Csv(curve, shortest)], { type: "text/csv" }));
+    if (curve) download("risonanza.csv", new Blob([curveCsv()], { type: "text/csv" }));
   });
 
   // The three commands.
@@ -649,10 +863,18 @@
     });
   });
 
+  // Served over HTTP(S), the page keeps its files for offline use; from disk there is nothing to keep.
+  if ((location.protocol === "http:" || location.protocol === "https:") && navigator.serviceWorker)
+    navigator.serviceWorker.register("service-worker.js").catch(function () {});
+
   RlcCommands.Prepare();
   var ready = RlcEngine().then(function (m) {
     engine = m;
+    FIELDS = engine.fields().map(function (f) { return [f.name, f.objectName]; });
+    CAPTIONS = engine.captions();
+    listenToFields();
     var wanted = readAddress();
+    reportAddress(wanted.bad);
     writeAddress();
     sliders.forEach(centre);
     describePlot();
@@ -668,15 +890,19 @@
     drawing: drawing,
     drawn: function () { return drawn; },
     readoutAt: readoutAt,
+    cursors: function () { return cursors; },
+    placeCursor: placeCursor,
+    setView: setView,
+    view: function () { return view; },
     figureLegend: figureLegend,
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,
     samplesCsv: samplesCsv,
+    preparePrint: preparePrint,
     settled: function () { return launched ? launched.then(function () { return true; }) : Promise.resolve(true); },
     running: function () { return running !== null; },
     runSweep: runSweep,
     curve: function () { return curve; },
-    curveCsv: function () { return curve ? RlcResonance.Csv(curve, shortest) : ""; },
-    engineering: engineering
+    curveCsv: curveCsv
   };
-})();
+}

@@ -1,0 +1,86 @@
+#include "view/resonance_texts.h"
+
+#include "core/checked_math.h"
+#include "core/fault.h"
+#include "core/number_text.h"
+#include "platform/portable.h"
+
+#include <array>
+
+namespace rlc {
+
+namespace {
+
+void AppendNumber(std::string& row, double value) { row += detail::ShortText(value); }
+
+// A field in double quotes where it holds a comma, a quote or a line break.
+void AppendText(std::string& row, const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        row += text;
+        return;
+    }
+    row += '"';
+    for (const char c : text) {
+        if (c == '"')
+            row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
+constexpr int kReadoutDigits = 4;
+constexpr int kMaxShortestDigits = 17; // every double reads back from this many significant digits
+
+std::string Amperes(const std::optional<double>& value)
+{
+    return value ? FormatSi(*value, kReadoutDigits, "A") : "nessun valore";
+}
+
+} // namespace
+
+std::string ResonanceReadout(const SweepPoint& point)
+{
+    return "f = " + FormatSi(point.f, kReadoutDigits, "Hz") + "; simulata = " + Amperes(point.simulated) +
+           "; esatta = " + Amperes(point.exact) + "; prima armonica = " + Amperes(point.firstHarmonic);
+}
+
+std::string ShortestNumberText(double value)
+{
+    std::array<char, 40> digits{};
+    for (int precision = 1; precision <= kMaxShortestDigits; ++precision) {
+        const char* end =
+            detail::WriteFormatted(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision);
+        std::string text(digits.data(), static_cast<std::size_t>(end - digits.data()));
+        try {
+            if (ParseNumber(text) == value)
+                return text;
+        } catch (const Fault&) {
+        }
+    }
+    const char* end = detail::WriteShortest(digits.data(), digits.data() + digits.size(), value);
+    return {digits.data(), static_cast<std::size_t>(end - digits.data())};
+}
+
+std::string ResonanceCsvText(const ResonanceSweep& sweep)
+{
+    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
+    for (const SweepPoint& point : sweep.points) {
+        AppendNumber(text, point.f);
+        text += ',';
+        if (point.simulated)
+            AppendNumber(text, *point.simulated);
+        text += ',';
+        if (point.exact)
+            AppendNumber(text, *point.exact);
+        text += ',';
+        AppendNumber(text, point.firstHarmonic);
+        text += ',';
+        if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
+            AppendText(text, fault->message);
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace rlc
