@@ -15,6 +15,7 @@
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
 #include "resonance_batch.h"
+#include "spectrum_batch.h"
 #include "simulation/simulation_state.h"
 #include "standard_streams.h"
 #include "text_commands.h"
@@ -181,6 +182,8 @@ int RunBatch(const CommandLine& commandLine)
 {
     if (commandLine.resonance)
         return RunResonanceBatch(commandLine);
+    if (commandLine.spectrum)
+        return RunSpectrumBatch(commandLine);
     std::optional<MeasuredWaveform> measured;
     if (commandLine.measurementsFile) {
         int status = 0;

@@ -5,6 +5,7 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "analysis/resonance_sweep.h"
+#include "analysis/spectrum.h"
 #include "resonance/resonance_curve.h"
 #include "io/study_file.h"
 #include "files/whole_file.h"
@@ -34,6 +35,7 @@ const char* const kSynopsis =
     "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -86,14 +88,15 @@ struct Options {
                                   "scrive in tre righe, senza aprire finestre.")};
     QCommandLineOption csv{QStringLiteral("csv"),
                            Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
-                                  "periodo a regime, in formato CSV; con --risonanza, i punti della curva."),
+                                  "periodo a regime, in formato CSV; con --risonanza, i punti della curva; con "
+                                  "--spettro, le armoniche."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
                                 "salva con gli assi numerati e la sua legenda in --png, --svg o --pdf."),
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
-                           Tr::tr("Con --grafico o --risonanza, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption width{QStringLiteral("larghezza"),
                              Tr::tr("Con --grafico e --png, la larghezza dell'immagine in pixel, da %1 a %2: il "
                                     "grafico è ridisegnato a quella larghezza, non ingrandito.")
@@ -101,9 +104,9 @@ struct Options {
                                  .arg(kMaxFigureWidth),
                              QStringLiteral("PIXEL")};
     QCommandLineOption svg{QStringLiteral("svg"),
-                           Tr::tr("Con --grafico o --risonanza, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
-                           Tr::tr("Con --grafico o --risonanza, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
+                           Tr::tr("Con --grafico, --risonanza o --spettro, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
                                   "in grafica vettoriale."),
                            QStringLiteral("FILE")};
     QCommandLineOption traces{QStringLiteral("tracce"),
@@ -131,6 +134,14 @@ struct Options {
                                Tr::tr("Con --risonanza, i thread che calcolano i punti (predefinito: uno per "
                                       "processore)."),
                                QStringLiteral("T")};
+    QCommandLineOption spectrum{QStringLiteral("spettro"),
+                                Tr::tr("Calcola lo spettro a regime, le armoniche di e(t), iserie, vC e vL, e scrive la "
+                                       "distorsione armonica totale di iserie e la parte del suo valore efficace nella "
+                                       "fondamentale, esatte e simulate, senza aprire finestre.")};
+    QCommandLineOption harmonics{QStringLiteral("armoniche"),
+                                 Tr::tr("Con --spettro, il numero K di armoniche, da 1 a N/2 (predefinito %1).")
+                                     .arg(kDefaultHarmonics),
+                                 QStringLiteral("K")};
     QCommandLineOption csvIt{QStringLiteral("csv-it"),
                              Tr::tr("Come --csv, ma per i fogli di calcolo in italiano: le celle separate da punti e "
                                     "virgola, i decimali con la virgola."),
@@ -180,8 +191,8 @@ struct Options {
                "iniziali."));
         for (const QCommandLineOption* option :
              {&help, &version, &compute, &csv, &csvIt, &graph, &png, &width, &svg, &pdf, &traces, &commonScale, &exact,
-              &resonance, &from, &to, &points, &threads, &study, &saveStudy, &title, &notes, &measurements, &fit,
-              &measuringResistor, &columns})
+              &resonance, &from, &to, &points, &threads, &spectrum, &harmonics, &study, &saveStudy, &title, &notes,
+              &measurements, &fit, &measuringResistor, &columns})
             parser.addOption(*option);
         parser.addPositionalArgument(
             QStringLiteral("CAMPO=VALORE"),
@@ -262,9 +273,8 @@ QString ReadBatchOptions(const QCommandLineParser& parser, const Options& option
     QString repeated; // the last option given more than once
     for (const QCommandLineOption* option :
          {&options.csv, &options.csvIt, &options.graph, &options.png, &options.width, &options.svg, &options.pdf,
-          &options.traces,
-          &options.from, &options.to, &options.points, &options.threads, &options.study, &options.saveStudy,
-          &options.title, &options.notes})
+          &options.traces, &options.from, &options.to, &options.points, &options.threads, &options.harmonics,
+          &options.study, &options.saveStudy, &options.title, &options.notes})
         if (parser.values(*option).size() > 1)
             repeated = Tr::tr("l'opzione --%1 è data più volte.").arg(option->names().back());
     if (!repeated.isEmpty())
@@ -339,6 +349,8 @@ QString CheckCombination(const CommandLine& c)
     }
     if (c.resonance && (c.compute || c.graph))
         return Tr::tr("--risonanza esclude --calcola e --grafico.");
+    if (c.spectrum && (c.compute || c.graph || c.resonance))
+        return Tr::tr("--spettro esclude --calcola, --grafico e --risonanza.");
     if (c.commonScale && c.graph != CommandLine::Graph::Transient)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
@@ -349,7 +361,7 @@ QString CheckCombination(const CommandLine& c)
             int{c.pdfFile == "-"} >
         1)
         return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
-    if (c.resonance)
+    if (c.resonance || c.spectrum)
         return {};
     if (c.csvFile && !c.compute)
         return Tr::tr("--csv va usato con --calcola o con --risonanza.");
@@ -513,6 +525,40 @@ QString ReadResonanceOptions(const QCommandLineParser& parser, const Options& op
     return {};
 }
 
+// Reads --spettro and --armoniche; returns why they are refused, or an empty text.
+QString ReadSpectrumOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
+{
+    c.spectrum = parser.isSet(options.spectrum);
+    if (!c.spectrum)
+        return parser.isSet(options.harmonics) ? Tr::tr("--armoniche va usato con --spettro.") : QString();
+    c.harmonics = kDefaultHarmonics;
+    if (parser.isSet(options.harmonics)) {
+        const QString text = parser.value(options.harmonics);
+        bool ok = false;
+        c.harmonics = text.toInt(&ok);
+        if (!ok || c.harmonics < 1)
+            return Tr::tr("--armoniche vuole un numero intero di armoniche, almeno 1, non %1.").arg(Quoted(text));
+    }
+    return {};
+}
+
+// K against the N of the fields, where N reads (a field at fault is the run's to report).
+QString CheckHarmonics(const CommandLine& c)
+{
+    if (!c.spectrum)
+        return {};
+    try {
+        const CircuitParameters parameters = ReadCircuitParameters(c.texts);
+        if (c.harmonics > parameters.N / 2)
+            return Tr::tr("--armoniche %1 è troppo: con N = %2 le armoniche vanno da 1 a N/2 = %3.")
+                .arg(c.harmonics)
+                .arg(parameters.N)
+                .arg(parameters.N / 2);
+    } catch (const Fault&) {
+    }
+    return {};
+}
+
 // Reads the study --studio or a name ending in .rlcstudio gives, before the fields, and --titolo and --note over it;
 // returns why they are refused, or an empty text.
 QString ReadStudyOptions(const QCommandLineParser& parser, const Options& options, CommandLine& c)
@@ -611,6 +657,8 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
     if (commandLine.error.isEmpty())
         commandLine.error = ReadResonanceOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
+        commandLine.error = ReadSpectrumOptions(parser, options, commandLine);
+    if (commandLine.error.isEmpty())
         commandLine.error = ReadMeasurementOptions(parser, options, commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = ReadFields(parser.positionalArguments(), commandLine);
@@ -619,8 +667,10 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
         commandLine.error = CheckCombination(commandLine);
     if (commandLine.error.isEmpty())
         commandLine.error = CheckRange(commandLine);
+    if (commandLine.error.isEmpty())
+        commandLine.error = CheckHarmonics(commandLine);
     if (commandLine.error.isEmpty() && (commandLine.compute || commandLine.graph || commandLine.resonance ||
-                                        commandLine.fitFree))
+                                        commandLine.spectrum || commandLine.fitFree))
         commandLine.action = CommandLine::Action::Batch;
     if (commandLine.error.isEmpty() && commandLine.saveStudyFile)
         commandLine.action = CommandLine::Action::SaveStudy;

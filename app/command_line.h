@@ -37,6 +37,8 @@ struct CommandLine {
     std::optional<double> from, to;  // --da, --a: Hz; fris / 10 and 10 fris when not given
     std::int32_t points = 0;         // --punti
     unsigned threads = 0;            // --thread; 0 for one per hardware thread
+    bool spectrum = false;           // --spettro
+    std::int32_t harmonics = 0;      // --armoniche; kDefaultHarmonics when not given
     std::optional<QByteArray> measurementsFile; // --misure, the name's bytes as given
     std::optional<std::array<bool, 4>> fitFree;  // --adatta: E, R, L, C
     std::optional<double> measuringResistor;     // --r-misura, ohm; R's value when not given

@@ -1,6 +1,7 @@
 #include "text_commands.h"
 
 #include "command_line.h"
+#include "analysis/refined_sweep.h"
 #include "fit_batch.h"
 #include "core/fault.h"
 #include "core/number_text.h"
@@ -9,6 +10,7 @@
 #include "simulation/exact_solution.h"
 #include "simulation/period_log.h"
 #include "standard_streams.h"
+#include "spectrum/spectrum_lines.h"
 #include "study_batch.h"
 #include "text/message_report.h"
 
@@ -113,10 +115,13 @@ int RunCompute(const CommandLine& commandLine) { return RunComputeLine(commandLi
 
 int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(commandLine); }
 
+int RunSpectrum(const CommandLine& commandLine) { return RunSpectrumLine(commandLine); }
+
 // Every command that writes only text or CSV; a new one joins here with the arguments it takes.
 constexpr TextCommand kTextCommands[] = {
     {[](const CommandLine& c) { return c.fitFree.has_value(); }, RunFitBatch},
     {[](const CommandLine& c) { return c.resonance && !AnyFigure(c) && !c.measurementsFile; }, RunResonance},
+    {[](const CommandLine& c) { return c.spectrum && !AnyFigure(c); }, RunSpectrum},
     {[](const CommandLine& c) { return c.compute && !c.resonance && !c.graph && !AnyFigure(c); }, RunCompute},
     {[](const CommandLine& c) { return c.action == CommandLine::Action::SaveStudy; }, SaveStudy},
 };
@@ -168,7 +173,7 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
             }
             const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
             const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
-                WriteSteadyStateCsv(state.parameters.N, state.dt, state.buffers, sink, progress,
+                WriteSteadyStateCsv(state.parameters, state.dt, state.buffers, sink, progress,
                                     exact ? &*exact : nullptr);
             };
             for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
@@ -195,7 +200,7 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
             LogSpacedFrequencies(commandLine.from.value_or(fris / kResonanceRangeFactor),
                                  commandLine.to.value_or(fris * kResonanceRangeFactor), commandLine.points);
         const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, workers, progress));
+        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
     });
     bool unsimulated = false;
     if (curve) {
@@ -214,6 +219,34 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
             figures(*curve);
     }
     return messages.failed() || unsimulated ? kFailed : 0;
+}
+
+int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figures)
+{
+    const InterruptibleScope interruptible;
+    const MessagesToStandardError messages;
+    std::optional<Spectrum> spectrum;
+    CommandLineRunner()([&](const ProgressCallback& progress) {
+        spectrum = ComputeSpectrum(ReadCircuitParameters(commandLine.texts), commandLine.harmonics, progress);
+    });
+    bool simulationFaulted = false;
+    if (spectrum) {
+        PrintOut(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (spectrum->simulated)
+            PrintOut(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (spectrum->simulationFault) {
+            // The exact lines stand; the simulation's fault is told as every command tells one.
+            PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));
+            simulationFaulted = true;
+        }
+        if (commandLine.csvFile)
+            ExportSpectrumCsv(*spectrum, nullptr, *commandLine.csvFile);
+        if (commandLine.csvItFile)
+            ExportSpectrumCsv(*spectrum, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
+        if (figures)
+            figures(*spectrum);
+    }
+    return messages.failed() || simulationFaulted ? kFailed : 0;
 }
 
 } // namespace rlc

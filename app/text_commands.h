@@ -3,6 +3,7 @@
 /// The commands that write only text, CSV or a study, in Qt Core alone: the table the program looks a command up in
 /// before it starts the windows' side, and the runs that side finishes with a figure.
 
+#include "analysis/spectrum.h"
 #include "resonance/resonance_curve.h"
 #include "simulation/simulation_state.h"
 #include "text/command_runs.h"
@@ -39,5 +40,12 @@ using CurveFigures = std::function<void(const ResonanceCurve& curve)>;
 /// Runs --risonanza: prints fris, f1, f2 and the measured Q, writes the CSV, then `figures` where given; returns the exit
 /// status.
 int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures = {});
+
+/// Writes the figures of a spectrum.
+using SpectrumFigures = std::function<void(const Spectrum& spectrum)>;
+
+/// Runs --spettro: prints the exact and the simulated current's THD and fundamental share, writes the CSV, then
+/// `figures` where given; returns the exit status (1 where the simulation faulted, its exact lines printed all the same).
+int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figures = {});
 
 } // namespace rlc

@@ -1,5 +1,9 @@
 #include "view/resonance_texts.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/checked_math.h"
 #include "core/fault.h"
 #include "core/number_text.h"
@@ -64,8 +68,16 @@ std::string ShortestNumberText(double value)
 
 std::string ResonanceCsvText(const ResonanceSweep& sweep)
 {
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n";
-    for (const SweepPoint& point : sweep.points) {
+    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore\n";
+    // Every point in order of f, those simulated at the exact curve's maxima among them.
+    std::vector<std::pair<const SweepPoint*, bool>> rows;
+    for (const SweepPoint& point : sweep.points)
+        rows.emplace_back(&point, false);
+    for (const SweepPoint& point : sweep.addedPoints)
+        rows.emplace_back(&point, true);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first->f < b.first->f; });
+    for (const auto& [row, added] : rows) {
+        const SweepPoint& point = *row;
         AppendNumber(text, point.f);
         text += ',';
         if (point.simulated)
@@ -75,7 +87,8 @@ std::string ResonanceCsvText(const ResonanceSweep& sweep)
             AppendNumber(text, *point.exact);
         text += ',';
         AppendNumber(text, point.firstHarmonic);
-        text += ',';
+        // 1 for a point added at a maximum of the exact curve, 0 for one of the points asked for.
+        text += added ? ",1," : ",0,";
         if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
             AppendText(text, fault->message);
         text += '\n';

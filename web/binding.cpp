@@ -245,7 +245,7 @@ val SamplesCsv()
         if (d.transient)
             rlc::WriteTransientCsv(d.parameters, d.dt, d.log, d.buffers, sink);
         else
-            rlc::WriteSteadyStateCsv(d.parameters.N, d.dt, d.buffers, sink);
+            rlc::WriteSteadyStateCsv(d.parameters, d.dt, d.buffers, sink);
     } catch (const rlc::Fault& fault) {
         return FaultObject(fault);
     }

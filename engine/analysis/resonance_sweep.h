@@ -4,6 +4,7 @@
 // measured on it.
 
 #include "core/circuit_parameters.h"
+#include "analysis/refined_curve.h"
 #include "core/fault.h"
 #include "simulation/period_cycle.h"
 #include "simulation/period_stepper.h"
@@ -42,6 +43,9 @@ struct ResonanceSweep {
     CircuitParameters parameters;
     ResonanceFigures resonance;
     std::vector<SweepPoint> points;
+    std::vector<SweepPoint> addedPoints{}; // simulated at each refined maximum of the exact curve, by rising f
+    std::vector<CurvePoint> exactCurve{};  // the exact curve as drawn, its maxima refined; empty: drawn from the points
+    std::vector<CurvePoint> exactMaxima{}; // its refined local maxima, by rising f
 };
 
 /// Returns the workers a sweep uses by default: one per hardware thread, at least one.

@@ -9,7 +9,9 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace rlc {
 
@@ -40,8 +42,8 @@ public:
     // Adds samples 1 to N of `buffers` as period k, with exact[j - 1] last on row j where the column is written (an
     // empty cell where `exact` is null); returns after each chunk handed on through `flushed`.
     template <class Flushed>
-    void AddPeriod(std::int32_t k, std::int32_t N, double dt, const SampleBuffers& buffers, const double* exact,
-                   const Flushed& flushed)
+    void AddPeriod(std::int32_t k, std::int32_t N, double dt, const SampleBuffers& buffers, double R,
+                   std::optional<std::pair<double, double>> start, const double* exact, const Flushed& flushed)
     {
         const double* const columns[] = {buffers.e().data(), buffers.iserie().data(), buffers.vC().data(),
                                          buffers.vL().data()};
@@ -52,9 +54,17 @@ public:
                 *out++ = ',';
             }
             out = Put(out, static_cast<double>(j - 1) * dt);
-            for (const double* column : columns) {
-                *out++ = ',';
-                out = Put(out, column[j]);
+            if (j == 1) {
+                const SampleValues first = CircuitSample(buffers, 1, R, start);
+                for (const double value : {first.e, first.iserie, first.vC, first.vL}) {
+                    *out++ = ',';
+                    out = Put(out, value);
+                }
+            } else {
+                for (const double* column : columns) {
+                    *out++ = ',';
+                    out = Put(out, column[j]);
+                }
             }
             if (m_exact) {
                 *out++ = ',';
@@ -102,6 +112,27 @@ std::vector<double> ExactColumn(std::int32_t N, const ExactSolution* exact)
 }
 
 } // namespace
+
+SampleValues CircuitSample(const SampleBuffers& buffers, std::size_t j, double R,
+                           std::optional<std::pair<double, double>> start)
+{
+    SampleValues v{buffers.e()[j], buffers.iserie()[j], buffers.vC()[j], buffers.vL()[j]};
+    if (j != 1)
+        return v;
+    if (start)
+        std::tie(v.iserie, v.vC) = *start;
+    v.vL = (v.e - v.vC) - R * v.iserie;
+    return v;
+}
+
+std::optional<std::pair<double, double>> PeriodLog::StartState(std::int32_t k) const
+{
+    if (k < 1 || k > periods() + 1 || m_N < 2)
+        return std::nullopt;
+    // For N >= 2 the period reads iserie[1] and vC[1], in that order.
+    const std::size_t first = static_cast<std::size_t>(k - 1) * m_reads.size();
+    return std::pair{detail::BitCast<double>(m_starts[first]), detail::BitCast<double>(m_starts[first + 1])};
+}
 
 PeriodLog::PeriodLog(std::int32_t N)
     : m_N(N), m_reads(detail::PeriodReads(N).value_or(std::span<const detail::Element>{})), m_starts(m_reads.size(), 0)
@@ -230,7 +261,7 @@ void WriteTransientCsv(const CircuitParameters& parameters, double dt, const Per
                 // A period whose exact current overflows keeps its samples and leaves the exact cells empty.
             }
         }
-        rows.AddPeriod(k, N, dt, period, known ? column.data() : nullptr, [&](std::int32_t j) {
+        rows.AddPeriod(k, N, dt, period, parameters.R, log.StartState(k), known ? column.data() : nullptr, [&](std::int32_t j) {
             Report(progress, static_cast<double>(k - 1) + static_cast<double>(j) / N, total);
         });
     });
@@ -238,9 +269,10 @@ void WriteTransientCsv(const CircuitParameters& parameters, double dt, const Per
     Report(progress, static_cast<double>(total), total);
 }
 
-void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers, const TextSink& sink,
-                         const ProgressCallback& progress, const ExactSolution* exact)
+void WriteSteadyStateCsv(const CircuitParameters& parameters, double dt, const SampleBuffers& buffers,
+                         const TextSink& sink, const ProgressCallback& progress, const ExactSolution* exact)
 {
+    const std::int32_t N = parameters.N;
     if (N >= 1 && buffers.size() < Size(N))
         throw Fault(FaultKind::InvalidArgument, "nella scrittura dei campioni: i vettori hanno " +
                                                     std::to_string(buffers.size()) + " elementi, non N + 2 = " +
@@ -249,7 +281,7 @@ void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers
     if (exact)
         exact->SampleSteadyState(dt, column);
     CsvRows rows(sink, false, exact != nullptr);
-    rows.AddPeriod(1, N, dt, buffers, exact ? column.data() : nullptr,
+    rows.AddPeriod(1, N, dt, buffers, parameters.R, std::nullopt, exact ? column.data() : nullptr,
                    [&](std::int32_t j) { Report(progress, static_cast<double>(j) / N, 1); });
     rows.Flush();
     Report(progress, 1.0, 1);

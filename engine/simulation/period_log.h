@@ -12,11 +12,26 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rlc {
 
 class ExactSolution;
+
+/// The four values of one sample.
+struct SampleValues {
+    double e = 0.0, iserie = 0.0, vC = 0.0, vL = 0.0;
+
+    bool operator==(const SampleValues&) const = default;
+};
+
+/// Returns sample j (1 to N) of the period `buffers` hold as the circuit has it at that sample's time, for the added
+/// traces and the exported rows: the buffers' own values, but at sample 1 — which the period copy leaves holding the
+/// state the next period starts from, with vL computed for e = 0 — the state `start` (the buffers' own where empty)
+/// with vL = (e − vC) − R·iserie, as a step computes it, so that e = vC + vL + R·iserie there too.
+SampleValues CircuitSample(const SampleBuffers& buffers, std::size_t j, double R,
+                           std::optional<std::pair<double, double>> start = std::nullopt);
 
 /// Receives the text of a CSV file piece by piece, in order.
 using TextSink = std::function<void(std::string_view piece)>;
@@ -47,6 +62,9 @@ public:
 
     /// Returns the peak current of each period recorded, period 1 first.
     std::span<const double> peaks() const noexcept { return m_peaks; }
+
+    /// Returns iserie and vC at the start of period k (1 to periods() + 1), where the log keeps them (N >= 2).
+    std::optional<std::pair<double, double>> StartState(std::int32_t k) const;
 
     /// Writes into `buffers`, of N + 2 elements, the state period k (1 to periods() + 1) starts from.
     void RestoreStart(std::int32_t k, SampleBuffers& buffers) const;
@@ -79,17 +97,17 @@ void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodL
                    std::int32_t last, const ReplayCallback& onPeriod);
 
 /// Writes the CSV of every period of a transient graph, replayed one after the other in `buffers`: the header, then
-/// `periodo` and one row per sample as WriteSteadyStateCsv writes them, with the exact current of period k from rest
+/// `periodo` and one row per sample as WriteSteadyStateCsv writes them (row 1 of period k from the state it starts from), with the exact current of period k from rest
 /// last where `exact` is given (empty cells for a period where it overflows); tells `progress` the periods written and
 /// raises Cancelled when it asks to stop.
 void WriteTransientCsv(const CircuitParameters& parameters, double dt, const PeriodLog& log, SampleBuffers& buffers,
                        const TextSink& sink, const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
 
-/// Writes the CSV of the one period of a steady state: the header and one row per sample 1 to N of `buffers`,
-/// t = (j − 1)·dt, in the shortest digits that read back to the same double, with the exact steady-state current last
+/// Writes the CSV of the one period of a steady state: the header and one row per sample 1 to N of `buffers` as
+/// CircuitSample gives it (R from `parameters`), t = (j − 1)·dt, in the shortest digits that read back to the same double, with the exact steady-state current last
 /// where `exact` is given (which must have a steady state); tells `progress` the fraction written and raises Cancelled
 /// when it asks to stop.
-void WriteSteadyStateCsv(std::int32_t N, double dt, const SampleBuffers& buffers, const TextSink& sink,
+void WriteSteadyStateCsv(const CircuitParameters& parameters, double dt, const SampleBuffers& buffers, const TextSink& sink,
                          const ProgressCallback& progress = {}, const ExactSolution* exact = nullptr);
 
 } // namespace rlc

@@ -71,6 +71,7 @@ const QByteArray kUsage =
     "                 [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -113,7 +114,8 @@ void CheckSteadyStateCsv(const QByteArray& csv)
     for (int j = 1; j <= 200; ++j) {
         const QStringList row = QString::fromLatin1(lines[j - 1]).split(QLatin1Char(','));
         QCOMPARE(row.size(), 5);
-        const std::string difference = SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt);
+        const std::string difference =
+            SampleRowDifference(Fields(row), 0, state.buffers, std::size_t(j), state.dt, state.parameters.R);
         QVERIFY2(difference.empty(), difference.c_str());
     }
 }
@@ -156,12 +158,14 @@ private slots:
         QTest::newRow("--calcola") << QStringList{"--calcola"} << false;
         QTest::newRow("--calcola --esatto --csv -") << QStringList{"--calcola", "--esatto", "--csv", "-", "N=50"} << false;
         QTest::newRow("--risonanza") << QStringList{"--risonanza", "--punti", "5", "--csv", "-"} << false;
+        QTest::newRow("--spettro --csv -") << QStringList{"--spettro", "--armoniche", "5", "--csv", "-"} << false;
         QTest::newRow("--help") << QStringList{"--help"} << false;
         QTest::newRow("--version") << QStringList{"--version"} << false;
         QTest::newRow("a bad argument") << QStringList{"--calcola", "X=1"} << false;
         QTest::newRow("a fault") << QStringList{"--calcola", "f=0"} << false;
         QTest::newRow("--grafico, a figure") << QStringList{"--grafico", "regime", "--svg", "-"} << true;
         QTest::newRow("--risonanza --svg, a figure") << QStringList{"--risonanza", "--punti", "5", "--svg", "-"} << true;
+        QTest::newRow("--spettro --svg, a figure") << QStringList{"--spettro", "--svg", "-"} << true;
     }
 
     void computingCommandsLoadNoGraphicalLibrary()

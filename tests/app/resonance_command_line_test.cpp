@@ -135,7 +135,11 @@ private slots:
         QFETCH(int, rows);
         const ProgramRun run = RunProgram(kProgram, {"--risonanza", "--punti", points, "--csv", "-"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out.count('\n'), rows + 1);
+        // The points asked for, marked 0 in "aggiunto"; those simulated at the exact curve's maxima come beside them.
+        int asked = 0;
+        for (const QByteArray& line : run.out.split('\n').mid(1))
+            asked += line.split(',').value(4) == "0" ? 1 : 0;
+        QCOMPARE(asked, rows);
     }
 
     void pointsBeyondMemoryRefusedAtOnce()
@@ -273,28 +277,39 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.takeFirst(), QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"));
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore"));
         rlc::ParameterTexts texts = rlc::DefaultTexts();
         texts.N = "500";
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(texts);
         const rlc::ResonanceSweep sweep =
             rlc::RunResonanceSweep(p, rlc::LogSpacedFrequencies(1.0, rlc::ComputeResonance(p).fris * 10.0, 30));
-        QCOMPARE(lines.size(), qsizetype{30});
-        for (qsizetype k = 0; k < lines.size(); ++k) {
-            const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
-            const QString& line = lines[k];
+        // The 30 points asked for, in order, and among them those simulated at the exact curve's maxima, marked 1.
+        std::size_t next = 0;
+        int added = 0;
+        for (const QString& line : lines) {
             const QStringList numbers = line.section(QLatin1Char(','), 0, 3).split(QLatin1Char(','));
+            const QString mark = line.section(QLatin1Char(','), 4, 4);
+            if (mark == QLatin1String("1")) {
+                ++added;
+                continue;
+            }
+            QCOMPARE(mark, QStringLiteral("0"));
+            QVERIFY(next < sweep.points.size());
+            const rlc::SweepPoint& point = sweep.points[next++];
             QCOMPARE(Number(numbers[0].toStdString()), std::optional(point.f));
             QCOMPARE(Number(numbers[1].toStdString()), point.simulated);
             QCOMPARE(Number(numbers[2].toStdString()), point.exact);
             QCOMPARE(Number(numbers[3].toStdString()), std::optional(point.firstHarmonic));
-            const QString fault = line.section(QLatin1Char(','), 4);
+            const QString fault = line.section(QLatin1Char(','), 5);
             if (point.simulatedFault)
                 QCOMPARE(fault, QLatin1Char('"') + QString::fromStdString(point.simulatedFault->message) +
                                     QLatin1Char('"'));
             else
                 QCOMPARE(fault, QString());
         }
+        QCOMPARE(next, std::size_t{30});
+        QVERIFY(added >= 1); // fris at least
         QVERIFY(sweep.points.front().simulatedFault);
         QVERIFY(!sweep.points.back().simulatedFault);
     }

@@ -112,8 +112,12 @@ private slots:
             return;
         }
         const QByteArray csv = run.out.mid(run.out.indexOf("f [Hz],"));
-        const QList<QByteArray> rows = csv.trimmed().split('\n');
-        QCOMPARE(QByteArray::number(rows.size() - 1) + " points from " + rows[1].split(',')[0] + " Hz", out);
+        // The points asked for, marked 0 in "aggiunto", beside those simulated at the exact curve's maxima.
+        QList<QByteArray> rows;
+        for (const QByteArray& row : csv.trimmed().split('\n').mid(1))
+            if (row.split(',').value(4) == "0")
+                rows << row;
+        QCOMPARE(QByteArray::number(rows.size()) + " points from " + rows[0].split(',')[0] + " Hz", out);
     }
 
     void refusesAStudyItCannotRead_data()

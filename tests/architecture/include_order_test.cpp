@@ -33,7 +33,8 @@ constexpr Room kRooms[] = {
     {"engine/platform", 0}, {"engine/core", 1},      {"engine/simulation", 2}, {"engine/analysis", 3},
     {"engine/io", 3},       {"view", 5},             {"ui/text", 9},          {"ui/widgets", 10},       {"ui/files", 11},
     {"ui/plot", 12},        {"ui/commands", 13},     {"ui/adjust", 14},        {"ui/export", 14},
-    {"ui/study", 15},       {"ui/resonance", 16},    {"ui/measurements", 17},  {"ui/windows", 18},
+    {"ui/study", 15},       {"ui/resonance", 16},    {"ui/measurements", 17},  {"ui/spectrum", 17},
+    {"ui/windows", 18},
     {"app", 20},            {"web", 20},
 };
 
@@ -312,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"ui/plot/a.cpp", "#include \"plot/missing.h\"\n"}},
                  {"ui/plot/a.cpp:1 #include \"plot/missing.h\" names no file of the tree"}},
         TreeCase{"NoRoom",
-                 {{"ui/loose.cpp", ""}, {"ui/spectrum/chart.cpp", ""}},
-                 {"ui/loose.cpp is in no room: place its folder in the rooms' order",
-                  "ui/spectrum/chart.cpp is in no room: place its folder in the rooms' order"}}),
+                 {{"ui/loose.cpp", ""}, {"ui/gadgets/chart.cpp", ""}},
+                 {"ui/gadgets/chart.cpp is in no room: place its folder in the rooms' order",
+                  "ui/loose.cpp is in no room: place its folder in the rooms' order"}}),
     [](const ::testing::TestParamInfo<TreeCase>& row) { return std::string(row.param.name); });
 
 } // namespace

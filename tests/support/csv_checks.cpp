@@ -41,7 +41,7 @@ CsvTable ParseCsv(std::string_view text)
 }
 
 std::string SampleRowDifference(std::span<const std::string> row, std::size_t first, const SampleBuffers& buffers,
-                                std::size_t j, double dt)
+                                std::size_t j, double dt, double R, std::optional<std::pair<double, double>> start)
 {
     const std::string where = "the row of sample " + std::to_string(j);
     if (row.size() != first + 5)
@@ -49,8 +49,15 @@ std::string SampleRowDifference(std::span<const std::string> row, std::size_t fi
     if (j == 0 || j >= buffers.size())
         return where + ": the buffers have no such sample";
     const std::array<std::string_view, 5> names{"t", "e", "iserie", "vC", "vL"};
-    const std::array<double, 5> expected{static_cast<double>(j - 1) * dt, buffers.e()[j], buffers.iserie()[j],
-                                         buffers.vC()[j], buffers.vL()[j]};
+    std::array<double, 5> expected{static_cast<double>(j - 1) * dt, buffers.e()[j], buffers.iserie()[j],
+                                   buffers.vC()[j], buffers.vL()[j]};
+    if (j == 1) {
+        if (start) {
+            expected[2] = start->first;
+            expected[3] = start->second;
+        }
+        expected[4] = (expected[1] - expected[3]) - R * expected[2];
+    }
     std::string difference;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& field = row[first + k];

@@ -84,10 +84,10 @@ TEST(ResonanceCsv, ShortestDigitsEmptyCellsAndTheFaultQuoted)
                             .exact = {}, .exactFault = PointFault{FaultKind::InvalidOperation, "c"}, .firstHarmonic = 0.5});
     sweep.points.push_back({.f = 3.0, .simulated = 1.0, .simulatedFault = {}, .exact = {},
                             .exactFault = PointFault{FaultKind::InvalidOperation, "senza regime"}, .firstHarmonic = 0.5});
-    EXPECT_EQ(ResonanceCsvText(sweep), "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore\n"
-                                       "0.1,0.25,1e-05,3,\n"
-                                       "2,,,0.5,\"a, \"\"b\"\"\"\n"
-                                       "3,1,,0.5,senza regime\n");
+    EXPECT_EQ(ResonanceCsvText(sweep), "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore\n"
+                                       "0.1,0.25,1e-05,3,0,\n"
+                                       "2,,,0.5,0,\"a, \"\"b\"\"\"\n"
+                                       "3,1,,0.5,0,senza regime\n");
 }
 
 TEST(ResonanceTexts, ReadOutAndTheShortestTextOfAFrequency)

@@ -259,7 +259,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     bool written = false;
     if (steadyState) {
         written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
-            WriteSteadyStateCsv(d.parameters.N, d.dt, graph.period, sink, progress, column);
+            WriteSteadyStateCsv(d.parameters, d.dt, graph.period, sink, progress, column);
         }, dialect);
     } else {
         // The periods are run again, one after the other, in buffers of their own.

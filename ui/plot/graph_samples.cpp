@@ -4,8 +4,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace rlc {
+
+namespace {
+
+// Gives sample 1 of a period's buffers, for as long as it lives, the values the circuit has at that sample's time
+// (CircuitSample) in vC and vL, and puts the buffers' own back after: iserie, which the red trace draws, stays.
+class FirstSampleAsCircuit {
+public:
+    FirstSampleAsCircuit(SampleBuffers& buffers, std::int32_t N, double R, std::optional<std::pair<double, double>> start)
+        : m_buffers(buffers), m_vC(buffers.vC()[1]), m_vL(buffers.vL()[1]), m_active(N >= 1)
+    {
+        if (!m_active)
+            return;
+        const SampleValues first = CircuitSample(buffers, 1, R, start);
+        buffers.vC()[1] = first.vC;
+        buffers.vL()[1] = first.vL;
+    }
+    ~FirstSampleAsCircuit()
+    {
+        if (!m_active)
+            return;
+        m_buffers.vC()[1] = m_vC;
+        m_buffers.vL()[1] = m_vL;
+    }
+    FirstSampleAsCircuit(const FirstSampleAsCircuit&) = delete;
+    FirstSampleAsCircuit& operator=(const FirstSampleAsCircuit&) = delete;
+
+private:
+    SampleBuffers& m_buffers;
+    double m_vC, m_vL;
+    bool m_active;
+};
+
+} // namespace
 
 GraphSamples::GraphSamples(const DrawnGraph& drawn)
     : m_drawn(drawn)
@@ -68,18 +103,26 @@ void GraphSamples::ForEachPeriod(std::int32_t first, std::int32_t last,
     if (first > last)
         return;
     const GraphDescription& graph = m_drawn.description;
+    const std::int32_t N = graph.parameters.N;
+    const double R = graph.parameters.R;
     if (graph.kind == GraphKind::SteadyState) {
-        Remember(1, m_drawn.period);
+        // The drawing's own period, lent for the calls and given back bit for bit (it is never a const object).
+        auto& steady = const_cast<SampleBuffers&>(m_drawn.period);
+        const FirstSampleAsCircuit circuit(steady, N, R, std::nullopt);
+        Remember(1, steady);
         for (std::int32_t k = first; k <= last; ++k)
-            period(k, m_drawn.period);
+            period(k, steady);
         return;
     }
+    // Sample 1 of period k holds the state period k + 1 starts from: its own start is in the log.
     if (first == last && first == m_cachedSlot) {
+        const FirstSampleAsCircuit circuit(m_cached, N, R, m_drawn.periods.StartState(first));
         period(first, m_cached);
         return;
     }
     ReplayPeriods(graph.parameters, graph.dt, m_drawn.periods, first, last, m_cached,
                   [&](std::int32_t k, const SampleBuffers& buffers) {
+                      const FirstSampleAsCircuit circuit(m_cached, N, R, m_drawn.periods.StartState(k));
                       Remember(k, buffers);
                       period(k, buffers);
                   });

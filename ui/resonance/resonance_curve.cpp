@@ -11,9 +11,12 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rlc {
 

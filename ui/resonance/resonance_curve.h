@@ -23,6 +23,9 @@ inline constexpr std::int32_t kDefaultResonancePoints = 200;
 /// The default range spans this factor either side of fris.
 inline constexpr double kResonanceRangeFactor = 10.0;
 
+/// Points the exact curve is drawn from: two a pixel column of the chart's 760.
+inline constexpr std::int32_t kResonanceDrawnPoints = 1520;
+
 /// A measured steady-state peak shown over the curve: f, the peak current and its uncertainty (0 for none), and whether
 /// the fit uses it.
 struct MeasuredPeak {
@@ -46,8 +49,9 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 /// or an empty text where none is missing.
 QString MissingPointsNote(const ResonanceCurve& curve);
 
-/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore", a cell left empty where
-/// its value faulted and the fault named last; false, with `reason` set, when a write falls short.
+/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", every point
+/// in order of f with those simulated at the exact curve's maxima marked 1 in "aggiunto" (0 the others), a cell left
+/// empty where its value faulted and the fault named last; false, with `reason` set, when a write falls short.
 bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
                        CsvDialect dialect = CsvDialect::Plain);
 

@@ -16,10 +16,13 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rlc {
 
@@ -102,6 +105,8 @@ QStringList ResonanceLegend(const ResonanceCurve& curve)
     lines << Tr::tr("Simulata: il picco che \"calcola valori\" dà a quella f con N e NP dati; esatta: il picco della "
                     "soluzione esatta; prima armonica: 2E/(πR) / √(1 + Qris² (f/fris − fris/f)²).");
     if (const QString note = MissingPointsNote(curve); !note.isEmpty())
+        lines << note;
+    if (const QString note = SimulationPeakNote(curve); !note.isEmpty())
         lines << note;
     return lines;
 }

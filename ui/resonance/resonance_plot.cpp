@@ -41,6 +41,7 @@ constexpr double kMarginBottom = 42.0; // room for the frequency's tick labels a
 constexpr double kHeadroom = 1.08;     // the highest current stays this far under the top
 constexpr int kCurrentTicks = 5;       // about this many steps up the current axis
 constexpr int kMaxDecadesForSteps = 3; // over more decades only the powers of ten are numbered
+constexpr int kLinearFrequencyTicks = 8; // about this many numbered frequencies on a linear axis
 constexpr int kTickDigits = 3;
 constexpr int kReadoutDigits = 4;
 constexpr double kDotRadius = 2.2;
@@ -84,6 +85,12 @@ double HighestCurrent(const ResonanceCurve& curve)
         for (const double value : {point.simulated.value_or(0.0), point.exact.value_or(0.0), point.firstHarmonic})
             if (std::isfinite(value))
                 highest = std::max(highest, value);
+    for (const CurvePoint& point : curve.sweep.exactMaxima)
+        if (std::isfinite(point.exact))
+            highest = std::max(highest, point.exact);
+    for (const SweepPoint& point : curve.sweep.addedPoints)
+        if (point.simulated && std::isfinite(*point.simulated))
+            highest = std::max(highest, *point.simulated);
     return highest;
 }
 
@@ -102,12 +109,13 @@ QRectF DataArea(QSize size)
             size.height() - kMarginTop - kMarginBottom};
 }
 
-ChartMapping MappingOf(const ResonanceCurve& curve, QSize size)
+ChartMapping MappingOf(const ResonanceCurve& curve, QSize size, ResonanceAxes axes)
 {
     const std::vector<SweepPoint>& points = curve.sweep.points;
     const double from = points.empty() ? 1.0 : points.front().f;
     const double to = points.size() < 2 ? from * 10.0 : points.back().f;
-    return {DataArea(size), from, to, CurrentTop(curve)};
+    // In dB the top is the highest current itself: 0 dB is the curve's peak.
+    return {DataArea(size), from, to, axes.decibel ? std::max(HighestCurrent(curve), 1e-300) : CurrentTop(curve), axes};
 }
 
 // The device pixels to a pixel of what `painter` draws on: the columns a curve is reduced to.
@@ -165,6 +173,36 @@ void DrawVerticalMark(QPainter& painter, const ChartMapping& mapping, double f, 
 
 } // namespace
 
+QString SimulationPeakNote(const ResonanceCurve& curve)
+{
+    const ResonanceSweep& sweep = curve.sweep;
+    const double fris = sweep.resonance.fris;
+    // The highest refined maximum about fris, where a simulated point was added.
+    const CurvePoint* top = nullptr;
+    for (const CurvePoint& m : sweep.exactMaxima)
+        if (m.f >= fris / 2.0 && m.f <= fris * 2.0 && (!top || m.exact > top->exact))
+            top = &m;
+    if (!top)
+        return {};
+    // At its own added point, or at a point asked for that fell on it.
+    const SweepPoint* at = nullptr;
+    for (const std::vector<SweepPoint>* points : {&sweep.addedPoints, &sweep.points})
+        for (const SweepPoint& point : *points)
+            if (!at && point.f == top->f)
+                at = &point;
+    if (!at || !at->simulated)
+        return {};
+    const std::optional<std::int64_t> N = EstimatedNWithinOnePercent(*at->simulated, top->exact, sweep.parameters.N);
+    if (!N)
+        return {};
+    return Tr::tr("Al massimo della curva esatta (f = %1) la simulazione con N = %2 dà %3 contro %4: N = %5 la "
+                  "porterebbe entro l'1 % (stima dalla legge 1/N).")
+        .arg(SiText(top->f, QStringLiteral("Hz"), kReadoutDigits))
+        .arg(sweep.parameters.N)
+        .arg(SiText(*at->simulated, QStringLiteral("A"), kReadoutDigits), SiText(top->exact, QStringLiteral("A"), kReadoutDigits))
+        .arg(*N);
+}
+
 QString BandLine(const ResonanceCurve& curve)
 {
     const ResonanceAnalysis& a = curve.analysis;
@@ -187,25 +225,32 @@ QString BandLine(const ResonanceCurve& curve)
     return Tr::tr("Banda a metà potenza della curva esatta: %1, %2; %3, Qris = %4.").arg(f1, f2, q, qris);
 }
 
-ChartMapping::ChartMapping(QRectF area, double fFrom, double fTo, double iTop)
-    : m_area(area), m_logFrom(std::log10(fFrom)), m_logTo(std::log10(fTo)), m_iTop(iTop)
+ChartMapping::ChartMapping(QRectF area, double fFrom, double fTo, double iTop, ResonanceAxes axes)
+    : m_area(area), m_iTop(iTop), m_axes(axes)
 {
+    m_from = X(fFrom);
+    m_to = X(fTo);
 }
 
 QPointF ChartMapping::ToPixel(double f, double i) const
 {
-    const double x = m_area.left() + (std::log10(f) - m_logFrom) / (m_logTo - m_logFrom) * m_area.width();
-    const double y = m_area.bottom() - i / m_iTop * m_area.height();
+    const double x = m_area.left() + (X(f) - m_from) / (m_to - m_from) * m_area.width();
+    // A dB axis runs from kResonanceFloorDb below the top to the top; lower currents rest on its floor.
+    const double share = !m_axes.decibel ? i / m_iTop
+                         : i > 0.0      ? std::max(0.0, 1.0 + 20.0 * std::log10(i / m_iTop) / kResonanceFloorDb)
+                                        : 0.0;
+    const double y = m_area.bottom() - share * m_area.height();
     return {x, y};
 }
 
 double ChartMapping::FrequencyAt(double x) const
 {
-    return std::pow(10.0, m_logFrom + (x - m_area.left()) / m_area.width() * (m_logTo - m_logFrom));
+    const double v = m_from + (x - m_area.left()) / m_area.width() * (m_to - m_from);
+    return m_axes.logFrequency ? std::pow(10.0, v) : v;
 }
 
-ResonanceChart::ResonanceChart(ResonanceCurve curve, QSize size)
-    : m_curve(std::move(curve)), m_size(size), m_mapping(MappingOf(m_curve, size))
+ResonanceChart::ResonanceChart(ResonanceCurve curve, QSize size, ResonanceAxes axes)
+    : m_curve(std::move(curve)), m_size(size), m_mapping(MappingOf(m_curve, size, axes))
 {
 }
 
@@ -245,24 +290,54 @@ QImage ResonanceChart::Render(qreal ratio) const
     return image;
 }
 
+std::vector<double> ResonanceChart::CurrentTicks() const
+{
+    std::vector<double> ticks;
+    if (m_mapping.axes().decibel) {
+        // Every 10 dB from the floor to the peak.
+        for (int db = -static_cast<int>(kResonanceFloorDb); db <= 0; db += 10)
+            ticks.push_back(m_mapping.iTop() * std::pow(10.0, db / 20.0));
+        return ticks;
+    }
+    const double step = CurrentStep(HighestCurrent(m_curve));
+    for (int k = 0; k * step <= m_mapping.iTop() * (1.0 + 1e-9); ++k)
+        ticks.push_back(k * step);
+    return ticks;
+}
+
+std::vector<double> ResonanceChart::LinearTicks(double from, double to)
+{
+    const double step = NiceStep(to - from, kLinearFrequencyTicks);
+    std::vector<double> ticks;
+    for (double f = std::ceil(from / step) * step; f <= to * (1.0 + 1e-12); f += step)
+        ticks.push_back(f);
+    return ticks;
+}
+
 void ResonanceChart::DrawGrid(QPainter& painter) const
 {
     const QRectF area = m_mapping.area();
     const double from = m_mapping.FrequencyAt(area.left()), to = m_mapping.FrequencyAt(area.right());
-    for (int decade = static_cast<int>(std::floor(std::log10(from))); decade <= std::ceil(std::log10(to)); ++decade)
-        for (int m = 1; m <= 9; ++m) {
-            const double f = m * std::pow(10.0, decade);
-            const double x = std::round(m_mapping.ToPixel(f, 0.0).x());
-            if (x <= area.left() || x >= area.right())
-                continue;
-            painter.setPen(QPen(m == 1 ? kGridMajor : kGridMinor, 0.0));
-            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        }
-    const double step = CurrentStep(HighestCurrent(m_curve));
+    const auto vertical = [&](double f, QColor colour) {
+        const double x = std::round(m_mapping.ToPixel(f, 0.0).x());
+        if (x <= area.left() || x >= area.right())
+            return;
+        painter.setPen(QPen(colour, 0.0));
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    };
+    if (m_mapping.axes().logFrequency) {
+        for (int decade = static_cast<int>(std::floor(std::log10(from))); decade <= std::ceil(std::log10(to)); ++decade)
+            for (int m = 1; m <= 9; ++m)
+                vertical(m * std::pow(10.0, decade), m == 1 ? kGridMajor : kGridMinor);
+    } else {
+        for (const double f : LinearTicks(from, to))
+            vertical(f, kGridMajor);
+    }
     painter.setPen(QPen(kGridMajor, 0.0));
-    for (double i = step; i < m_mapping.iTop() * (1.0 - 1e-9); i += step) {
+    for (const double i : CurrentTicks()) {
         const double y = std::round(m_mapping.ToPixel(from, i).y());
-        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        if (y > area.top() && y < area.bottom())
+            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
 }
 
@@ -274,12 +349,12 @@ void ResonanceChart::DrawAxes(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
 
-    // The current: each step numbered with its unit, left of the area.
-    const double step = CurrentStep(HighestCurrent(m_curve));
-    for (int k = 0; k * step <= m_mapping.iTop() * (1.0 + 1e-9); ++k) {
-        const double i = k * step;
-        const double y = m_mapping.ToPixel(1.0, i).y();
-        const QString label = SiText(i, QStringLiteral("A"), kTickDigits);
+    // The current: each step numbered with its unit, or its dB below the peak, left of the area.
+    for (const double i : CurrentTicks()) {
+        const double y = m_mapping.ToPixel(m_mapping.FrequencyAt(area.left()), i).y();
+        const QString label = m_mapping.axes().decibel
+                                  ? QStringLiteral("%1 dB").arg(std::lround(20.0 * std::log10(i / m_mapping.iTop())))
+                                  : SiText(i, QStringLiteral("A"), kTickDigits);
         const QRectF box(0, y - metrics.height() / 2, area.left() - kLabelGap, metrics.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
         painter.drawLine(QPointF(area.left() - 3, y), QPointF(area.left(), y));
@@ -289,11 +364,15 @@ void ResonanceChart::DrawAxes(QPainter& painter) const
     const double from = m_mapping.FrequencyAt(area.left()), to = m_mapping.FrequencyAt(area.right());
     const bool steps = std::log10(to / from) <= kMaxDecadesForSteps;
     std::vector<double> ticks;
-    for (int decade = static_cast<int>(std::floor(std::log10(from))); decade <= std::ceil(std::log10(to)); ++decade)
-        for (const double m : {1.0, 2.0, 5.0})
-            if (const double f = m * std::pow(10.0, decade); (m == 1.0 || steps) && f >= from * (1 - 1e-12) &&
-                                                              f <= to * (1 + 1e-12))
-                ticks.push_back(f);
+    if (m_mapping.axes().logFrequency) {
+        for (int decade = static_cast<int>(std::floor(std::log10(from))); decade <= std::ceil(std::log10(to)); ++decade)
+            for (const double m : {1.0, 2.0, 5.0})
+                if (const double f = m * std::pow(10.0, decade); (m == 1.0 || steps) && f >= from * (1 - 1e-12) &&
+                                                                  f <= to * (1 + 1e-12))
+                    ticks.push_back(f);
+    } else {
+        ticks = LinearTicks(from, to);
+    }
     if (ticks.size() < 2)
         ticks = {from, to};
     double lastRight = -1e9;
@@ -308,7 +387,7 @@ void ResonanceChart::DrawAxes(QPainter& painter) const
         painter.drawText(QPointF(left, area.bottom() + 4 + metrics.ascent()), label);
         lastRight = left + width;
     }
-    const QString fTitle = Tr::tr("f (scala logaritmica)");
+    const QString fTitle = m_mapping.axes().logFrequency ? Tr::tr("f (scala logaritmica)") : Tr::tr("f (scala lineare)");
     painter.drawText(QRectF(area.left(), area.bottom() + 4 + metrics.height(), area.width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, fTitle);
     // The current's title, upright along the left edge.
@@ -323,7 +402,18 @@ void ResonanceChart::DrawAxes(QPainter& painter) const
 void ResonanceChart::DrawExact(QPainter& painter) const
 {
     painter.setPen(LinePen(kExact, 1.5));
-    DrawBrokenLine(painter, m_mapping, m_curve.sweep.points, [](const SweepPoint& p) { return p.exact; });
+    const std::vector<CurvePoint>& dense = m_curve.sweep.exactCurve;
+    if (dense.empty()) {
+        DrawBrokenLine(painter, m_mapping, m_curve.sweep.points, [](const SweepPoint& p) { return p.exact; });
+        return;
+    }
+    // Drawn from as many points as the chart has pixels, its maxima among them: no peak falls between two points.
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(dense.size()));
+    for (const CurvePoint& point : dense)
+        if (std::isfinite(point.exact))
+            line << m_mapping.ToPixel(point.f, point.exact);
+    painter.drawPolyline(line);
 }
 
 void ResonanceChart::DrawFirstHarmonic(QPainter& painter) const
@@ -340,17 +430,18 @@ void ResonanceChart::DrawSimulated(QPainter& painter) const
     // A dot whose centre falls in the device pixel of one already drawn would cover it again, within a pixel.
     const qreal ratio = DeviceRatio(painter);
     std::unordered_set<std::uint64_t> drawn;
-    for (const SweepPoint& point : m_curve.sweep.points)
-        if (point.simulated && std::isfinite(*point.simulated)) {
-            const QPointF centre = m_mapping.ToPixel(point.f, *point.simulated);
-            const QPointF device = centre * ratio;
-            if (!(std::abs(device.x()) < 1e9 && std::abs(device.y()) < 1e9))
-                continue; // far outside the clip, where nothing shows
-            const auto column = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.x())));
-            const auto row = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.y())));
-            if (drawn.insert((std::uint64_t{column} << 32) | row).second)
-                painter.drawEllipse(centre, kDotRadius, kDotRadius);
-        }
+    for (const std::vector<SweepPoint>* points : {&m_curve.sweep.points, &m_curve.sweep.addedPoints})
+        for (const SweepPoint& point : *points)
+            if (point.simulated && std::isfinite(*point.simulated)) {
+                const QPointF centre = m_mapping.ToPixel(point.f, *point.simulated);
+                const QPointF device = centre * ratio;
+                if (!(std::abs(device.x()) < 1e9 && std::abs(device.y()) < 1e9))
+                    continue; // far outside the clip, where nothing shows
+                const auto column = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.x())));
+                const auto row = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(device.y())));
+                if (drawn.insert((std::uint64_t{column} << 32) | row).second)
+                    painter.drawEllipse(centre, kDotRadius, kDotRadius);
+            }
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -487,15 +578,16 @@ std::optional<std::size_t> ResonanceChart::NearestPoint(double x) const
     const QRectF area = m_mapping.area();
     if (points.empty() || x < area.left() || x > area.right())
         return std::nullopt;
-    const double logF = std::log10(m_mapping.FrequencyAt(x));
-    const auto above = std::lower_bound(points.begin(), points.end(), logF,
-                                        [](const SweepPoint& p, double value) { return std::log10(p.f) < value; });
+    // Nearest in pixels, on either scale of f.
+    const auto column = [&](const SweepPoint& p) { return m_mapping.ToPixel(p.f, 0.0).x(); };
+    const auto above = std::lower_bound(points.begin(), points.end(), x,
+                                        [&](const SweepPoint& p, double value) { return column(p) < value; });
     if (above == points.begin())
         return 0;
     if (above == points.end())
         return points.size() - 1;
     const auto k = static_cast<std::size_t>(above - points.begin());
-    return std::log10(points[k].f) - logF < logF - std::log10(points[k - 1].f) ? k : k - 1;
+    return column(points[k]) - x < x - column(points[k - 1]) ? k : k - 1;
 }
 
 QString ResonanceChart::ReadoutText(std::size_t k, bool spoken) const
@@ -534,15 +626,22 @@ QSize ResonancePlot::sizeHint() const
 
 void ResonancePlot::SetCurve(ResonanceCurve curve)
 {
-    const std::optional<double> cursorF =
-        m_cursor && m_chart ? std::optional(m_chart->curve().sweep.points[*m_cursor].f) : std::nullopt;
-    m_chart.emplace(std::move(curve), kResonanceChartSize);
+    // NaN for no cursor: a plain double, which the compiler follows through the emplace below.
+    const double cursorF = m_cursor && m_chart ? m_chart->curve().sweep.points[*m_cursor].f : std::nan("");
+    m_chart.emplace(std::move(curve), kResonanceChartSize, m_axes);
     m_image = m_chart->Render(devicePixelRatioF());
     m_cursor.reset();
-    if (cursorF)
-        if (const std::optional<std::size_t> k = m_chart->NearestPoint(m_chart->mapping().ToPixel(*cursorF, 0.0).x()))
+    if (!std::isnan(cursorF))
+        if (const std::optional<std::size_t> k = m_chart->NearestPoint(m_chart->mapping().ToPixel(cursorF, 0.0).x()))
             MoveCursor(*k, QPoint());
     update();
+}
+
+void ResonancePlot::SetAxes(ResonanceAxes axes)
+{
+    m_axes = axes;
+    if (m_chart)
+        SetCurve(m_chart->curve());
 }
 
 void ResonancePlot::MoveCursor(std::size_t k, std::optional<QPoint> globalPosition)

@@ -14,7 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstddef>
+#include <vector>
 #include <optional>
 
 class QPainter;
@@ -25,14 +27,30 @@ namespace rlc {
 inline constexpr QSize kResonanceChartSize(760, 430);
 
 
+/// Returns the line that tells, where the simulation misses the exact curve's maximum near fris by more than 1 %, the
+/// two peaks and the N that would bring it within 1 % by the 1/N law, said to be an estimate; an empty text otherwise.
+QString SimulationPeakNote(const ResonanceCurve& curve);
+
 /// Returns the line on the half-power band and the measured Q beside Qris.
 QString BandLine(const ResonanceCurve& curve);
 
-/// The one mapping between the chart's units, log10 f and amperes, and its pixels.
+/// How the resonance chart's axes are scaled: f logarithmic (the default) or linear, the current linear (the default)
+/// or in dB below the axis's top.
+struct ResonanceAxes {
+    bool logFrequency = true;
+    bool decibel = false;
+
+    bool operator==(const ResonanceAxes&) const = default;
+};
+
+/// The lowest level of a dB current axis, below its top.
+inline constexpr double kResonanceFloorDb = 60.0;
+
+/// The one mapping between the chart's units, f and amperes, and its pixels.
 class ChartMapping {
 public:
-    /// Maps [fFrom, fTo] across `area` and [0, iTop] up it.
-    ChartMapping(QRectF area, double fFrom, double fTo, double iTop);
+    /// Maps [fFrom, fTo] across `area` and [0, iTop] up it (in dB, [iTop − kResonanceFloorDb, iTop]), as `axes` say.
+    ChartMapping(QRectF area, double fFrom, double fTo, double iTop, ResonanceAxes axes = {});
 
     /// Returns the pixel of frequency f (Hz) and current i (A).
     QPointF ToPixel(double f, double i) const;
@@ -46,16 +64,22 @@ public:
     /// Returns the highest current of the vertical axis.
     double iTop() const { return m_iTop; }
 
+    /// Returns how the axes are scaled.
+    ResonanceAxes axes() const { return m_axes; }
+
 private:
+    double X(double f) const { return m_axes.logFrequency ? std::log10(f) : f; }
+
     QRectF m_area;
-    double m_logFrom = 0.0, m_logTo = 1.0, m_iTop = 1.0;
+    double m_from = 0.0, m_to = 1.0, m_iTop = 1.0; // the ends of the f axis in X
+    ResonanceAxes m_axes;
 };
 
 /// The resonance chart of a curve at a given size: its axes, grid, three curves, marks and legend, and its read-out.
 class ResonanceChart {
 public:
     /// Lays out the chart of `curve` over `size` logical pixels.
-    ResonanceChart(ResonanceCurve curve, QSize size = kResonanceChartSize);
+    ResonanceChart(ResonanceCurve curve, QSize size = kResonanceChartSize, ResonanceAxes axes = {});
 
     /// Returns the curve it draws.
     const ResonanceCurve& curve() const { return m_curve; }
@@ -85,6 +109,10 @@ public:
     static QStringList LegendEntries();
 
 private:
+    // The currents the vertical axis numbers and the grid marks: round steps, or every 10 dB below the peak.
+    std::vector<double> CurrentTicks() const;
+    // Round frequencies across [from, to] for a linear axis.
+    static std::vector<double> LinearTicks(double from, double to);
     void DrawGrid(QPainter& painter) const;
     void DrawAxes(QPainter& painter) const;
     void DrawExact(QPainter& painter) const;
@@ -111,6 +139,9 @@ public:
 
     /// Draws `curve` into the retained image; the cursor is put back at the point nearest its frequency.
     void SetCurve(ResonanceCurve curve);
+
+    /// Draws the curve again on `axes`.
+    void SetAxes(ResonanceAxes axes);
 
     /// Returns the chart drawn, or null before the first curve.
     const ResonanceChart* chart() const { return m_chart ? &*m_chart : nullptr; }
@@ -145,6 +176,7 @@ private:
     void DrawCursor(QPainter& painter) const;
 
     std::optional<ResonanceChart> m_chart;
+    ResonanceAxes m_axes;
     QImage m_image;
     std::optional<std::size_t> m_cursor;
     QString m_readout, m_spokenReadout;

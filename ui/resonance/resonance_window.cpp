@@ -2,6 +2,7 @@
 #include "view/resonance_texts.h"
 
 #include "adjust/auto_update.h"
+#include "analysis/refined_sweep.h"
 #include "commands/commands.h"
 #include "commands/parameter_form.h"
 #include "commands/stale_results.h"
@@ -73,7 +74,8 @@ std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts
         const CircuitParameters parameters = ReadCircuitParameters(texts);
         static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
         const std::vector<double> frequencies = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(RunResonanceSweep(parameters, frequencies, DefaultWorkerCount(), progress));
+        curve = AnalyseCurve(
+            RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, DefaultWorkerCount(), progress));
     });
     return curve;
 }
@@ -203,6 +205,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     m_parameters = MakeNoteLabel("ParametersLabel", this);
     m_band = MakeNoteLabel("BandLabel", this);
     m_note = MakeNoteLabel("NoteLabel", this);
+    m_peakNote = MakeNoteLabel("PeakNoteLabel", this);
     m_stale = MakeNoteLabel("StaleLabel", this);
     QPalette stale = m_stale->palette();
     stale.setColor(QPalette::WindowText, kStaleText);
@@ -211,7 +214,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_plot, 0, Qt::AlignHCenter);
     layout->addLayout(controls);
-    for (QLabel* label : {m_readout, m_parameters, m_band, m_note, m_stale})
+    for (QLabel* label : {m_readout, m_parameters, m_band, m_note, m_peakNote, m_stale})
         layout->addWidget(label);
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -287,7 +290,23 @@ void ResonanceWindow::AddActions()
     m_menus->Add(MenuName::Tools, use);
     connect(m_menus->menu(MenuName::Tools), &QMenu::aboutToShow, this,
             [this, use] { use->setEnabled(m_plot->cursorPoint().has_value()); });
-    connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use](QPoint position) {
+    // The axes' scales: f logarithmic or linear, the current linear or in dB below the peak.
+    const auto scale = [this](const char* name, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        return action;
+    };
+    QAction* linear = scale("LinearFrequency", Tr::tr("Frequenza in scala lineare"));
+    QAction* decibel = scale("DecibelCurrent", Tr::tr("Corrente in dB"));
+    for (QAction* action : {linear, decibel})
+        connect(action, &QAction::toggled, this, [this, linear, decibel] {
+            m_plot->SetAxes({.logFrequency = !linear->isChecked(), .decibel = decibel->isChecked()});
+        });
+    m_menus->AddSeparator(MenuName::View);
+    m_menus->Add(MenuName::View, linear);
+    m_menus->Add(MenuName::View, decibel);
+    connect(m_plot, &QWidget::customContextMenuRequested, this, [this, exports, range, use, linear, decibel](QPoint position) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("ResonanceMenu"));
         menu.addActions(exports);
@@ -295,6 +314,9 @@ void ResonanceWindow::AddActions()
         menu.addAction(range);
         use->setEnabled(m_plot->cursorPoint().has_value());
         menu.addAction(use);
+        menu.addSeparator();
+        menu.addAction(linear);
+        menu.addAction(decibel);
         // The main window's entries that belong with the curve too ("Misure..."), theirs to run.
         if (m_formWindow) {
             bool first = true;
@@ -414,6 +436,9 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     const QString note = MissingPointsNote(curve);
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    const QString peak = SimulationPeakNote(curve);
+    m_peakNote->setText(peak);
+    m_peakNote->setVisible(!peak.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
     curve.measured = ShownPeaks();
     m_plot->SetCurve(std::move(curve));

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -102,6 +103,7 @@ private:
     QLabel* m_parameters = nullptr;
     QLabel* m_band = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_peakNote = nullptr; // where the simulation misses the exact maximum by more than 1 %
     QLabel* m_stale = nullptr;
     QLabel* m_readout = nullptr;
 };

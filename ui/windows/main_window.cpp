@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/stale_results.h"
 #include "resonance/resonance_window.h"
+#include "spectrum/spectrum_window.h"
 #include "measurements/measurements_window.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
@@ -286,6 +287,7 @@ MainWindow::MainWindow(SimulationState& state, QWidget* parent)
         m_stale->AddResult(*label);
     connect(&fieldChanges(), &FieldChanges::textsChanged, m_stale, &StaleResults::Update);
     InstallResonanceEntry(*this);
+    InstallSpectrumEntry(*this);
     AddAdjustmentActions();
     InstallMeasurementsEntry(*this);
     AddStudyActions();

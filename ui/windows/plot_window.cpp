@@ -4,6 +4,7 @@
 #include "widgets/accessibility.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
+#include "commands/parameter_form.h"
 #include "widgets/controls.h"
 #include "plot/exact_overlay.h"
 #include "plot/measured_overlay.h"
@@ -14,8 +15,10 @@
 #include "widgets/screen_placement.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
+#include "plot/scope_view.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
+#include "spectrum/spectrum_window.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -145,6 +148,7 @@ PlotWindow::PlotWindow()
         m_lines.Reset();
         m_commonScale->setEnabled(drawn.description.kind == GraphKind::Transient);
         UpdateView();
+        UpdateScope();
     });
     m_viewUpdate.setSingleShot(true);
     m_viewUpdate.setInterval(0);
@@ -172,6 +176,8 @@ PlotWindow::PlotWindow()
     UpdateMeasuredOverlay();
 
     AddViewActions();
+    AddScopeAction();
+    AddSpectrumAction();
     AddExportActions();
     AddMenus();
     client->FitWindowToScreen();
@@ -240,7 +246,9 @@ void PlotWindow::AddMenus()
         m_menus->Add(MenuName::File, action);
     m_menus->Add(MenuName::View, m_exact);
     for (QAction* action : m_viewActions)
-        if (action)
+        if (action == m_spectrumAction)
+            continue;
+        else if (action)
             m_menus->Add(MenuName::View, action);
         else
             m_menus->AddSeparator(MenuName::View);
@@ -529,14 +537,65 @@ void PlotWindow::UpdateHoverReadout(float x, float y, QPoint globalPosition)
         QToolTip::showText(globalPosition, shown, m_picture1);
 }
 
+void PlotWindow::AddScopeAction()
+{
+    m_scope = new ScopeOverlay(*m_picture1, *m_samples, m_drawing->drawn());
+    auto* scope = new QAction(tr("Vista oscilloscopio"), this);
+    scope->setObjectName(QStringLiteral("ScopeViewAction"));
+    scope->setCheckable(true);
+    addAction(scope);
+    connect(scope, &QAction::toggled, this, [this](bool on) {
+        m_scope->setVisible(on);
+        UpdateScope();
+    });
+    m_viewActions.append(nullptr);
+    m_viewActions.append(scope);
+}
+
+void PlotWindow::UpdateScope()
+{
+    if (!m_scope || !m_scope->isVisible())
+        return;
+    m_scope->setGeometry(m_picture1->contentsRect());
+    m_scope->Rebuild();
+}
+
+void PlotWindow::AddSpectrumAction()
+{
+    // The spectrum of the circuit whose fields drew the graph: the main window's that ran the last graph command.
+    // Strumenti holds the main window's own entry, whose Ctrl+K works in this window too: this one is the context
+    // menu's, attached to no widget, so it shows the key without answering to it and takes no place in the bar.
+    auto* spectrum = new QAction(tr("Spettro..."), this);
+    spectrum->setObjectName(QStringLiteral("OpenSpectrum"));
+    spectrum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_spectrumAction = spectrum;
+    connect(spectrum, &QAction::triggered, this, [this] {
+        RunOutsideAutoUpdate(*this, [this] {
+            if (ParameterForm* form = ParameterForm::OfWindow(m_form))
+                SpectrumWindow::Open(*form);
+        });
+    });
+    m_viewActions.append(spectrum);
+}
+
+void PlotWindow::SetForm(QWidget* form)
+{
+    if (form)
+        m_form = form;
+}
+
 void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotSteadyState(PlotWindow::Load()->drawing(), state, texts, parent);
+    PlotWindow* window = PlotWindow::Load();
+    window->SetForm(parent);
+    PlotSteadyState(window->drawing(), state, texts, parent);
 }
 
 void PlotWithTransient(SimulationState& state, const ParameterTexts& texts, QWidget* parent)
 {
-    PlotWithTransient(PlotWindow::Load()->drawing(), state, texts, parent);
+    PlotWindow* window = PlotWindow::Load();
+    window->SetForm(parent);
+    PlotWithTransient(window->drawing(), state, texts, parent);
 }
 
 } // namespace rlc

@@ -10,6 +10,7 @@
 #include "plot/view_drawing.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QPolygonF>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,7 @@ namespace rlc {
 class GraphDrawing;
 class PlotArea;
 class WindowMenus;
+class ScopeOverlay;
 
 /// The plot window: the current against time, its caption and the exit button.
 class PlotWindow : public QWidget, public GraphTarget {
@@ -60,6 +62,8 @@ public:
 
     /// Returns the window's menu bar.
     WindowMenus& menus() const { return *m_menus; }
+    /// Remembers `form`, when given, as the main window whose fields the graphs are drawn from ("Spettro..." opens its spectrum).
+    void SetForm(QWidget* form);
 
     /// Zooms the time axis (or, `vertical`, the other) by `factor` about the pixel `pixel` inside the border.
     void Zoom(double factor, QPointF pixel, bool vertical);
@@ -84,6 +88,14 @@ private:
     // The menu bar over the client area, with every action of the context menu and the cursors at the keyboard's
     // cursor, and the status bar under it that tells what the mouse and the keys do on the plot.
     void AddMenus();
+    // "Vista oscilloscopio" in the context menu: the graph's quantities on volt and ampere divisions, over the drawing.
+    void AddScopeAction();
+
+    // Builds the scope view again for the graph shown, while it is shown.
+    void UpdateScope();
+
+    // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
+    void AddSpectrumAction();
 
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
@@ -100,6 +112,9 @@ private:
     // The view's window kept inside the plot and no narrower than the least.
     ViewWindow Bounded(ViewWindow window) const;
 
+    QPointer<QWidget> m_form; // the main window of the last graph command
+    QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
+    ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;

@@ -80,16 +80,26 @@ std::string Field(double value)
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string PlainCsv(const std::vector<SampleBuffers>& periods, std::int32_t N, double dt, bool numbered)
+// Row 1 of a period holds the state the period starts from (the one before's end, rest for the first; a steady
+// state's own, and for N = 1 the buffers' own) with vL for the source there.
+std::string PlainCsv(const std::vector<SampleBuffers>& periods, std::int32_t N, double dt, bool numbered, double R)
 {
     std::string text = numbered ? "periodo,t [s],e [V],iserie [A],vC [V],vL [V]\n" : "t [s],e [V],iserie [A],vC [V],vL [V]\n";
     for (std::size_t k = 0; k < periods.size(); ++k)
         for (std::size_t j = 1; j <= static_cast<std::size_t>(N); ++j) {
             const SampleBuffers& b = periods[k];
+            double i = b.iserie()[j], vC = b.vC()[j], vL = b.vL()[j];
+            if (j == 1) {
+                if (numbered && N >= 2) {
+                    i = k == 0 ? 0.0 : periods[k - 1].iserie()[1];
+                    vC = k == 0 ? 0.0 : periods[k - 1].vC()[1];
+                }
+                vL = (b.e()[1] - vC) - R * i;
+            }
             if (numbered)
                 text += std::to_string(k + 1) + ",";
-            text += Field(static_cast<double>(j - 1) * dt) + "," + Field(b.e()[j]) + "," + Field(b.iserie()[j]) + "," +
-                    Field(b.vC()[j]) + "," + Field(b.vL()[j]) + "\n";
+            text += Field(static_cast<double>(j - 1) * dt) + "," + Field(b.e()[j]) + "," + Field(i) + "," + Field(vC) +
+                    "," + Field(vL) + "\n";
         }
     return text;
 }
@@ -141,7 +151,7 @@ TEST_P(PeriodLogRuns, WritesEveryPeriodAsItRan)
             told.push_back(done);
             return true;
         });
-    EXPECT_EQ(text, PlainCsv(run.buffers, p.N, rlc::ComputeTimeStep(p), true));
+    EXPECT_EQ(text, PlainCsv(run.buffers, p.N, rlc::ComputeTimeStep(p), true, p.R));
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), static_cast<double>(run.log.periods()));
 }
@@ -169,8 +179,8 @@ TEST(WriteSteadyStateCsv, WritesThePeriodInTheBuffers)
             // N = 3 diverges: the buffers it leaves are still a period to write.
         }
         std::string text;
-        rlc::WriteSteadyStateCsv(N, dt, b, [&](std::string_view piece) { text += piece; });
-        EXPECT_EQ(text, PlainCsv({b}, N, dt, false)) << "N = " << N;
+        rlc::WriteSteadyStateCsv(p, dt, b, [&](std::string_view piece) { text += piece; });
+        EXPECT_EQ(text, PlainCsv({b}, N, dt, false, p.R)) << "N = " << N;
     }
 }
 
@@ -184,9 +194,12 @@ TEST(WriteSteadyStateCsv, ExtremeNumbersKeepTheirDigits)
         b.iserie()[j] = 0.1 * double(j);
     }
     std::string text;
-    rlc::WriteSteadyStateCsv(3, 1.0 / 3.0, b, [&](std::string_view piece) { text += piece; });
+    CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+    p.N = 3;
+    rlc::WriteSteadyStateCsv(p, 1.0 / 3.0, b, [&](std::string_view piece) { text += piece; });
+    // Row 1's vL is the loop's: e − vC − R·iserie = −1.797e308 − 25 × 0.1.
     EXPECT_EQ(text, "t [s],e [V],iserie [A],vC [V],vL [V]\n"
-                    "0,-1.7976931348623157e+308,0.1,0,0\n"
+                    "0,-1.7976931348623157e+308,0.1,0,-1.7976931348623157e+308\n"
                     "0.3333333333333333,5e-324,0.2,0,0\n"
                     "0.6666666666666666,-0,0.30000000000000004,0,0\n");
 }
@@ -214,7 +227,7 @@ TEST_P(ExactColumn, HoldsTheExactCurrentAtEachRowsTime)
     } else {
         rlc::RunSteadyState(p, dt, b);
         periods.push_back(b);
-        rlc::WriteSteadyStateCsv(p.N, dt, b, sink, {}, &exact);
+        rlc::WriteSteadyStateCsv(p, dt, b, sink, {}, &exact);
     }
     const rlc::testing_support::CsvTable table = rlc::testing_support::ParseCsv(text);
     EXPECT_EQ(table.header, std::string(transient ? "periodo," : "") + "t [s],e [V],iserie [A],vC [V],vL [V],iserie esatta [A]");
@@ -225,7 +238,11 @@ TEST_P(ExactColumn, HoldsTheExactCurrentAtEachRowsTime)
         const std::vector<std::string>& row = table.rows[r];
         ASSERT_EQ(row.size(), first + 6) << r;
         const std::vector<std::string> samples(row.begin(), row.end() - 1);
-        EXPECT_EQ(rlc::testing_support::SampleRowDifference(samples, first, periods[k - 1], j, dt), "") << r;
+        const std::optional<std::pair<double, double>> start =
+            !transient ? std::nullopt
+            : k == 1   ? std::optional(std::pair{0.0, 0.0})
+                       : std::optional(std::pair{periods[k - 2].iserie()[1], periods[k - 2].vC()[1]});
+        EXPECT_EQ(rlc::testing_support::SampleRowDifference(samples, first, periods[k - 1], j, dt, p.R, start), "") << r;
         const double t = static_cast<double>(j - 1) * dt;
         const double expected = transient ? exact.TransientAt(static_cast<std::int64_t>(k), t).iserie
                                           : exact.SteadyStateAt(t).iserie;
@@ -250,9 +267,9 @@ TEST(ExactColumn, LiteralAtFourSamples)
     for (std::size_t j = 1; j <= 4; ++j)
         b.iserie()[j] = 0.25 * double(j);
     std::string text;
-    rlc::WriteSteadyStateCsv(4, dt, b, [&](std::string_view piece) { text += piece; }, {}, &exact);
+    rlc::WriteSteadyStateCsv(p, dt, b, [&](std::string_view piece) { text += piece; }, {}, &exact);
     EXPECT_EQ(text, "t [s],e [V],iserie [A],vC [V],vL [V],iserie esatta [A]\n"
-                    "0,0,0.25,0,0,-0.013869294639377933\n"
+                    "0,0,0.25,0,-6.25,-0.013869294639377933\n"
                     "0.001,0,0.5,0,0,0.22184762707015937\n"
                     "0.002,0,0.75,0,0,0.2249397305629692\n"
                     "0.003,0,1,0,0,0.04434785872970489\n");
@@ -271,11 +288,12 @@ TEST(ExactColumn, LiteralAtThreeSamplesFromRest)
     rlc::RunLoggedTransient(p, dt, b, log);
     std::string text;
     rlc::WriteTransientCsv(p, dt, log, replay, [&](std::string_view piece) { text += piece; }, {}, &exact);
+    // Row 1 of each period holds the state it starts from: rest, then the end of period 1.
     EXPECT_EQ(text, "periodo,t [s],e [V],iserie [A],vC [V],vL [V],iserie esatta [A]\n"
-                    "1,0,10,0.09976750216455924,43.95044148218469,-46.444629036298664,0\n"
+                    "1,0,10,0,0,10,0\n"
                     "1,0.0020964360587002098,0,0.20964360587002095,0,-5.2410901467505235,0.06771625543441655\n"
                     "1,0.0041928721174004195,0,0.09976750216455924,43.95044148218469,-46.444629036298664,-0.1270478857093099\n"
-                    "2,0,10,-1.6759959854792217,-74.39407429294604,116.29397392992658,-0.003452904916504838\n"
+                    "2,0,10,0.09976750216455924,43.95044148218469,-36.444629036298664,-0.003452904916504838\n"
                     "2,0.0020964360587002098,0,-0.6642708424119328,64.866060384608,-48.259289324309684,0.14552946054945073\n"
                     "2,0.0041928721174004195,0,-1.6759959854792217,-74.39407429294604,116.29397392992658,-0.18337860712678322\n");
 }
@@ -289,7 +307,7 @@ TEST(ExactColumn, SteadyStateWithoutOneIsAFault)
     SampleBuffers b;
     b.Reallocate(2);
     bool written = false;
-    EXPECT_THROW(rlc::WriteSteadyStateCsv(2, 1e-3, b, [&](std::string_view) { written = true; }, {}, &exact), rlc::Fault);
+    EXPECT_THROW(rlc::WriteSteadyStateCsv(p, 1e-3, b, [&](std::string_view) { written = true; }, {}, &exact), rlc::Fault);
     EXPECT_FALSE(written) << "nothing is written before the fault";
 }
 
@@ -311,7 +329,7 @@ TEST(WriteCsv, ProgressCanCancelBetweenChunks)
     EXPECT_EQ(pieces, 3u) << "the writer stops at the first progress call that says so";
 
     calls = 0;
-    EXPECT_THROW(rlc::WriteSteadyStateCsv(p.N, dt, b, [](std::string_view) {}, [&](double, std::int64_t) {
+    EXPECT_THROW(rlc::WriteSteadyStateCsv(p, dt, b, [](std::string_view) {}, [&](double, std::int64_t) {
                      ++calls;
                      return false;
                  }),
@@ -371,5 +389,65 @@ TEST(ReplayPeriods, RefusesAnotherNOrPeriodsNotLogged)
     rlc::ReplayPeriods(p, dt, log, 3, 2, [&](auto, const auto&) { called = true; });
     EXPECT_FALSE(called) << "an empty stretch replays nothing";
 }
+
+} // namespace
+
+namespace {
+
+// Each exported row satisfies the loop equation e = vC + vL + R·iserie to rounding: sample 1 included, which holds
+// the state its period starts from rather than the one the period copy leaves there.
+struct LoopCase {
+    const char* name;
+    double R;
+    std::int32_t N;
+    bool transient;
+};
+
+class LoopEquation : public testing::TestWithParam<LoopCase> {};
+
+TEST_P(LoopEquation, HoldsInEveryRow)
+{
+    CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+    p.R = GetParam().R;
+    p.N = GetParam().N;
+    p.NP = 4;
+    const double dt = rlc::ComputeTimeStep(p);
+    SampleBuffers b;
+    std::string text;
+    const rlc::TextSink sink = [&](std::string_view piece) { text += piece; };
+    if (GetParam().transient) {
+        PeriodLog log;
+        rlc::RunLoggedTransient(p, dt, b, log);
+        SampleBuffers replay;
+        rlc::WriteTransientCsv(p, dt, log, replay, sink);
+    } else {
+        rlc::RunSteadyState(p, dt, b);
+        rlc::WriteSteadyStateCsv(p, dt, b, sink);
+    }
+    const rlc::testing_support::CsvTable table = rlc::testing_support::ParseCsv(text);
+    const std::size_t first = GetParam().transient ? 2 : 1; // e's column
+    ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(p.N) * (GetParam().transient ? 4u : 1u));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto& row = table.rows[r];
+        const double e = *rlc::testing_support::Number(row[first]), i = *rlc::testing_support::Number(row[first + 1]),
+                     vC = *rlc::testing_support::Number(row[first + 2]), vL = *rlc::testing_support::Number(row[first + 3]);
+        const double scale = std::abs(e) + std::abs(vC) + std::abs(vL) + std::abs(p.R * i);
+        EXPECT_LE(std::abs(e - (vC + vL + p.R * i)), 1e-13 * scale) << "row " << r << ": " << e << " " << i << " " << vC << " " << vL;
+    }
+    // The first row starts the period: from rest for a transient, where e is the source's high level.
+    EXPECT_EQ(*rlc::testing_support::Number(table.rows[0][first]), 10.0);
+    if (GetParam().transient) {
+        EXPECT_EQ(*rlc::testing_support::Number(table.rows[0][first + 2]), 0.0);
+        EXPECT_EQ(*rlc::testing_support::Number(table.rows[0][first + 3]), 10.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, LoopEquation,
+    testing::Values(LoopCase{"SteadyStateDefaults", 25.0, 1000, false}, LoopCase{"SteadyStateOddN", 25.0, 999, false},
+                    LoopCase{"SteadyStateOverdamped", 1000.0, 500, false},
+                    LoopCase{"TransientDefaults", 25.0, 1000, true}, LoopCase{"TransientOddN", 25.0, 999, true},
+                    LoopCase{"TransientHighQ", 2.5, 2000, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -727,8 +727,9 @@ private slots:
             << false << true << 1000 << rlc::CommandResult::Finished;
         QTest::newRow("plot window, alone: the cancelled update runs again")
             << false << false << 1000 << rlc::CommandResult::Cancelled;
+        // The resonance curve's 200 points and the 5 simulated at the exact curve's maxima (fris, fris/3, … fris/9).
         QTest::newRow("resonance window, alone: the cancelled update runs again")
-            << true << false << 200 << rlc::CommandResult::Cancelled;
+            << true << false << 205 << rlc::CommandResult::Cancelled;
     }
 
     void anExportDuringAnAutomaticUpdateRunsOnceItHasUnwound()
@@ -781,7 +782,7 @@ private slots:
         QCOMPARE(log.results, (std::vector<rlc::CommandResult>{rlc::CommandResult::Cancelled, after}));
         QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().count('\n'), rows + 1); // what the window showed, with its header
+        QCOMPARE(file.readAll().count('\n'), rows + 1); // what the window showed, its added points too, with its header
         QVERIFY(!modal.seen);
         QVERIFY(faults.messages().isEmpty());
     }

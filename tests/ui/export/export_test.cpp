@@ -447,6 +447,15 @@ private slots:
         FaultRecorder faults;
         DrawGraph(m_state, graph);
         const rlc::SimulationState drawn = m_state;
+        // Row 1 of the last period holds the state it started from: the end of the period before, for a transient.
+        std::optional<std::pair<double, double>> lastStart;
+        if (graph == Graph::Transient) {
+            rlc::SampleBuffers before;
+            rlc::RunTransient(drawn.parameters, drawn.dt, before, [&](std::int32_t k, double) {
+                if (k == drawn.parameters.NP - 1)
+                    lastStart = std::pair{before.iserie()[1], before.vC()[1]};
+            });
+        }
         // A later compute changes the state, not what the plot drew.
         rlc::ParameterTexts other = rlc::DefaultTexts();
         other.N = "30";
@@ -469,7 +478,8 @@ private slots:
             if (graph == Graph::Transient)
                 QCOMPARE(row[0], QString::number(periods));
             const std::string difference =
-                SampleRowDifference(Fields(row), std::size_t(first), drawn.buffers, std::size_t(j), drawn.dt);
+                SampleRowDifference(Fields(row), std::size_t(first), drawn.buffers, std::size_t(j), drawn.dt,
+                                    drawn.parameters.R, lastStart);
             QVERIFY2(difference.empty(), difference.c_str());
         }
         for (int k = 1; k <= periods; ++k)
@@ -521,8 +531,11 @@ private slots:
             for (int j = 1; j <= n; ++j) {
                 const QStringList& row = table.rows[qsizetype(k - 1) * n + j - 1];
                 QCOMPARE(row[0], QString::number(k));
-                const std::string difference =
-                    SampleRowDifference(Fields(row), 1, drawn[std::size_t(k - 1)], std::size_t(j), m_state.dt);
+                const std::optional<std::pair<double, double>> start =
+                    k == 1 ? std::pair{0.0, 0.0}
+                           : std::pair{drawn[std::size_t(k - 2)].iserie()[1], drawn[std::size_t(k - 2)].vC()[1]};
+                const std::string difference = SampleRowDifference(Fields(row), 1, drawn[std::size_t(k - 1)],
+                                                                   std::size_t(j), m_state.dt, m_state.parameters.R, start);
                 QVERIFY2(difference.empty(), (std::to_string(k) + ": " + difference).c_str());
                 peak = std::max(peak, std::abs(*Number(row[3].toStdString())));
             }
@@ -711,9 +724,9 @@ private slots:
         QCOMPARE(texts, (QStringList{"Copia immagine", "Salva immagine...", "Esporta campioni...", "Stampa...", "",
                                      "Soluzione esatta", "", "Traccia vC", "Traccia vL", "Traccia e(t)",
                                      "Scala comune", "Assi numerati", "", "Ingrandisci il tempo", "Riduci il tempo",
-                                     "Vista intera", "Togli i cursori"}));
+                                     "Vista intera", "Togli i cursori", "", "Vista oscilloscopio", "Spettro..."}));
         QCOMPARE(shortcuts, (QStringList{"Ctrl+C", "Ctrl+S", "", "Ctrl+P", "", "", "", "V", "L", "E", "", "", "", "+",
-                                         "-", "0", "Del"}));
+                                         "-", "0", "Del", "", "", "Ctrl+K"}));
         QVERIFY(faults.messages().isEmpty());
     }
 

@@ -170,10 +170,10 @@ private slots:
         if (opening == Opening::FieldMenu) {
             QVERIFY2(menu.size() > 3 && menu.front() == QLatin1String("FieldMenu"), qPrintable(menu.join('|')));
             QVERIFY2(menu.join('|').contains(QStringLiteral("|Copia\t")), qPrintable(menu.join('|')));
-            QCOMPARE(menu.mid(menu.size() - 4),
-                     (QStringList{"Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
+            QCOMPARE(menu.mid(menu.size() - 5),
+                     (QStringList{"Curva di risonanza...", "Spettro...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         } else if (opening != Opening::CtrlROnField && opening != Opening::CtrlROnButton) {
-            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
+            QCOMPARE(menu, (QStringList{"FormMenu", "Curva di risonanza...", "Spettro...", "Regolazioni...", "Aggiornamento automatico", "Misure..."}));
         }
         if (entry)
             entry->trigger();
@@ -241,22 +241,40 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.takeFirst(), QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],errore"));
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore"));
 
+        // The log-spaced points, each as a sweep of them alone gives it, with those at the exact curve's maxima among
+        // them in order of f, marked 1.
         const rlc::ResonanceSweep sweep = DefaultSweep(rlc::DefaultTexts(), from);
-        QCOMPARE(lines.size(), qsizetype(sweep.points.size()));
+        const rlc::ResonanceSweep& shown = window->plot()->chart()->curve().sweep;
+        QCOMPARE(lines.size(), qsizetype(sweep.points.size() + shown.addedPoints.size()));
+        QVERIFY(!shown.addedPoints.empty());
         int faulted = 0;
+        std::size_t next = 0, added = 0;
+        double previous = 0.0;
         for (qsizetype k = 0; k < lines.size(); ++k) {
             const QStringList row = CsvFields(lines[k]);
-            const rlc::SweepPoint& point = sweep.points[std::size_t(k)];
-            QCOMPARE(row.size(), 5);
+            QCOMPARE(row.size(), 6);
+            QVERIFY(*Number(row[0].toStdString()) > previous);
+            previous = *Number(row[0].toStdString());
+            if (row[4] == QLatin1String("1")) {
+                const rlc::SweepPoint& point = shown.addedPoints[added++];
+                QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
+                QCOMPARE(Number(row[1].toStdString()), point.simulated);
+                continue;
+            }
+            QCOMPARE(row[4], QStringLiteral("0"));
+            const rlc::SweepPoint& point = sweep.points[next++];
             QCOMPARE(Number(row[0].toStdString()), std::optional(point.f));
             QCOMPARE(Number(row[1].toStdString()), point.simulated);
             QCOMPARE(Number(row[2].toStdString()), point.exact);
             QCOMPARE(Number(row[3].toStdString()), std::optional(point.firstHarmonic));
-            QCOMPARE(row[4].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
+            QCOMPARE(row[5].toStdString(), point.simulatedFault ? point.simulatedFault->message : std::string());
             faulted += point.simulatedFault ? 1 : 0;
         }
+        QCOMPARE(next, sweep.points.size());
+        QCOMPARE(added, shown.addedPoints.size());
         QCOMPARE(faulted, from > 0.0 ? 38 : 0);
 
         // A point's simulated peak, and its fault, are what "calcola valori " gives with its f in the field.
@@ -271,7 +289,7 @@ private slots:
             if (computed)
                 QCOMPARE(std::optional(compute.iseriePicco), Number(row[1].toStdString()));
             else
-                QCOMPARE(faults.messages(), QStringList{row[4]});
+                QCOMPARE(faults.messages(), QStringList{row[5]});
         }
     }
 
@@ -476,6 +494,42 @@ private slots:
         Control<QLineEdit>(*window, "PointsField")->setText(points);
         QVERIFY(window->Recompute());
         QCOMPARE(Control<QLabel>(*window, "BandLabel")->text(), band);
+    }
+
+    void axesScaleLinearFrequencyAndDecibels()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        // At the defaults the simulation tops out 2.6 % above the exact curve's maximum: the window says so.
+        QCOMPARE(Control<QLabel>(*window, "PeakNoteLabel")->text(),
+                 QStringLiteral("Al massimo della curva esatta (f = 157.9 Hz) la simulazione con N = 1000 dà 261.6 mA "
+                                "contro 255 mA: N = 2588 la porterebbe entro l'1 % (stima dalla legge 1/N)."));
+        const auto mapping = [&] { return window->plot()->chart()->mapping(); };
+        const QRectF area = mapping().area();
+        const double from = window->plot()->chart()->curve().sweep.points.front().f,
+                     to = window->plot()->chart()->curve().sweep.points.back().f;
+        // Logarithmic by default: the middle column is the geometric mean.
+        QCOMPARE(mapping().FrequencyAt(area.center().x()), std::sqrt(from * to));
+        window->findChild<QAction*>(QStringLiteral("LinearFrequency"))->setChecked(true);
+        QVERIFY(std::abs(mapping().FrequencyAt(area.center().x()) - (from + to) / 2.0) < 1e-9 * to);
+        QVERIFY(std::abs(mapping().ToPixel(from, 0.0).x() - area.left()) < 1e-9);
+        // In dB the peak reaches the top, 20 dB below it a third of the way down, 60 dB below it the floor.
+        window->findChild<QAction*>(QStringLiteral("DecibelCurrent"))->setChecked(true);
+        const double top = mapping().iTop();
+        QVERIFY(std::abs(mapping().ToPixel(from, top).y() - area.top()) < 1e-9);
+        QVERIFY(std::abs(mapping().ToPixel(from, top / 10.0).y() - (area.top() + area.height() / 3.0)) < 1e-9);
+        QVERIFY(std::abs(mapping().ToPixel(from, top / 1e6).y() - area.bottom()) < 1e-9);
+        QVERIFY(mapping().axes() == (rlc::ResonanceAxes{.logFrequency = false, .decibel = true}));
+        // The dB top is the highest of the curves: the point simulated at the exact curve's maximum.
+        QVERIFY(std::abs(top - 0.2616) < 0.001);
+        // The cursor still picks the nearest point, now in a linear f.
+        window->plot()->MoveCursor(10);
+        QCOMPARE(window->plot()->cursorPoint(), std::optional<std::size_t>(10));
+        QCOMPARE(window->plot()->chart()->NearestPoint(
+                     mapping().ToPixel(window->plot()->chart()->curve().sweep.points[10].f, 0.0).x()),
+                 std::optional<std::size_t>(10));
     }
 
     void figureLegend_data()

@@ -211,9 +211,8 @@ private slots:
                 QVERIFY2(!keys.contains(key), qPrintable(key.toString()));
                 keys << key;
             }
-        // The keys kept for the tools still to come are free.
-        for (const QKeySequence& kept : {QKeySequence(Qt::CTRL | Qt::Key_K)})
-            QVERIFY2(!keys.contains(kept), qPrintable(kept.toString()));
+        // "Spettro..." answers to Ctrl+K in every window, from Strumenti.
+        QVERIFY(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_K)));
     }
 
     // Below its menu bar (and above the plot window's status bar) each window looks as it did without them.

@@ -547,8 +547,18 @@ private slots:
         QCOMPARE(trace.polylines.size(), std::size_t{3});
         const rlc::GraphDescription graph = Drawn().description;
         const rlc::PlotGeometry geometry = Plot()->plotArea()->plotGeometry();
+        // Sample 1 holds the state the next period starts from: the trace draws the one its own period starts from
+        // (rest, or the end of the period before), with vL for the source there.
+        std::pair<double, double> start{0.0, 0.0};
         const auto check = [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
-            const std::span<const double> v = buffers.column(rlc::SampleColumn(column));
+            const std::span<const double> own = buffers.column(rlc::SampleColumn(column));
+            std::vector<double> v(own.begin(), own.end());
+            const auto [i1, vC1] = transient ? start : std::pair{buffers.iserie()[1], buffers.vC()[1]};
+            if (rlc::SampleColumn(column) == rlc::SampleColumn::vC)
+                v[1] = vC1;
+            else if (rlc::SampleColumn(column) == rlc::SampleColumn::vL)
+                v[1] = (buffers.e()[1] - vC1) - graph.parameters.R * i1;
+            start = {buffers.iserie()[1], buffers.vC()[1]};
             double peak = 0.0;
             for (std::size_t j = 1; j <= 50; ++j)
                 peak = std::max(peak, std::fabs(v[j]));

@@ -1,0 +1,162 @@
+// rlc_circuit --spettro run as a user runs it, with no display.
+
+#include "analysis/spectrum.h"
+#include "core/circuit_parameters.h"
+#include "csv_checks.h"
+#include "program_run.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+using rlc::testing_support::Number;
+using rlc::testing_support::ParseCsv;
+using rlc::testing_support::ProgramRun;
+using rlc::testing_support::RunProgram;
+
+namespace {
+
+const QString kProgram = QStringLiteral(RLC_CIRCUIT);
+
+const QString kDefaultLines = QStringLiteral("THD iserie = 3.35 %\nfondamentale = 99.94 % del valore efficace\n"
+                                             "THD iserie simulata = 3.28 %\n"
+                                             "fondamentale simulata = 99.95 % del valore efficace\n");
+
+} // namespace
+
+class SpectrumCommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsTheDistortion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("defaults") << QStringList{"--spettro"} << kDefaultLines;
+        QTest::newRow("fifteen harmonics said") << QStringList{"--spettro", "--armoniche", "15"} << kDefaultLines;
+        QTest::newRow("the fundamental alone has no distortion")
+            << QStringList{"--spettro", "--armoniche", "1"}
+            << "THD iserie = 0.00 %\nfondamentale = 100.00 % del valore efficace\nTHD iserie simulata = 0.00 %\n"
+               "fondamentale simulata = 100.00 % del valore efficace\n";
+        QTest::newRow("at fris/3 the third harmonic leads")
+            << QStringList{"--spettro", "f=53.05"}
+            << "THD iserie = 361.31 %\nfondamentale = 26.67 % del valore efficace\nTHD iserie simulata = 390.08 %\n"
+               "fondamentale simulata = 24.83 % del valore efficace\n";
+    }
+
+    void printsTheDistortion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out.toUtf8());
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("K zero") << QStringList{"--spettro", "--armoniche", "0"}
+                                << "--armoniche vuole un numero intero di armoniche, almeno 1, non \"0\".";
+        QTest::newRow("K not a number") << QStringList{"--spettro", "--armoniche", "tante"}
+                                        << "--armoniche vuole un numero intero di armoniche, almeno 1, non \"tante\".";
+        QTest::newRow("K above N/2") << QStringList{"--spettro", "--armoniche", "11", "N=20"}
+                                     << "--armoniche 11 è troppo: con N = 20 le armoniche vanno da 1 a N/2 = 10.";
+        QTest::newRow("with --calcola") << QStringList{"--spettro", "--calcola"}
+                                        << "--spettro esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("with --grafico") << QStringList{"--spettro", "--grafico", "regime", "--png", "a.png"}
+                                        << "--spettro esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("with --risonanza") << QStringList{"--spettro", "--risonanza"}
+                                          << "--spettro esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("--armoniche alone") << QStringList{"--calcola", "--armoniche", "3"}
+                                           << "--armoniche va usato con --spettro.";
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, why);
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith((QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n')).toUtf8()),
+                 run.err.constData());
+        QVERIFY2(run.err.contains("rlc_circuit --spettro [--armoniche K]"), run.err.constData());
+    }
+
+    void anUnstableSimulationKeepsTheExactLines()
+    {
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "N=20", "--armoniche", "10"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray("THD iserie = 3.34 %\nfondamentale = 99.94 % del valore efficace\n"));
+        QVERIFY2(run.err.startsWith("Simulazione instabile con N = 20"), run.err.constData());
+    }
+
+    void csvHoldsEveryHarmonic()
+    {
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "--armoniche", "7", "--csv", "-"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QByteArray csv = run.out;
+        for (int line = 0; line < 4; ++line) // the four lines of the distortion come first
+            csv = csv.mid(csv.indexOf('\n') + 1);
+        QVERIFY2(run.out.startsWith("THD iserie = 3.33 %\n"), run.out.constData());
+        const auto table = ParseCsv(csv.toStdString());
+        QCOMPARE(table.header, std::string("k,f [Hz],e [V],iserie esatta [A],iserie simulata [A],vC esatta [V],vL esatta [V]"));
+        QCOMPARE(table.rows.size(), std::size_t{8});
+        const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+        for (std::size_t k = 0; k < table.rows.size(); ++k) {
+            const auto& row = table.rows[k];
+            QCOMPARE(row.size(), std::size_t{7});
+            QCOMPARE(Number(row[0]), std::optional(double(k)));
+            QCOMPARE(Number(row[1]), std::optional(double(k) * 159.0));
+            const double e = k == 0 ? 5.0 : k % 2 == 0 ? 0.0 : 20.0 / (double(k) * std::numbers::pi);
+            QCOMPARE(*Number(row[2]), e);
+            // The exact current from the impedance at k·f, to the double's last digits.
+            const double w = 2.0 * std::numbers::pi * 159.0 * double(k);
+            const double current = k == 0 ? 0.0 : e / std::hypot(p.R, w * p.L - 1.0 / (w * p.C));
+            QVERIFY2(std::abs(*Number(row[3]) - current) <= 1e-15, row[3].c_str());
+            // The simulated current within the 1/N error of the simulation.
+            QVERIFY2(std::abs(*Number(row[4]) - current) <= 0.03 * 0.2546, row[4].c_str());
+            QVERIFY2(std::abs(*Number(row[5]) - (k == 0 ? 5.0 : current / (w * p.C))) <= 1e-13, row[5].c_str());
+            QVERIFY2(std::abs(*Number(row[6]) - (k == 0 ? 0.0 : current * w * p.L)) <= 1e-13, row[6].c_str());
+        }
+    }
+
+    void figuresOffscreen()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("spettro.png")), svg = dir.filePath(QStringLiteral("spettro.svg")),
+                      pdf = dir.filePath(QStringLiteral("spettro.pdf"));
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "--png", png, "--svg", svg, "--pdf", pdf});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, kDefaultLines.toUtf8());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QImage(png).isNull());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<title>Spettro</title>"));
+        QFile page(pdf);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray bytes = page.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(!bytes.contains("/Subtype /Image"));
+    }
+
+    void helpNamesTheOptions()
+    {
+        const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
+        for (const char* part : {"--spettro", "--armoniche <K>"})
+            QVERIFY2(run.out.contains(part), part);
+    }
+};
+
+QTEST_GUILESS_MAIN(SpectrumCommandLineTest)
+#include "spectrum_command_line_test.moc"

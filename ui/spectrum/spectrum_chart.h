@@ -1,0 +1,69 @@
+#pragma once
+
+/// The spectrum's chart: bars of the harmonics of the voltages and of the current, on a linear or a dB axis.
+
+#include "analysis/spectrum.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QPainter;
+
+namespace rlc {
+
+/// How the bars' heights are scaled.
+enum class SpectrumAxis { Linear, Decibel };
+
+/// The chart's size in logical pixels, in the window and in a figure drawn without it.
+inline constexpr QSize kSpectrumChartSize{760, 520};
+
+/// The lowest level a dB bar reaches below its panel's largest amplitude.
+inline constexpr double kSpectrumFloorDb = 80.0;
+
+/// The spectrum laid out over a size: a panel of voltages (e, vC, vL) above one of the current (exact and simulated).
+class SpectrumChart {
+public:
+    /// Lays out the chart of `spectrum` over `size` logical pixels.
+    SpectrumChart(Spectrum spectrum, SpectrumAxis axis, QSize size = kSpectrumChartSize);
+
+    /// Returns the spectrum it draws.
+    const Spectrum& spectrum() const noexcept { return m_spectrum; }
+
+    /// Returns the axis it draws on.
+    SpectrumAxis axis() const noexcept { return m_axis; }
+
+    /// Returns its size in logical pixels.
+    QSize size() const noexcept { return m_size; }
+
+    /// Paints the whole chart, background included, with harmonic `selected` marked where given.
+    void Paint(QPainter& painter, std::optional<std::int32_t> selected = std::nullopt) const;
+
+    /// Returns the harmonic whose column holds pixel column x (k = 0 … K), or nothing outside the panels.
+    std::optional<std::int32_t> HarmonicAt(double x) const;
+
+    /// Returns the bar's height as a fraction of its panel: linear against the panel's top, or dB above the floor.
+    double Height(double amplitude, double top) const;
+
+    /// Returns the largest amplitude of the voltage panel and of the current panel, the tops of their axes.
+    double VoltageTop() const noexcept { return m_voltageTop; }
+    double CurrentTop() const noexcept { return m_currentTop; }
+
+private:
+    QRectF Panel(bool current) const;
+    double ColumnLeft(std::int32_t k) const;
+    double ColumnWidth() const;
+    void PaintPanel(QPainter& painter, bool current) const;
+
+    Spectrum m_spectrum;
+    SpectrumAxis m_axis;
+    QSize m_size;
+    double m_voltageTop = 0.0;
+    double m_currentTop = 0.0;
+};
+
+} // namespace rlc
