@@ -161,20 +161,11 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
             PrintExactPeak(state, commandLine.WritesStandardOutput());
         if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
-            std::optional<ExactSolution> exact;
-            if (commandLine.exact) {
-                try {
-                    exact.emplace(state.parameters);
-                    if (!exact->hasSteadyState())
-                        exact.reset();
-                } catch (const Fault&) {
-                    exact.reset();
-                }
-            }
-            const std::uint64_t columnBytes = exact ? static_cast<std::uint64_t>(state.parameters.N) * sizeof(double) : 0;
+            const ExactCsvColumn exact =
+                commandLine.exact ? ChooseExactCsvColumn(state.parameters, true) : ExactCsvColumn{};
+            const std::uint64_t columnBytes = exact.BytesFor(state.parameters.N);
             const CsvProducer produce = [&](const TextSink& sink, const ProgressCallback& progress) {
-                WriteSteadyStateCsv(state.parameters, state.dt, state.buffers, sink, progress,
-                                    exact ? &*exact : nullptr);
+                WriteSteadyStateCsv(state.parameters, state.dt, state.buffers, sink, progress, exact.get());
             };
             for (const auto& [file, dialect] : {std::pair{&commandLine.csvFile, CsvDialect::Plain},
                                                 {&commandLine.csvItFile, CsvDialect::Italian}})
@@ -191,17 +182,15 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
 {
     const InterruptibleScope interruptible;
     const MessagesToStandardError messages;
-    std::optional<ResonanceCurve> curve;
-    CommandLineRunner()([&](const ProgressCallback& progress) {
-        const CircuitParameters parameters = ReadCircuitParameters(commandLine.texts);
-        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const double fris = ComputeResonance(parameters).fris;
-        const std::vector<double> frequencies =
-            LogSpacedFrequencies(commandLine.from.value_or(fris / kResonanceRangeFactor),
-                                 commandLine.to.value_or(fris * kResonanceRangeFactor), commandLine.points);
-        const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
-        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
-    });
+    const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
+    const std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
+        CommandLineRunner(), commandLine.texts,
+        [&](const ResonanceFigures& resonance) {
+            return LogSpacedFrequencies(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
+                                        commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
+                                        commandLine.points);
+        },
+        workers);
     bool unsimulated = false;
     if (curve) {
         PrintFigures(*curve, commandLine.WritesStandardOutput());

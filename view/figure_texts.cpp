@@ -2,6 +2,7 @@
 
 #include "core/checked_math.h"
 #include "core/number_text.h"
+#include "simulation/growth_text.h"
 #include "simulation/step_stability.h"
 
 namespace rlc {
@@ -50,11 +51,7 @@ std::string UnstableStepNote(const CircuitParameters& p, double dt, bool transie
     const std::optional<StepStability> stability = AnalyzeStepStability(p, dt);
     if (!stability || stability->stable)
         return {};
-    const std::string grows = "ogni passo amplifica la corrente, che cresce da un periodo all'altro invece di assestarsi";
-    if (!stability->leastStableN)
-        return "La simulazione è instabile con N = " + std::to_string(p.N) + " e nessun N la rende stabile: " + grows + ".";
-    return "La simulazione è instabile con N = " + std::to_string(p.N) + ": " + grows + "; il più piccolo N stabile è " +
-           std::to_string(*stability->leastStableN) + ".";
+    return UnstableTransientNote(p.N, stability->leastStableN);
 }
 
 std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown, std::optional<double> commonPeak,

@@ -4,7 +4,9 @@
 #include "simulation/exact_solution.h"
 #include "simulation/period_cycle.h"
 #include "core/number_text.h"
+#include "core/peak_search.h"
 #include "platform/portable.h"
+#include "simulation/euler_step.h"
 #include "simulation/step_stability.h"
 
 #include <algorithm>
@@ -35,11 +37,6 @@ constexpr double kEdgeStep = 1.022;      // the walk to a band edge steps no far
 constexpr int kLanes = 4;                                     // circuits stepped side by side: their chains overlap
 constexpr std::int32_t kMaxLaneN = 1 << 16;                   // a period of every lane stays well under a millisecond
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between polls
-
-std::uint64_t BufferBytes(std::int32_t N)
-{
-    return N < -1 ? 0 : 4 * (static_cast<std::uint64_t>(N) + 2) * sizeof(double);
-}
 
 PointFault ToPointFault(const Fault& fault) { return {fault.kind(), fault.what()}; }
 
@@ -152,10 +149,9 @@ private:
             for (int l = 0; l < kLanes; ++l) {
                 iAt[l] = i[l];
                 vcAt[l] = vc[l];
-                const double vl = (level - vc[l]) - R * i[l];
-                const double vcNext = (dt[l] * i[l]) / C + vc[l];
-                i[l] = (dt[l] * vl) / L + i[l];
-                vc[l] = vcNext;
+                const StepResult step = EulerStep(level, vc[l], i[l], R, C, L, dt[l]);
+                i[l] = step.iserie;
+                vc[l] = step.vC;
                 next[l] = i[l];
             }
         }
@@ -192,11 +188,7 @@ private:
     // FindPeakCurrent over the lane's samples 1 to N.
     double Peak(int l) const
     {
-        double peak = m_iserie[Index(1, l)];
-        for (std::int32_t j = 1; j <= m_N; ++j)
-            if (std::abs(m_iserie[Index(j, l)]) >= peak)
-                peak = std::abs(m_iserie[Index(j, l)]);
-        return peak;
+        return PeakMagnitude(1, m_N, [&](std::int64_t j) { return m_iserie[Index(static_cast<std::int32_t>(j), l)]; });
     }
 
     double m_E, m_R, m_C, m_L;
@@ -662,7 +654,7 @@ ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<
     const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
     // A lane left alone steps slower than RunSteadyState: side by side only where each worker has two points or more.
     const bool lanes = sideBySide && count >= 2 * std::size_t{threads};
-    const std::uint64_t perWorker = BufferBytes(parameters.N) + (lanes ? LaneBytes(parameters) : 0);
+    const std::uint64_t perWorker = SampleBuffers::BytesFor(parameters.N) + (lanes ? LaneBytes(parameters) : 0);
     // Every worker's buffers at once: each worker's own reallocation sees only its own.
     CheckMemory(threads * perWorker + count * sizeof(SweepPoint),
                 "la curva di risonanza (i vettori dei campioni di " + std::to_string(threads) + " thread e " +

@@ -2,6 +2,7 @@
 
 #include "core/checked_math.h"
 #include "core/fault.h"
+#include "core/utf8.h"
 #include "platform/portable.h"
 
 #include <algorithm>
@@ -16,56 +17,25 @@ namespace rlc {
 
 namespace {
 
+// Every SI prefix the program reads or writes, from p to G; the first spelling read is the one FormatWithPrefix writes.
+constexpr std::array<SiPrefix, 8> kSiPrefixes = {{
+    {.exponent = -12, .shown = "p", .name = "pico", .read = {"p"}},
+    {.exponent = -9, .shown = "n", .name = "nano", .read = {"n"}},
+    {.exponent = -6, .shown = "\u00b5", .name = "micro", .read = {"u", "\u00b5", "\u03bc"}},
+    {.exponent = -3, .shown = "m", .name = "milli", .read = {"m"}},
+    {.exponent = 0, .shown = "", .name = "", .read = {}},
+    {.exponent = 3, .shown = "k", .name = "kilo", .read = {"k", "K"}},
+    {.exponent = 6, .shown = "M", .name = "mega", .read = {"meg"}},
+    {.exponent = 9, .shown = "G", .name = "giga", .read = {"G"}},
+}};
+constexpr std::size_t kNoPrefix = 4;
+
 constexpr std::int64_t kExponentCap = 1'000'000'000; // far past any double, yet safe to add to
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::size_t kQuotedCharacters = 40; // a message quoting more would not fit its box
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD, shown for bytes that are not UTF-8
-
-// One code point read from the start of a UTF-8 text; a byte that starts no well-formed sequence reads alone.
-struct CodePoint {
-    char32_t value = 0;
-    std::size_t length = 1;
-    bool wellFormed = false;
-};
-
-CodePoint DecodeUtf8(std::string_view s)
-{
-    const auto byte = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return {};
-    }
-    if (s.size() < length)
-        return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {};
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return {};
-    return {value, length, true};
-}
 
 // The space separators of Unicode (Zs) and the tab, in UTF-8: blanks around a number and before its prefix.
 constexpr std::array<std::string_view, 18> kSpaces{
@@ -203,27 +173,32 @@ struct Prefix {
     int exponent = 0;
 };
 
+// Whether `s` starts with `spelling`, a spelling of more than one byte in any case of its ASCII letters (meg, MEG).
+bool StartsWithSpelling(std::string_view s, std::string_view spelling)
+{
+    if (s.size() < spelling.size())
+        return false;
+    if (spelling.size() == 1)
+        return s[0] == spelling[0];
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(spelling.begin(), spelling.end(), s.begin(), [&](char a, char b) { return fold(a) == fold(b); });
+}
+
 std::optional<Prefix> MatchPrefix(std::string_view s, std::string_view field, std::string_view text)
 {
     if (s.empty())
         return std::nullopt;
-    if (s.size() >= 3 && (s[0] == 'm' || s[0] == 'M') && (s[1] == 'e' || s[1] == 'E') && (s[2] == 'g' || s[2] == 'G'))
-        return Prefix{3, 6};
+    std::optional<Prefix> longest;
+    for (const SiPrefix& prefix : kSiPrefixes)
+        for (const std::string_view spelling : prefix.read)
+            if (!spelling.empty() && (!longest || spelling.size() > longest->length) && StartsWithSpelling(s, spelling))
+                longest = Prefix{spelling.size(), prefix.exponent};
+    if (longest)
+        return longest;
     if (s[0] == 'M')
         throw Fault(FaultKind::InvalidNumber,
                     Subject(field, text) + ": il prefisso M è ambiguo. Scrivere m per milli (1e-3) o meg per mega (1e6).");
-    if (s.starts_with("\xC2\xB5") || s.starts_with("\xCE\xBC"))
-        return Prefix{2, -6};
-    switch (s[0]) {
-    case 'p': return Prefix{1, -12};
-    case 'n': return Prefix{1, -9};
-    case 'u': return Prefix{1, -6};
-    case 'm': return Prefix{1, -3};
-    case 'k':
-    case 'K': return Prefix{1, 3};
-    case 'G': return Prefix{1, 9};
-    default: return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 std::string_view TakeDigits(std::string_view& s)
@@ -448,10 +423,9 @@ std::string FormatWithPrefix(double value, int digits)
                     exponent);
 
     const int group = exponent >= 0 ? exponent / 3 * 3 : -((2 - exponent) / 3 * 3);
-    constexpr std::array<std::string_view, 8> kPrefixes = {"p", "n", "u", "m", "", "k", "meg", "G"};
-    constexpr int kFirstGroup = -12;
+    constexpr int kFirstGroup = kSiPrefixes.front().exponent;
     const int prefixIndex = (group - kFirstGroup) / 3;
-    const bool prefixed = group >= kFirstGroup && prefixIndex < static_cast<int>(kPrefixes.size());
+    const bool prefixed = group >= kFirstGroup && prefixIndex < static_cast<int>(kSiPrefixes.size());
 
     const auto whole = static_cast<std::size_t>(exponent - group + 1); // 1 to 3 digits before the point
     mantissa.resize(std::max(mantissa.size(), whole), '0');
@@ -463,29 +437,13 @@ std::string FormatWithPrefix(double value, int digits)
     if (!fraction.empty())
         text += "." + fraction;
     if (prefixed)
-        text += kPrefixes[static_cast<std::size_t>(prefixIndex)];
+        text += kSiPrefixes[static_cast<std::size_t>(prefixIndex)].read.front();
     else
         text += "e" + std::to_string(group);
     return text;
 }
 
 namespace {
-
-struct SiPrefix {
-    int exponent;
-    std::string_view shown;
-    std::string_view name;
-};
-
-constexpr std::array<SiPrefix, 8> kSiPrefixes = {{{-12, "p", "pico"},
-                                                  {-9, "n", "nano"},
-                                                  {-6, "\u00b5", "micro"},
-                                                  {-3, "m", "milli"},
-                                                  {0, "", ""},
-                                                  {3, "k", "kilo"},
-                                                  {6, "M", "mega"},
-                                                  {9, "G", "giga"}}};
-constexpr std::size_t kNoPrefix = 4;
 
 // `value` with `digits` significant digits in fixed notation, trailing zeros and a bare point dropped.
 std::string SignificantDigits(double value, int digits)
@@ -535,6 +493,8 @@ SiNumber SplitSi(double value, int significantDigits)
             return {std::move(mantissa), kSiPrefixes[k].shown, kSiPrefixes[k].name};
     }
 }
+
+std::span<const SiPrefix> SiPrefixes() noexcept { return kSiPrefixes; }
 
 std::string_view SiPrefixName(std::string_view shown) noexcept
 {

@@ -2,8 +2,10 @@
 
 // Numbers as the user writes and reads them: parsing with SI prefixes, rounding to counts, and the result formats.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,17 @@ std::string FormatNumber(double value, NumberFormat format);
 
 /// Writes `value` rounded to `digits` significant digits with the SI prefix ParseNumber reads (4.7u, 1.5k, 2meg).
 std::string FormatWithPrefix(double value, int digits);
+
+/// One SI prefix, as the program writes it and as it reads it.
+struct SiPrefix {
+    int exponent = 0;            // the power of ten it stands for
+    std::string_view shown;      // as FormatSi writes it: "µ" (U+00B5), "M", "" for none
+    std::string_view name;       // as a sentence spells it out: "micro", "mega"
+    std::array<std::string_view, 3> read; // what ParseNumber reads as it, the first the ASCII one FormatWithPrefix writes
+};
+
+/// Returns the SI prefixes from p to G by rising exponent, 10^0's empty one among them.
+std::span<const SiPrefix> SiPrefixes() noexcept;
 
 /// A number split for an SI prefix: the mantissa's digits, below 1000 in magnitude, and the prefix that scales it.
 struct SiNumber {

@@ -72,7 +72,7 @@ void SampleBuffers::Reallocate(std::int32_t N)
                     "nel ridimensionamento dei vettori dei campioni: gli indici da 0 a N + 1 = " + std::to_string(N + 1) +
                         " non formano un intervallo (N = " + std::to_string(N) + ").");
     const std::size_t count = static_cast<std::size_t>(N) + 2;
-    const std::uint64_t bytes = kSampleColumns.size() * count * sizeof(double);
+    const std::uint64_t bytes = BytesFor(N);
     const std::string context = " (N = " + std::to_string(N) + "). Ridurre N.";
     // The old buffers go back to the system first, so they count as available.
     const std::uint64_t released = kSampleColumns.size() * m_size * sizeof(double);

@@ -40,6 +40,12 @@ public:
     SampleBuffers& operator=(SampleBuffers&& other) noexcept;
     ~SampleBuffers() = default;
 
+    /// Returns the bytes Reallocate(N) asks for: four buffers of N + 2 doubles, nothing for an N it refuses as below -1.
+    static std::uint64_t BytesFor(std::int32_t N) noexcept
+    {
+        return N < -1 ? 0 : kSampleColumns.size() * (static_cast<std::uint64_t>(N) + 2) * sizeof(double);
+    }
+
     /// Releases the old buffers and allocates four new ones of N + 2 zeros, raising a Fault if that cannot be done.
     void Reallocate(std::int32_t N);
 

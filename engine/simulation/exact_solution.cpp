@@ -2,6 +2,7 @@
 
 #include "core/checked_math.h"
 #include "core/fault.h"
+#include "simulation/growth_text.h"
 
 #include <algorithm>
 #include <array>
@@ -242,15 +243,8 @@ void ExactSolution::RequireSteadyState() const
     if (hasSteadyState())
         return;
     const CircuitParameters& p = m_parameters;
-    std::string why;
-    if (m_R == 0.0)
-        why = "con R = 0 nulla smorza l'oscillazione libera, che dura per sempre: la corrente non si assesta mai.";
-    else if (p.L > 0.0)
-        why = "con R negativa l'oscillazione libera cresce invece di smorzarsi: la corrente non si assesta mai.";
-    else
-        why = "con L e C negative e R positiva l'oscillazione libera cresce invece di smorzarsi: la corrente non si"
-              " assesta mai.";
-    throw Fault(FaultKind::InvalidArgument, "nella soluzione esatta: il circuito non ha uno stato di regime, " + why +
+    throw Fault(FaultKind::InvalidArgument, "nella soluzione esatta: il circuito non ha uno stato di regime, " +
+                                                NoSteadyStateReason(p) +
                                                 rlc::ValuesText(p));
 }
 

@@ -55,6 +55,9 @@ public:
     /// Tells whether the free oscillation dies out, so that a steady state exists (R, L and C of one sign).
     bool hasSteadyState() const noexcept { return m_model.a > 0.0; }
 
+    /// Raises the Fault that says why the circuit has no steady state, where it has none.
+    void RequireSteadyState() const;
+
     /// Returns the steady state at the start of a period, the state that one period maps onto itself.
     CircuitState SteadyStateStart() const;
 
@@ -93,7 +96,6 @@ public:
 private:
     template <class DeviationAt>
     void StepCurrent(const DeviationAt& at, double dt, std::span<double> iserie) const;
-    void RequireSteadyState() const;
     detail::ScaledState StartOfPeriod(std::int64_t k) const;
     CircuitValues TransientFrom(detail::ScaledState start, double tau) const;
     template <class ValuesAt>

@@ -101,6 +101,24 @@ void Report(const ProgressCallback& progress, double done, std::int64_t total)
         throw Cancelled();
 }
 
+} // namespace
+
+ExactCsvColumn ChooseExactCsvColumn(const CircuitParameters& parameters, bool steadyState)
+{
+    ExactCsvColumn column;
+    try {
+        column.solution.emplace(parameters);
+        if (steadyState)
+            column.solution->RequireSteadyState();
+    } catch (const Fault& fault) {
+        column.solution.reset();
+        column.missing = fault.what();
+    }
+    return column;
+}
+
+namespace {
+
 // Room for the exact current at the N times of a period's rows, or none where no exact column is written.
 std::vector<double> ExactColumn(std::int32_t N, const ExactSolution* exact)
 {

@@ -5,12 +5,14 @@
 #include "core/circuit_parameters.h"
 #include "simulation/period_stepper.h"
 #include "core/sample_buffers.h"
+#include "simulation/exact_solution.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -95,6 +97,25 @@ void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodL
 /// ReplayPeriods in buffers of its own.
 void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
                    std::int32_t last, const ReplayCallback& onPeriod);
+
+/// The exact solution a CSV's last column, "iserie esatta [A]", is written from, or why the CSV goes without it.
+struct ExactCsvColumn {
+    std::optional<ExactSolution> solution; // empty where the column is left out
+    std::string missing;                   // the fault that left it out
+
+    /// Returns the solution the CSV writers take, null where the column is left out.
+    const ExactSolution* get() const noexcept { return solution ? &*solution : nullptr; }
+
+    /// Returns the bytes the column holds while a CSV of N samples a period is written, nothing where it is left out.
+    std::uint64_t BytesFor(std::int32_t N) const noexcept
+    {
+        return solution ? static_cast<std::uint64_t>(N) * sizeof(double) : 0;
+    }
+};
+
+/// Decides the exact column of a CSV of `parameters`: left out where the circuit has no exact solution and, for a
+/// steady-state CSV, where it has no steady state.
+ExactCsvColumn ChooseExactCsvColumn(const CircuitParameters& parameters, bool steadyState);
 
 /// Writes the CSV of every period of a transient graph, replayed one after the other in `buffers`: the header, then
 /// `periodo` and one row per sample as WriteSteadyStateCsv writes them (row 1 of period k from the state it starts from), with the exact current of period k from rest

@@ -3,7 +3,9 @@
 #include "core/checked_math.h"
 #include "core/fault.h"
 #include "core/number_text.h"
+#include "core/peak_search.h"
 #include "platform/portable.h"
+#include "simulation/euler_step.h"
 #include "simulation/period_cycle.h"
 #include "simulation/step_stability.h"
 
@@ -28,8 +30,6 @@ std::string IndexRange(std::size_t size)
         return "i vettori dei campioni sono vuoti";
     return "gli indici vanno da 0 a " + std::to_string(size - 1);
 }
-
-enum class Statement { InductorVoltage, CapacitorVoltage, Current };
 
 // Runs whole periods over one set of buffers; unchecked where the bounds are known to hold, checked otherwise.
 class PeriodRunner {
@@ -93,14 +93,12 @@ private:
         double vc = vC[start];
         for (std::int64_t j = start; j <= end; ++j) {
             e[j] = level;
-            const double vl = (level - vc) - R * i;
-            vL[j] = vl;
-            const double vcNext = (dt * i) / C + vc;
-            const double iNext = (dt * vl) / L + i;
-            vC[j + 1] = vcNext;
-            iserie[j + 1] = iNext;
-            vc = vcNext;
-            i = iNext;
+            const StepResult next = EulerStep(level, vc, i, R, C, L, dt);
+            vL[j] = next.vL;
+            vC[j + 1] = next.vC;
+            iserie[j + 1] = next.iserie;
+            vc = next.vC;
+            i = next.iserie;
         }
         return std::isfinite(i) && std::isfinite(vc);
     }
@@ -110,25 +108,25 @@ private:
         return m_period > 0 ? "nel periodo " + std::to_string(m_period) : std::string("nella simulazione di un periodo");
     }
 
-    auto Where(Statement statement, std::int64_t j) const
+    auto Where(StepStatement statement, std::int64_t j) const
     {
         return [this, statement, j] {
             const std::string s = std::to_string(j), s1 = std::to_string(j + 1);
             std::string text = PeriodText() + ", campione " + s + ", nel calcolo di ";
             switch (statement) {
-            case Statement::InductorVoltage:
+            case StepStatement::InductorVoltage:
                 text += "vL[" + s + "] = (e[" + s + "] - vC[" + s + "]) - R × iserie[" + s + "].";
                 break;
-            case Statement::CapacitorVoltage:
+            case StepStatement::CapacitorVoltage:
                 text += "vC[" + s1 + "] = (dt × iserie[" + s + "]) / C + vC[" + s + "].";
                 break;
-            case Statement::Current:
+            case StepStatement::Current:
                 text += "iserie[" + s1 + "] = (dt × vL[" + s + "]) / L + iserie[" + s + "].";
                 break;
             }
-            if (statement == Statement::CapacitorVoltage && m_parameters.C == 0.0)
+            if (statement == StepStatement::CapacitorVoltage && m_parameters.C == 0.0)
                 text += " Il campo C vale 0.";
-            else if (statement == Statement::Current && m_parameters.L == 0.0)
+            else if (statement == StepStatement::Current && m_parameters.L == 0.0)
                 text += " Il campo L vale 0.";
             else
                 text += " La simulazione diverge: i valori superano l'intervallo dei numeri double"
@@ -137,28 +135,46 @@ private:
         };
     }
 
+    // Checks each operation and writes each statement's value as soon as it is computed, as a fault leaves them.
+    class CheckedArithmetic {
+    public:
+        CheckedArithmetic(const PeriodRunner& runner, std::int64_t j) : m_runner(runner), m_j(j) {}
+
+        double Value(double r, StepStatement statement) const { return detail::Finite(r, m_runner.Where(statement, m_j)); }
+
+        double Divide(double a, double b, StepStatement statement) const
+        {
+            return detail::Quotient(a, b, m_runner.Where(statement, m_j));
+        }
+
+        void Done(StepStatement statement, double value) const
+        {
+            using enum SampleColumn;
+            switch (statement) {
+            case StepStatement::InductorVoltage:
+                m_runner.At(vL, m_j) = value;
+                if (m_j + 1 > kInt32Max)
+                    throw Fault(FaultKind::Overflow,
+                                m_runner.PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
+                break;
+            case StepStatement::CapacitorVoltage: m_runner.At(vC, m_j + 1) = value; break;
+            case StepStatement::Current: m_runner.At(iserie, m_j + 1) = value; break;
+            }
+        }
+
+    private:
+        const PeriodRunner& m_runner;
+        std::int64_t m_j;
+    };
+
     void CheckedSegment(std::int64_t start, std::int64_t end, double level)
     {
         using enum SampleColumn;
         for (std::int64_t j = start; j <= end; ++j) {
             At(e, j) = level;
-            const auto whereVL = Where(Statement::InductorVoltage, j);
-            const double vl = detail::Finite(detail::Finite(At(e, j) - At(vC, j), whereVL) -
-                                                 detail::Finite(m_parameters.R * At(iserie, j), whereVL),
-                                             whereVL);
-            At(vL, j) = vl;
-            if (j + 1 > kInt32Max)
-                throw Fault(FaultKind::Overflow, PeriodText() + ": l'indice j + 1 supera l'intervallo degli interi a 32 bit.");
-            const auto whereVC = Where(Statement::CapacitorVoltage, j);
-            const double vc = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(iserie, j), whereVC), m_parameters.C, whereVC) + At(vC, j),
-                whereVC);
-            At(vC, j + 1) = vc;
-            const auto whereI = Where(Statement::Current, j);
-            const double i = detail::Finite(
-                detail::Quotient(detail::Finite(m_dt * At(vL, j), whereI), m_parameters.L, whereI) + At(iserie, j),
-                whereI);
-            At(iserie, j + 1) = i;
+            const double vc = At(vC, j), i = At(iserie, j);
+            const CheckedArithmetic checked(*this, j);
+            EulerStep(level, vc, i, m_parameters.R, m_parameters.C, m_parameters.L, m_dt, checked);
         }
     }
 
@@ -265,11 +281,9 @@ double FindPeakCurrent(const SampleBuffers& buffers, std::int32_t N)
     };
     if (iserie.size() < 2)
         throw outOfRange(1);
-    double peak = iserie[1];
     const std::int64_t last = std::min<std::int64_t>(N, static_cast<std::int64_t>(iserie.size()) - 1);
-    for (std::int64_t j = 1; j <= last; ++j)
-        if (std::abs(iserie[static_cast<std::size_t>(j)]) >= peak)
-            peak = std::abs(iserie[static_cast<std::size_t>(j)]);
+    const double peak =
+        PeakMagnitude(1, last, [&](std::int64_t j) { return iserie[static_cast<std::size_t>(j)]; });
     if (N > last)
         throw outOfRange(last + 1);
     return peak;
@@ -333,7 +347,7 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
     buffers.Reallocate(parameters.N);
     const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
     // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
-    CheckMemory(4 * buffers.size() * sizeof(double) + static_cast<std::uint64_t>(periods) * sizeof(double),
+    CheckMemory(SampleBuffers::BytesFor(parameters.N) + static_cast<std::uint64_t>(periods) * sizeof(double),
                 "i vettori dei campioni e i picchi dei periodi",
                 " (N = " + std::to_string(parameters.N) + ", NP = " + std::to_string(parameters.NP) +
                     "). Ridurre N o NP.");

@@ -4,6 +4,7 @@
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "core/wide_number.h"
+#include "simulation/growth_text.h"
 
 #include <cmath>
 #include <limits>
@@ -39,22 +40,6 @@ std::string LongestStableStep(const CircuitParameters& p)
     const double fraction = ratio / (1.0 + std::sqrt(1.0 - ratio));
     return "R × C − √((R × C)² − 4 × L × C) = " + Seconds((RC * WideNumber(fraction)).ToDouble()) +
            ", il limite di un circuito sovrasmorzato";
-}
-
-std::string WhyNoNIsStable(const CircuitParameters& p, double dt)
-{
-    if ((p.L > 0.0) != (p.C > 0.0))
-        return "L e C hanno segni opposti: la tensione del condensatore spinge la corrente nel verso in cui già scorre,"
-               " e ogni passo la amplifica.";
-    if (p.R == 0.0)
-        return "con R = 0 nulla smorza la corrente: ogni passo amplifica l'oscillazione, per quanto piccolo sia dt.";
-    if (dt < 0.0)
-        return "con f negativa il passo dt è negativo: la simulazione procede a ritroso nel tempo, dove lo smorzamento"
-               " di R diventa amplificazione.";
-    if (p.L > 0.0)
-        return "con R negativa la resistenza cede energia invece di dissiparla, e ogni passo amplifica la corrente.";
-    return "con L e C negative e R positiva la resistenza cede energia invece di dissiparla, e ogni passo amplifica la"
-           " corrente.";
 }
 
 } // namespace
@@ -111,7 +96,7 @@ void CheckStepStability(const CircuitParameters& p, double dt)
         return;
     const std::string head = "con N = " + std::to_string(p.N) + ": ";
     if (!SomeStepIsStable(p, dt))
-        throw Fault(FaultKind::Unstable, head + "nessun N rende stabile la simulazione, perché " + WhyNoNIsStable(p, dt));
+        throw Fault(FaultKind::Unstable, head + "nessun N rende stabile la simulazione, perché " + NoStableStepReason(p, dt));
     const std::string step = (dt < 0.0 ? "il passo |dt| = " : "il passo dt = ") + Seconds(std::abs(dt)) + " supera " +
                              LongestStableStep(p);
     if (!stability->leastStableN)

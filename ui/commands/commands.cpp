@@ -10,6 +10,7 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
+#include "simulation/growth_text.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -128,11 +129,7 @@ QString PercentWithArticle(double percent)
 // Why the free oscillation of a circuit with no steady state never dies out, in a few words.
 QString NoSteadyState(const CircuitParameters& p)
 {
-    if (p.R == 0.0)
-        return Tr::tr("nessuno stato di regime, perché con R = 0 l'oscillazione libera non si smorza mai");
-    if (p.L > 0.0)
-        return Tr::tr("nessuno stato di regime, perché con R negativa l'oscillazione libera cresce");
-    return Tr::tr("nessuno stato di regime, perché con L e C negative l'oscillazione libera cresce");
+    return QString::fromStdString(NoSteadyStateNote(p));
 }
 
 // The circuit's exact steady-state peak and how the simulated one compares with it.
@@ -168,8 +165,7 @@ void CheckGraphMemory(const GraphDrawing& drawing, const GraphDescription& descr
     const CircuitParameters& p = description.parameters;
     if (p.N < 1 || p.N == std::numeric_limits<std::int32_t>::max())
         return; // the run refuses such an N with a fault of its own
-    const std::uint64_t buffers =
-        runs ? kSampleColumns.size() * (static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) : 0;
+    const std::uint64_t buffers = runs ? SampleBuffers::BytesFor(p.N) : 0;
     CheckMemory(buffers + drawing.BytesFor(description),
                 "il grafico, cioè i vettori dei campioni, i picchi, le linee del disegno e quanto serve per esportarlo",
                 " (N = " + std::to_string(p.N) + ", NP = " + std::to_string(p.NP) + "). Ridurre N o NP.");

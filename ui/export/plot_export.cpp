@@ -217,18 +217,25 @@ bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure)
            }) == WriteOutcome::Written;
 }
 
+bool SaveInFormat(QWidget* parent, const QByteArray& path, FigureFormat format, const ContentWriter& svg,
+                  const ContentWriter& pdf, const std::function<QImage()>& png)
+{
+    switch (format) { // every format a figure is written in, so that one added is not written as another
+    case FigureFormat::Svg: return WriteFile(parent, path, svg) == WriteOutcome::Written;
+    case FigureFormat::Pdf: return WriteFile(parent, path, pdf) == WriteOutcome::Written;
+    case FigureFormat::Png: break;
+    }
+    return WritePngFile(parent, path, png());
+}
+
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,
                     FigureFormat format, const FigureExtras* extras)
 {
-    if (format == FigureFormat::Svg)
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteFigureSvg(area, graph, device, reason, extras);
-               }) == WriteOutcome::Written;
-    if (format == FigureFormat::Pdf)
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteFigurePdf(area, graph, device, reason, extras);
-               }) == WriteOutcome::Written;
-    return WritePngFile(parent, path, FigureImage(area, graph, extras));
+    return SaveInFormat(
+        parent, path, format,
+        [&](QIODevice& device, QString& reason) { return WriteFigureSvg(area, graph, device, reason, extras); },
+        [&](QIODevice& device, QString& reason) { return WriteFigurePdf(area, graph, device, reason, extras); },
+        [&] { return FigureImage(area, graph, extras); });
 }
 
 bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& fileName, bool exact, CsvDialect dialect)
@@ -242,20 +249,10 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
     const QByteArray path = QFile::encodeName(fileName);
     const bool steadyState = d.kind == GraphKind::SteadyState;
     // The exact column, or why it cannot be written: no exact solution, or a steady-state graph with no steady state.
-    std::optional<ExactSolution> solution;
-    QString missing;
-    if (exact) {
-        try {
-            solution.emplace(d.parameters);
-            if (steadyState)
-                solution->SampleSteadyState(d.dt, {});
-        } catch (const Fault& fault) {
-            solution.reset();
-            missing = QString::fromUtf8(fault.what());
-        }
-    }
-    const ExactSolution* const column = solution ? &*solution : nullptr;
-    const std::uint64_t columnBytes = column ? static_cast<std::uint64_t>(d.parameters.N) * sizeof(double) : 0;
+    const ExactCsvColumn exactColumn = exact ? ChooseExactCsvColumn(d.parameters, steadyState) : ExactCsvColumn{};
+    const ExactSolution* const column = exactColumn.get();
+    const std::uint64_t columnBytes = exactColumn.BytesFor(d.parameters.N);
+    const QString missing = QString::fromStdString(exactColumn.missing);
     bool written = false;
     if (steadyState) {
         written = WriteCsvFile(parent, path, columnBytes, [&](const TextSink& sink, const ProgressCallback& progress) {
@@ -263,9 +260,7 @@ bool ExportSamples(const DrawnGraph& graph, QWidget* parent, const QString& file
         }, dialect);
     } else {
         // The periods are run again, one after the other, in buffers of their own.
-        const std::uint64_t buffers =
-            kSampleColumns.size() * (static_cast<std::uint64_t>(d.parameters.N) + 2) * sizeof(double);
-        written = WriteCsvFile(parent, path, buffers + columnBytes,
+        written = WriteCsvFile(parent, path, SampleBuffers::BytesFor(d.parameters.N) + columnBytes,
                                [&](const TextSink& sink, const ProgressCallback& progress) {
                                    SampleBuffers replayed;
                                    WriteTransientCsv(d.parameters, d.dt, graph.periods, replayed, sink, progress, column);

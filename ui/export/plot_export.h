@@ -2,6 +2,7 @@
 
 // The plot window's exports: the figure copied, saved or printed, and the samples written as CSV.
 
+#include "files/whole_file.h"
 #include "simulation/period_log.h"
 #include "export/csv_file.h"
 #include "plot/figure.h"
@@ -64,6 +65,11 @@ bool SaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, 
 /// Writes `figure` as a PNG file at the byte path `path`, encoded whole before the file is touched; false, after one
 /// message, when it could not.
 bool WritePngFile(QWidget* parent, const QByteArray& path, const QImage& figure);
+
+/// Saves a figure in `format` into the file named by the bytes `path`: SVG and PDF as `svg` and `pdf` write them, PNG
+/// as the image `png` makes; false, after one message over `parent`, when it could not.
+bool SaveInFormat(QWidget* parent, const QByteArray& path, FigureFormat format, const ContentWriter& svg,
+                  const ContentWriter& pdf, const std::function<QImage()>& png);
 
 /// Saves the figure in `format` into the file named by the bytes `path`, exactly as given; as SaveFigure otherwise.
 bool SaveFigureFile(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QByteArray& path,

@@ -1,6 +1,7 @@
 #include "files/whole_file.h"
 
 #include "core/number_text.h"
+#include "core/utf8.h"
 #include "text/message_report.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -568,43 +570,6 @@ void AppendEscaped(QString& text, const char* bytes, qsizetype count)
         text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(bytes[k]), 2, 16, QLatin1Char('0'));
 }
 
-// Returns the length of the well-formed UTF-8 sequence at `bytes`, or 0, and its code point.
-qsizetype Utf8Sequence(const unsigned char* bytes, qsizetype left, char32_t& point)
-{
-    const unsigned char lead = bytes[0];
-    qsizetype length = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        point = lead;
-        return 1;
-    }
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2;
-        least = 0x80;
-        point = lead & 0x1fu;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3;
-        least = 0x800;
-        point = lead & 0x0fu;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4;
-        least = 0x10000;
-        point = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (left < length)
-        return 0;
-    for (qsizetype k = 1; k < length; ++k) {
-        if ((bytes[k] & 0xc0) != 0x80)
-            return 0;
-        point = (point << 6) | (bytes[k] & 0x3fu);
-    }
-    if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
-        return 0;
-    return length;
-}
-
 } // namespace
 
 QString SystemReason(int error)
@@ -631,10 +596,11 @@ QString SystemReason(int error)
 QString DisplayFileName(const QByteArray& path)
 {
     QString shown;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(path.constData());
     for (qsizetype at = 0; at < path.size();) {
-        char32_t point = 0;
-        const qsizetype length = Utf8Sequence(bytes + at, path.size() - at, point);
+        const CodePoint c =
+            DecodeUtf8(std::string_view(path.constData() + at, static_cast<std::size_t>(path.size() - at)));
+        const qsizetype length = c.wellFormed ? static_cast<qsizetype>(c.length) : 0;
+        const char32_t point = c.value;
         if (length == 0 || point < 0x20 || (point >= 0x7f && point < 0xa0)) {
             AppendEscaped(shown, path.constData() + at, std::max<qsizetype>(length, 1));
             at += std::max<qsizetype>(length, 1);

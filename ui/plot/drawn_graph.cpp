@@ -55,9 +55,7 @@ std::uint64_t DrawnGraph::BytesFor(const GraphDescription& description, bool kee
 {
     const CircuitParameters& p = description.parameters;
     if (description.kind == GraphKind::SteadyState)
-        return sizeof(double) +
-               (keepsSamples ? kSampleColumns.size() * (static_cast<std::uint64_t>(std::max(p.N, 0)) + 2) * sizeof(double)
-                             : 0);
+        return sizeof(double) + (keepsSamples ? SampleBuffers::BytesFor(std::max(p.N, 0)) : 0);
     const auto periods = static_cast<std::uint64_t>(std::max(p.NP, 0));
     return periods * sizeof(double) + (keepsSamples ? PeriodLog::BytesFor(p.N, p.NP) : 0);
 }

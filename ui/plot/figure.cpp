@@ -274,18 +274,25 @@ bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& de
                     const FigureExtras* extras)
 {
     const FigureLayout layout = LayOutFigure(area, graph, extras);
+    return WriteSvgImage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.legend, layout.size,
+                         [&](QPainter& painter) { return PaintVectorFigure(painter, area, layout, extras); });
+}
+
+bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
+                   const std::function<bool(QPainter&)>& paint)
+{
     // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&svg);
-    generator.setSize(layout.size);
+    generator.setSize(size);
     generator.setResolution(kScreenDotsPerInch);
-    generator.setViewBox(QRect(QPoint(0, 0), layout.size));
-    generator.setTitle(Tr::tr("Corrente in funzione del tempo"));
-    generator.setDescription(layout.legend);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(title);
+    generator.setDescription(description);
     QPainter painter(&generator);
-    const bool kept = PaintVectorFigure(painter, area, layout, extras);
+    const bool kept = paint(painter);
     painter.end();
     if (!kept) {
         reason = LostStrokesReason();

@@ -91,6 +91,11 @@ bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printe
 /// area allows and centred in it.
 void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(QPainter&)>& paint);
 
+/// Writes the figure of `size` that `paint` paints as SVG, titled and described; false, with `reason` set and nothing
+/// written, where `paint` returns false for strokes it lost, and false with `reason` set where the device falls short.
+bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
+                   const std::function<bool(QPainter&)>& paint);
+
 /// What every PDF the program writes tells of itself: its title, the figure's caption, and its subject, the
 /// figure's parameters ("E = 10 V; R = 25 ohm; ...").
 struct PdfMetadata {

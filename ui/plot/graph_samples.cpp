@@ -1,5 +1,6 @@
 #include "plot/graph_samples.h"
 
+#include "core/peak_search.h"
 #include "simulation/period_log.h"
 
 #include <algorithm>
@@ -75,10 +76,10 @@ QuantityValues GraphSamples::PeaksOf(const SampleBuffers& buffers, std::int32_t 
     QuantityValues peaks{};
     for (const SampleColumn c : kSampleColumns) {
         const std::span<const double> v = buffers.column(c);
-        double peak = 0.0;
-        for (std::int64_t j = 1; j <= N && static_cast<std::size_t>(j) < v.size(); ++j)
-            peak = std::max(peak, std::fabs(v[static_cast<std::size_t>(j)]));
-        peaks[static_cast<std::size_t>(c)] = peak;
+        const std::int64_t last = std::min<std::int64_t>(N, std::ssize(v) - 1);
+        if (last >= 1)
+            peaks[static_cast<std::size_t>(c)] =
+                PeakMagnitude(1, last, [&](std::int64_t j) { return v[static_cast<std::size_t>(j)]; });
     }
     peaks[static_cast<std::size_t>(SampleColumn::iserie)] = iseriePeak;
     return peaks;

@@ -32,12 +32,6 @@ constexpr qreal kExactDash = 4.0;      // pixels drawn, then as many left out
 constexpr int kCursorStepsAcross = 10; // Shift moves the cursor by this fraction of the width or height
 
 constexpr float kRight = static_cast<float>(kFullScale);
-constexpr float kTickTop = kRight;      // vertical-axis ticks from here down in steps
-constexpr float kTickStep = static_cast<float>(kVerticalTickStep);
-constexpr float kTickBottom = 1.0F;     // no tick below this height
-constexpr float kVerticalTickLength = 0.2F;
-constexpr float kTimeTick = static_cast<float>(kTimeTickStep);
-constexpr float kTimeTickLength = 0.5F;
 constexpr float kAxis = static_cast<float>(kZeroAxis);
 
 constexpr QRgb kRedPixel = 0xffff0000;  // kRed as the RGB32 image holds it
@@ -53,18 +47,6 @@ void DrawUserLine(QPainter& painter, const PlotGeometry& geometry, float x1, flo
     painter.drawLine(pixel(x1, y1), pixel(x2, y2));
 }
 
-void DrawVerticalTicks(QPainter& painter, const PlotGeometry& geometry)
-{
-    for (float y = kTickTop; y >= kTickBottom; y -= kTickStep)
-        DrawUserLine(painter, geometry, 0.0F, y, kVerticalTickLength, y);
-}
-
-void DrawTimeTicks(QPainter& painter, const PlotGeometry& geometry)
-{
-    for (float x = 0.0F; x <= kRight; x += kTimeTick)
-        DrawUserLine(painter, geometry, x, 0.0F, x, kTimeTickLength);
-}
-
 void DrawZeroAxis(QPainter& painter, const PlotGeometry& geometry)
 {
     painter.setPen(QPen(kRed, 1.0));
@@ -73,8 +55,10 @@ void DrawZeroAxis(QPainter& painter, const PlotGeometry& geometry)
 
 void DrawFrameLines(QPainter& painter, const PlotGeometry& geometry)
 {
-    DrawVerticalTicks(painter, geometry);
-    DrawTimeTicks(painter, geometry);
+    ForEachFrameTick([&](double x1, double y1, double x2, double y2) {
+        DrawUserLine(painter, geometry, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                     static_cast<float>(y2));
+    });
     DrawZeroAxis(painter, geometry);
 }
 

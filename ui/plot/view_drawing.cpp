@@ -117,11 +117,9 @@ void AddFrame(PlotDecoration& decoration, const PlotGeometry& geometry)
         decoration.zeroAxisRow = std::floor(pixel(0.0, kZeroAxis).y());
     if (!v.whole())
         return;
-    // In single precision, as the retained frame steps them.
-    for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
-        decoration.ticks.push_back({pixel(0.0, static_cast<double>(y)), pixel(0.2, static_cast<double>(y))});
-    for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
-        decoration.ticks.push_back({pixel(static_cast<double>(x), 0.0), pixel(static_cast<double>(x), 0.5)});
+    ForEachFrameTick([&](double x1, double y1, double x2, double y2) {
+        decoration.ticks.push_back({pixel(x1, y1), pixel(x2, y2)});
+    });
 }
 
 // Numbered ticks at round steps of the time and the current the view spans, each with a tick of its own at the edge;

@@ -1,5 +1,6 @@
 #include "resonance/resonance_curve.h"
 
+#include "analysis/refined_sweep.h"
 #include "core/fault.h"
 #include "files/whole_file.h"
 #include "view/resonance_texts.h"
@@ -93,6 +94,19 @@ QString RangesText(const ResonanceCurve& curve, const std::vector<FaultedRange>&
 }
 
 } // namespace
+
+std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
+                                                    const ResonanceRange& range, unsigned workers)
+{
+    std::optional<ResonanceCurve> curve;
+    run([&](const ProgressCallback& progress) {
+        const CircuitParameters parameters = ReadCircuitParameters(texts);
+        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
+        const std::vector<double> frequencies = range(ComputeResonance(parameters));
+        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
+    });
+    return curve;
+}
 
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
 {

@@ -5,11 +5,15 @@
 
 #include "io/csv_dialect.h"
 #include "analysis/resonance_sweep.h"
+#include "core/circuit_parameters.h"
+#include "text/command_runs.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -44,6 +48,16 @@ struct ResonanceCurve {
 
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
+
+/// The frequencies a curve is asked for, once fris is known.
+using ResonanceRange = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
+
+/// Reads `texts` as a compute command does (f = 0 and N = 0 fault there, as in every command), sweeps the frequencies
+/// `range` gives on `workers` threads through `run`, which shows its progress and reports its fault, and analyses the
+/// curve; nothing where a fault or a cancel stopped it. The window and the command line compute every curve so.
+std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
+                                                    const ResonanceRange& range,
+                                                    unsigned workers = DefaultWorkerCount());
 
 /// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
 /// or an empty text where none is missing.

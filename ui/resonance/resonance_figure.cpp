@@ -7,14 +7,12 @@
 
 #include <QCoreApplication>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <array>
@@ -126,25 +124,10 @@ bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& 
 {
     const Legend legend = LayOutLegend(chart);
     const QSize size = FigureSize(chart, legend);
-    // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
-    QBuffer svg;
-    svg.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&svg);
-    generator.setSize(size);
-    generator.setResolution(kScreenDotsPerInch);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(Tr::tr("Curva di risonanza"));
-    generator.setDescription(legend.text);
-    {
-        QPainter painter(&generator);
+    return WriteSvgImage(device, reason, Tr::tr("Curva di risonanza"), legend.text, size, [&](QPainter& painter) {
         PaintFigure(painter, chart, legend, size);
-    }
-    if (device.write(svg.data()) != svg.data().size()) {
-        reason = device.errorString();
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 void CopyResonanceFigure(const ResonanceChart& chart)
@@ -164,19 +147,11 @@ bool WriteResonancePdf(const ResonanceChart& chart, QIODevice& device, QString& 
 
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format)
 {
-    switch (format) { // every format the figure is written in, so that one added is not written as another
-    case FigureFormat::Svg:
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteResonanceSvg(chart, device, reason);
-               }) == WriteOutcome::Written;
-    case FigureFormat::Pdf:
-        return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-                   return WriteResonancePdf(chart, device, reason);
-               }) == WriteOutcome::Written;
-    case FigureFormat::Png:
-        break;
-    }
-    return WritePngFile(parent, path, ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0));
+    return SaveInFormat(
+        parent, path, format,
+        [&](QIODevice& device, QString& reason) { return WriteResonanceSvg(chart, device, reason); },
+        [&](QIODevice& device, QString& reason) { return WriteResonancePdf(chart, device, reason); },
+        [&] { return ResonanceFigureImage(chart, parent ? parent->devicePixelRatioF() : 1.0); });
 }
 
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)

@@ -62,24 +62,6 @@ QPointer<ResonanceWindow>& CurrentWindow()
     return window;
 }
 
-// The frequencies a curve is asked for, once fris is known.
-using RangeOf = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
-
-// Reads the fields as a compute command does (a fault there is reported as there) and sweeps them under the progress
-// dialog, or the reporter of an automatic update; nothing where a fault or a cancel stopped it.
-std::optional<ResonanceCurve> ComputeCurve(QWidget* parent, const ParameterTexts& texts, const RangeOf& range)
-{
-    std::optional<ResonanceCurve> curve;
-    RunWithProgress(parent, [&](const ProgressCallback& progress) {
-        const CircuitParameters parameters = ReadCircuitParameters(texts);
-        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const std::vector<double> frequencies = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(
-            RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, DefaultWorkerCount(), progress));
-    });
-    return curve;
-}
-
 // The plot told in words, for assistive technology.
 QString PlotDescription(const ResonanceCurve& curve)
 {
@@ -348,14 +330,14 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
     // the range fields will show them, so that "Calcola" computes the same curve again.
     const StudyResonance saved =
         !window && form.studySession() ? form.studySession()->Capture().resonance : StudyResonance{};
-    const RangeOf range = [points, saved](const ResonanceFigures& resonance) {
+    const ResonanceRange range = [points, saved](const ResonanceFigures& resonance) {
         const double from = saved.from.empty() ? WrittenFieldValue(resonance.fris / kResonanceRangeFactor)
                                                : ParseNumber(saved.from, "da");
         const double to = saved.to.empty() ? WrittenFieldValue(resonance.fris * kResonanceRangeFactor)
                                            : ParseNumber(saved.to, "a");
         return LogSpacedFrequencies(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
     };
-    std::optional<ResonanceCurve> curve = ComputeCurve(&form.formWindow(), texts, range);
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
     if (!curve)
         return nullptr;
     if (!window) {
@@ -412,7 +394,7 @@ bool ResonanceWindow::Recompute()
     const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
     const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
                       points = m_points->text().toStdString();
-    std::optional<ResonanceCurve> curve = ComputeCurve(this, texts, [&](const ResonanceFigures&) {
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
         // The count is read and its memory checked before the range's frequencies are made.

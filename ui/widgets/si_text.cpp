@@ -52,6 +52,14 @@ QStringList TickTexts(const std::vector<double>& values, double step, const QStr
     return texts;
 }
 
+QString SiPrefixLetters()
+{
+    QString letters;
+    for (const SiPrefix& prefix : SiPrefixes())
+        letters += FromView(prefix.shown);
+    return letters;
+}
+
 QString SpokenPrefix(const QString& shown) { return FromView(SiPrefixName(shown.toStdString())); }
 
 } // namespace rlc

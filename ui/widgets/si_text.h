@@ -20,6 +20,9 @@ QStringList TickTexts(const std::vector<double>& values, double step, const QStr
 /// Returns `value` as SiText writes it, its prefix and `unitWord` in words for speech: "259.8 milliampere".
 QString SpokenSiText(double value, const QString& unitWord, int digits);
 
+/// Returns the prefixes SiText writes, one character each: "pnµmkMG".
+QString SiPrefixLetters();
+
 /// Returns the word a speech reader says for the SI prefix `shown` ("m" gives "milli", "µ" "micro", "" nothing),
 /// or an empty text for a prefix SiText never writes.
 QString SpokenPrefix(const QString& shown);

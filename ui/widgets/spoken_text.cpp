@@ -34,7 +34,8 @@ QString UnitWord(const QString& unit)
 QString SpokenUnits(const QString& shown)
 {
     static const QRegularExpression quantity(
-        QStringLiteral(R"((-?[0-9]+(?:\.[0-9]+)?(?:e[-+][0-9]+)?) ([pnµmkMG]?)(A|V|Hz|s|F|H|Ω)(?![A-Za-z]))"));
+        QStringLiteral(R"((-?[0-9]+(?:\.[0-9]+)?(?:e[-+][0-9]+)?) ([)") + SiPrefixLetters() +
+        QStringLiteral(R"(]?)(A|V|Hz|s|F|H|Ω)(?![A-Za-z]))"));
     QString spoken;
     qsizetype from = 0;
     for (QRegularExpressionMatchIterator it = quantity.globalMatch(shown); it.hasNext();) {

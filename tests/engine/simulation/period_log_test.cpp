@@ -390,6 +390,40 @@ TEST(ReplayPeriods, RefusesAnotherNOrPeriodsNotLogged)
     EXPECT_FALSE(called) << "an empty stretch replays nothing";
 }
 
+struct ExactColumnCase {
+    const char* name;
+    double R, C;
+    bool steadyState;
+    const char* missing; // the start of why the column is left out, empty where it is written
+};
+
+void PrintTo(const ExactColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class ExactCsvColumn : public testing::TestWithParam<ExactColumnCase> {};
+
+TEST_P(ExactCsvColumn, IsLeftOutWithTheFaultThatStopsIt)
+{
+    const ExactColumnCase& c = GetParam();
+    CircuitParameters p = rlc::testing_support::DefaultParameters();
+    p.R = c.R;
+    p.C = c.C;
+    const rlc::ExactCsvColumn column = rlc::ChooseExactCsvColumn(p, c.steadyState);
+    const std::string missing = c.missing;
+    EXPECT_EQ(column.get() == nullptr, !missing.empty());
+    EXPECT_EQ(column.missing.substr(0, missing.size()), missing);
+    EXPECT_EQ(column.BytesFor(1000), missing.empty() ? 8000u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, ExactCsvColumn,
+    testing::Values(ExactColumnCase{"SteadyState", 25, 1e-5, true, ""},
+                    ExactColumnCase{"TransientOfACircuitWithoutSteadyState", -5, 1e-5, false, ""},
+                    ExactColumnCase{"SteadyStateOfACircuitWithoutOne", -5, 1e-5, true,
+                                    "Argomento non valido nella soluzione esatta: il circuito non ha uno stato di "
+                                    "regime, con R negativa"},
+                    ExactColumnCase{"NoExactSolution", 25, 0, false, "Divisione per zero nella soluzione esatta: il campo C vale 0."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 
 namespace {
