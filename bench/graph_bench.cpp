@@ -1,5 +1,7 @@
 // The transient graph at NP = 1e5, N = 1000 drawn into a plot area offscreen, against its stepping alone; then the
 // peak resident memory of the program drawing it from the command line, against the buffers, the drawing and 64 MiB.
+// At NP = 1e6, the transient graph whose periods after the first repeat are copies against the steady-state graph and
+// against the full stepping, in one process, then both graphs drawn by the program, in time and peak memory.
 
 #include "core/circuit_parameters.h"
 #include "commands/commands.h"
@@ -16,7 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +60,98 @@ void BM_TransientGraph(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TransientGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+rlc::ParameterTexts MillionPeriods()
+{
+    rlc::ParameterTexts texts = Texts();
+    texts.NP = "1e6";
+    return texts;
+}
+
+void TransientGraphAtMillion(benchmark::State& state, rlc::TransientSteps steps)
+{
+    for (auto _ : state) {
+        rlc::PlotArea area(rlc::Twips(rlc::kPlotAreaTwips));
+        rlc::GraphDrawing drawing(area, nullptr, rlc::DrawingKeeps::PngFigure);
+        rlc::SimulationState simulation;
+        rlc::PlotWithTransient(drawing, simulation, MillionPeriods(), nullptr, steps);
+        benchmark::DoNotOptimize(drawing.drawn().slotPeaks.data());
+    }
+}
+
+void BM_TransientGraphCopies(benchmark::State& state) { TransientGraphAtMillion(state, rlc::TransientSteps::UntilRepeat); }
+BENCHMARK(BM_TransientGraphCopies)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TransientGraphFullStepping(benchmark::State& state) { TransientGraphAtMillion(state, rlc::TransientSteps::Every); }
+BENCHMARK(BM_TransientGraphFullStepping)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SteadyStateGraph(benchmark::State& state)
+{
+    for (auto _ : state) {
+        rlc::PlotArea area(rlc::Twips(rlc::kPlotAreaTwips));
+        rlc::GraphDrawing drawing(area, nullptr, rlc::DrawingKeeps::PngFigure);
+        rlc::SimulationState simulation;
+        rlc::PlotSteadyState(drawing, simulation, MillionPeriods(), nullptr);
+        benchmark::DoNotOptimize(drawing.drawn().slotPeaks.data());
+    }
+}
+BENCHMARK(BM_SteadyStateGraph)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct ProgramRun {
+    double seconds = 0.0;
+    std::int64_t peakBytes = 0;
+    bool ok = false;
+};
+
+// Runs the program on one graph at NP = 1e6 as a user would: its wall time and peak resident memory, from wait4.
+ProgramRun RunGraphProgram(const char* graph, const QByteArray& png)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(RLC_CIRCUIT, RLC_CIRCUIT, "--grafico", graph, "--png", png.constData(), "N=1000", "NP=1e6",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ProgramRun run;
+    run.ok = child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakBytes = std::int64_t{usage.ru_maxrss} * 1024;
+    return run;
+}
+
+// Paired runs of the program, the transient graph and the steady-state graph one after the other, with the medians.
+void ReportProgramRatios()
+{
+    QTemporaryDir dir;
+    const QByteArray png = QFile::encodeName(dir.filePath(QStringLiteral("g.png")));
+    constexpr int kPairs = 7;
+    std::vector<double> transientTime, steadyTime, transientPeak, steadyPeak;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const ProgramRun transient = RunGraphProgram("transitorio", png);
+        const ProgramRun steady = RunGraphProgram("regime", png);
+        if (!transient.ok || !steady.ok) {
+            std::printf("program runs at NP = 1e6: the program did not draw a graph\n");
+            return;
+        }
+        transientTime.push_back(transient.seconds);
+        steadyTime.push_back(steady.seconds);
+        transientPeak.push_back(double(transient.peakBytes));
+        steadyPeak.push_back(double(steady.peakBytes));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("rlc_circuit --grafico transitorio / regime --png N=1000 NP=1e6, %d paired runs, medians:\n"
+                "time %.3f s / %.3f s: ratio %.3g\npeak memory %.1f MiB / %.1f MiB: ratio %.3g\n",
+                kPairs, median(transientTime), median(steadyTime), median(transientTime) / median(steadyTime),
+                median(transientPeak) / (1 << 20), median(steadyPeak) / (1 << 20),
+                median(transientPeak) / median(steadyPeak));
+}
 
 // Runs the program on the transient graph as a user would and prints its peak resident memory beside the budget.
 void ReportPeakMemory()
@@ -99,9 +196,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    rlc::bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_TransientGraph", "BM_TransientStepping"}});
+    rlc::bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_TransientGraph", "BM_TransientStepping"},
+        {"BM_TransientGraphCopies", "BM_SteadyStateGraph"},
+        {"BM_TransientGraphCopies", "BM_TransientGraphFullStepping"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     ReportPeakMemory();
+    ReportProgramRatios();
     return 0;
 }

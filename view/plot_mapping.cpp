@@ -17,11 +17,11 @@ PlotPoint PixelToUser(PlotPoint pixel, double width, double height, const ViewWi
             v.top - pixel.y * (v.top - v.bottom) / std::max(1.0, height - 1.0)};
 }
 
-double PlotScale::SampleX(std::int32_t k, std::int64_t j) const
-{
-    const double width = kFullScale / NP;
-    return width * (k - 1) + (width * static_cast<double>(j)) / N;
-}
+double PlotScale::SampleX(std::int32_t k, std::int64_t j) const { return SlotLeft(k) + SampleOffset(j); }
+
+double PlotScale::SlotLeft(std::int32_t k) const { return kFullScale / NP * (k - 1); }
+
+double PlotScale::SampleOffset(std::int64_t j) const { return (kFullScale / NP * static_cast<double>(j)) / N; }
 
 double PlotScale::Microseconds(double x) const { return x / kFullScale * NP * 1e6 / f; }
 

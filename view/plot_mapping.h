@@ -58,6 +58,12 @@ struct PlotScale {
     /// Returns the abscissa of sample j of period slot k (1 to NP): j / N of the slot's width from its left edge.
     double SampleX(std::int32_t k, std::int64_t j) const;
 
+    /// Returns the abscissa of slot k's left edge, to which SampleX adds SampleOffset(j).
+    double SlotLeft(std::int32_t k) const;
+
+    /// Returns how far right of its slot's left edge sample j lies, the same in every slot.
+    double SampleOffset(std::int64_t j) const;
+
     /// Returns the time in microseconds from the left edge that the abscissa x stands for.
     double Microseconds(double x) const;
 

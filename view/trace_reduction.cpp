@@ -309,6 +309,28 @@ std::vector<Polyline> SteadyStateRun(std::span<const double> iserie, const PlotS
 
 } // namespace
 
+OneColumnRun FindOneColumnRun(std::span<const double> iserie, const PlotScale& scale, double peak,
+                              const TraceGeometry& geometry)
+{
+    OneColumnRun run;
+    const std::int64_t last = std::int64_t{scale.N} + 1;
+    if (!Drawable(iserie, scale) || last <= 2)
+        return run;
+    // The one run AppendColumnRuns makes of a slot in one column: first, lowest, highest and last, none twice.
+    const auto [low, high] = Extremes(iserie, 1, last);
+    const Slot slot(iserie, scale, 1, peak, geometry);
+    const std::int64_t picks[] = {1, std::min(low, high), std::max(low, high), last};
+    std::int64_t previous = -1;
+    for (const std::int64_t v : picks)
+        if (v != previous) {
+            run.samples[run.count] = v;
+            run.heights[run.count] = slot.Pixel(v).y;
+            ++run.count;
+            previous = v;
+        }
+    return run;
+}
+
 std::int64_t TransientPointsBound(const PlotScale& scale, const TraceGeometry& geometry)
 {
     if (scale.N < 1 || scale.NP < 1)

@@ -48,6 +48,18 @@ std::pair<std::int32_t, std::int32_t> SlotsInView(const PlotScale& scale, const 
 std::vector<Polyline> SteadyStateViewPolylines(std::span<const double> values, const PlotScale& scale, double peak,
                                                const TraceGeometry& geometry);
 
+/// The run a slot holding one period makes where it falls in one pixel column: its first, lowest, highest and last
+/// sample (none twice) with their heights in pixels, the same in every slot that holds that period with that peak.
+struct OneColumnRun {
+    int count = 0; // 0 where the period has two samples or fewer, which are never reduced
+    std::int64_t samples[4] = {};
+    double heights[4] = {};
+};
+
+/// Returns the run SlotPolyline keeps of a one-column slot holding the period in `iserie`, scaled by `peak`.
+OneColumnRun FindOneColumnRun(std::span<const double> iserie, const PlotScale& scale, double peak,
+                              const TraceGeometry& geometry);
+
 /// Returns at most how many points the SlotPolyline calls of all NP slots of a transient graph hold together.
 std::int64_t TransientPointsBound(const PlotScale& scale, const TraceGeometry& geometry);
 

@@ -1,6 +1,7 @@
 #include "simulation/period_log.h"
 
 #include "simulation/exact_solution.h"
+#include "simulation/period_cycle.h"
 #include "core/fault.h"
 #include "core/memory_guard.h"
 #include "platform/portable.h"
@@ -147,8 +148,8 @@ std::optional<std::pair<double, double>> PeriodLog::StartState(std::int32_t k) c
 {
     if (k < 1 || k > periods() + 1 || m_N < 2)
         return std::nullopt;
-    // For N >= 2 the period reads iserie[1] and vC[1], in that order.
-    const std::size_t first = static_cast<std::size_t>(k - 1) * m_reads.size();
+    // For N >= 2 the period reads iserie[1] and vC[1], in that order; a copy starts where its original did.
+    const std::size_t first = static_cast<std::size_t>(Original(k) - 1) * m_reads.size();
     return std::pair{detail::BitCast<double>(m_starts[first]), detail::BitCast<double>(m_starts[first + 1])};
 }
 
@@ -178,6 +179,9 @@ void PeriodLog::Reserve(std::int64_t periods)
 
 void PeriodLog::Append(double peak, const SampleBuffers& buffers)
 {
+    if (m_copies > 0)
+        throw Fault(FaultKind::InvalidArgument, "nel registro dei periodi: dopo le copie del ciclo non si registra un "
+                                                "periodo nuovo.");
     if (buffers.size() != Size(m_N))
         throw Fault(FaultKind::InvalidArgument, "nel registro dei periodi: i vettori dei campioni hanno " +
                                                     std::to_string(buffers.size()) + " elementi, non N + 2 = " +
@@ -194,6 +198,34 @@ void PeriodLog::Append(double peak, const SampleBuffers& buffers)
     }
 }
 
+void PeriodLog::AppendCopy(std::int32_t original)
+{
+    const std::int32_t k = periods() + 1;
+    if (m_cycleFirst == 0 && original >= 1 && original <= recorded())
+        m_cycleFirst = original;
+    if (m_cycleFirst == 0 || Original(k) != original)
+        throw Fault(FaultKind::InvalidArgument, "nel registro dei periodi: il periodo " + std::to_string(k) +
+                                                    " non può copiare il periodo " + std::to_string(original) + ".");
+    ++m_copies;
+}
+
+std::int32_t PeriodLog::Original(std::int32_t k) const noexcept
+{
+    if (m_cycleFirst == 0 || k <= recorded())
+        return k;
+    const std::int64_t length = std::int64_t{recorded()} - m_cycleFirst + 1;
+    return static_cast<std::int32_t>(m_cycleFirst + (std::int64_t{k} - m_cycleFirst) % length);
+}
+
+double PeriodLog::Peak(std::int32_t k) const
+{
+    if (k < 1 || k > periods())
+        throw Fault(FaultKind::SubscriptOutOfRange, "nel registro dei periodi: il periodo " + std::to_string(k) +
+                                                        " non c'è, i periodi vanno da 1 a " +
+                                                        std::to_string(periods()) + ".");
+    return m_peaks[static_cast<std::size_t>(Original(k) - 1)];
+}
+
 void PeriodLog::RestoreStart(std::int32_t k, SampleBuffers& buffers) const
 {
     if (k < 1 || k > periods() + 1)
@@ -204,7 +236,8 @@ void PeriodLog::RestoreStart(std::int32_t k, SampleBuffers& buffers) const
         throw Fault(FaultKind::InvalidArgument, "nel registro dei periodi: i vettori dei campioni hanno " +
                                                     std::to_string(buffers.size()) + " elementi, non N + 2 = " +
                                                     std::to_string(Size(m_N)) + ".");
-    const std::size_t first = static_cast<std::size_t>(k - 1) * m_reads.size();
+    // The start after the last period recorded is the cycle's first start again, and every copy's is its original's.
+    const std::size_t first = static_cast<std::size_t>(Original(k) - 1) * m_reads.size();
     for (std::size_t r = 0; r < m_reads.size(); ++r)
         buffers.column(m_reads[r].column)[static_cast<std::size_t>(m_reads[r].index)] =
             detail::BitCast<double>(m_starts[first + r]);
@@ -229,6 +262,27 @@ std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, do
                 onPeriodDone(k, peak);
         },
         progress);
+}
+
+std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                         PeriodLog& log, const PeriodSamplesCallback& onPeriod,
+                                         const ProgressCallback& progress, TransientSteps steps)
+{
+    log = PeriodLog(parameters.N);
+    // Room for the periods before a repeat can be found; a run that never repeats grows the log as it goes.
+    log.Reserve(std::min<std::int64_t>(parameters.NP, PeriodCycleFinder::kMaxRemembered));
+    return RunTransientWithCopies(
+        parameters, dt, buffers,
+        [&](std::int32_t k, std::int32_t original, const SampleBuffers& samples, double peak) {
+            if (original == k) {
+                log.Append(peak, samples);
+            } else {
+                log.AppendCopy(original);
+            }
+            if (onPeriod)
+                onPeriod(k, original, samples, peak);
+        },
+        progress, steps);
 }
 
 void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,

@@ -38,7 +38,8 @@ SampleValues CircuitSample(const SampleBuffers& buffers, std::size_t j, double R
 /// Receives the text of a CSV file piece by piece, in order.
 using TextSink = std::function<void(std::string_view piece)>;
 
-/// What a transient run keeps of each period it drew: its peak and the few values it starts from, never its samples.
+/// What a transient run keeps of each period it drew: its peak and the few values it starts from, never its samples;
+/// once the run repeats itself, only how many periods more copy the cycle's periods.
 class PeriodLog {
 public:
     /// Makes an empty log that can take no period.
@@ -56,13 +57,27 @@ public:
     /// Records the next period: its peak and, from `buffers` as it left them, the state the period after it starts from.
     void Append(double peak, const SampleBuffers& buffers);
 
+    /// Records the next period as a copy of the earlier period `original`, the one of the cycle it starts as: the
+    /// first copy tells the cycle, from period `original` to the last one recorded, and each after it continues it.
+    void AppendCopy(std::int32_t original);
+
     /// Returns the samples per period the log was made for.
     std::int32_t N() const noexcept { return m_N; }
 
-    /// Returns the number of periods recorded.
-    std::int32_t periods() const noexcept { return static_cast<std::int32_t>(m_peaks.size()); }
+    /// Returns the number of periods logged, copies included.
+    std::int32_t periods() const noexcept { return recorded() + m_copies; }
 
-    /// Returns the peak current of each period recorded, period 1 first.
+    /// Returns the number of periods recorded with their own start, the copies' originals among them.
+    std::int32_t recorded() const noexcept { return static_cast<std::int32_t>(m_peaks.size()); }
+
+    /// Returns the period recorded that period k (1 to periods() + 1, the start after the last) starts as: k itself
+    /// before the cycle, its copy inside the cycle after it.
+    std::int32_t Original(std::int32_t k) const noexcept;
+
+    /// Returns the peak current of period k (1 to periods()).
+    double Peak(std::int32_t k) const;
+
+    /// Returns the peak current of each period recorded, period 1 first: the copies' peaks are among them.
     std::span<const double> peaks() const noexcept { return m_peaks; }
 
     /// Returns iserie and vC at the start of period k (1 to periods() + 1), where the log keeps them (N >= 2).
@@ -79,6 +94,8 @@ private:
     std::span<const detail::Element> m_reads; // what a period reads at its start, one bit pattern each in m_starts
     std::vector<double> m_peaks;
     std::vector<std::uint64_t> m_starts; // the start of period 1, then the state after each period recorded
+    std::int32_t m_cycleFirst = 0; // the first period of the cycle the copies repeat, 0 while there is none
+    std::int32_t m_copies = 0;
 };
 
 /// Called with each period replayed and the buffers as that period left them.
@@ -89,8 +106,16 @@ std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, do
                                          PeriodLog& log, const PeriodDoneCallback& onPeriodDone = {},
                                          const ProgressCallback& progress = {});
 
+/// Runs RunTransientWithCopies into `log` too, which it starts anew and fills before each call of `onPeriod`: the
+/// copies are logged as copies.
+std::optional<double> RunLoggedTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                         PeriodLog& log, const PeriodSamplesCallback& onPeriod,
+                                         const ProgressCallback& progress = {},
+                                         TransientSteps steps = TransientSteps::UntilRepeat);
+
 /// Runs periods `first` to `last` of a logged run again in `buffers` (reallocated to N + 2 zeros, as the run began),
-/// from the first one's start, and hands each to `onPeriod` with bit for bit the samples the run had.
+/// from the first one's start (a copy's from its original's), and hands each to `onPeriod` with bit for bit the
+/// samples the run had.
 void ReplayPeriods(const CircuitParameters& parameters, double dt, const PeriodLog& log, std::int32_t first,
                    std::int32_t last, SampleBuffers& buffers, const ReplayCallback& onPeriod);
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace rlc {
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between progress calls
 constexpr std::int64_t kStepsPerPeriod = 4; // what the copies and the bookkeeping of a period cost, counted in steps
+constexpr std::int32_t kCopiesPerPoll = 1 << 10; // copied periods between progress calls, a power of two
+constexpr std::uint64_t kMaxCycleSampleBytes = std::uint64_t{32} << 20; // the most a cycle's samples may take kept
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 std::string IndexRange(std::size_t size)
@@ -344,6 +347,19 @@ double detail::RunSteadyState(const CircuitParameters& parameters, double dt, Sa
 std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                                    const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress)
 {
+    return RunTransientWithCopies(
+        parameters, dt, buffers,
+        [&](std::int32_t k, std::int32_t, const SampleBuffers&, double peak) {
+            if (onPeriodDone)
+                onPeriodDone(k, peak);
+        },
+        progress, TransientSteps::Every);
+}
+
+std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                             const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress,
+                                             TransientSteps steps)
+{
     buffers.Reallocate(parameters.N);
     const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
     // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
@@ -356,7 +372,17 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
     const auto reads = detail::PeriodReads(parameters.N);
     PeriodStart start(reads.value_or(std::span<const detail::Element>{}));
     PeriodStart lastDone = start; // the start of the last period that finished
-    for (std::int32_t k = 1; k <= parameters.NP; ++k) {
+    // The states seen, while the finder remembers them all, and the peaks of the periods they end.
+    std::optional<PeriodCycleFinder> finder;
+    std::vector<double> peaks;
+    if (steps == TransientSteps::UntilRepeat && reads && periods > 1) {
+        finder.emplace(reads->size());
+        start.Capture(buffers);
+        finder->Restart(start.bits());
+    }
+    std::optional<PeriodCycle> cycle;
+    std::int32_t k = 1;
+    for (; k <= parameters.NP; ++k) {
         start.Capture(buffers);
         try {
             runner.Run(k);
@@ -370,9 +396,62 @@ std::optional<double> RunTransient(const CircuitParameters& parameters, double d
         }
         lastDone = start;
         peak = FindPeakCurrent(buffers, parameters.N);
-        if (onPeriodDone)
-            onPeriodDone(k, *peak);
+        if (onPeriod)
+            onPeriod(k, k, buffers, *peak);
+        if (!finder)
+            continue;
+        PeriodStart after(*reads);
+        after.Capture(buffers);
+        peaks.push_back(*peak);
+        cycle = finder->Next(after.bits());
+        if (cycle && cycle->remembered) {
+            ++k;
+            break;
+        }
+        // Past the states remembered the cycle's periods could not be given again: every period is stepped.
+        if (cycle || finder->count() >= PeriodCycleFinder::kMaxRemembered) {
+            cycle.reset();
+            finder.reset();
+        }
     }
+    if (!cycle || k > parameters.NP)
+        return peak;
+
+    // Period m starts from the state period Equivalent(m - 1) + 1 started from, so it has that period's samples.
+    const auto original = [&](std::int32_t m) { return static_cast<std::int32_t>(cycle->Equivalent(m - 1) + 1); };
+    const auto first = static_cast<std::int32_t>(cycle->start + 1);
+    std::vector<SampleBuffers> kept;
+    const std::uint64_t keptBytes = static_cast<std::uint64_t>(cycle->length) * 4 * buffers.size() * sizeof(double);
+    if (keptBytes <= kMaxCycleSampleBytes) {
+        // Run again from rest's zeros, as the run did, so that even the elements no period writes match.
+        SampleBuffers replay;
+        replay.Reallocate(parameters.N);
+        PeriodStart from(*reads);
+        from.Set(finder->State(cycle->start));
+        from.Restore(replay);
+        kept.reserve(static_cast<std::size_t>(cycle->length));
+        for (std::int64_t p = cycle->start + 1; p <= cycle->start + cycle->length; ++p) {
+            SimulatePeriod(parameters, dt, replay, p);
+            kept.push_back(replay);
+        }
+    }
+    for (std::int32_t m = k; m <= parameters.NP; ++m) {
+        const std::int32_t o = original(m);
+        peak = peaks[static_cast<std::size_t>(o - 1)];
+        if (kept.empty()) {
+            runner.Run(m); // the same start, so the same samples
+            if (onPeriod)
+                onPeriod(m, o, buffers, *peak);
+            continue;
+        }
+        if (onPeriod)
+            onPeriod(m, o, kept[static_cast<std::size_t>(o - first)], *peak);
+        if ((m & (kCopiesPerPoll - 1)) == 0)
+            runner.Report(static_cast<double>(m));
+    }
+    if (!kept.empty())
+        buffers = kept[static_cast<std::size_t>(original(parameters.NP) - first)];
+    runner.Report(static_cast<double>(periods));
     return peak;
 }
 

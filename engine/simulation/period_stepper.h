@@ -42,6 +42,22 @@ double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuff
 std::optional<double> RunTransient(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                                    const PeriodDoneCallback& onPeriodDone, const ProgressCallback& progress = {});
 
+/// Called after period k of a transient run with its samples and peak, and the period it copies: k itself for a period
+/// stepped, an earlier period of the cycle once the period-start state repeats, whose samples and peak it has bit for bit.
+using PeriodSamplesCallback =
+    std::function<void(std::int32_t k, std::int32_t original, const SampleBuffers& samples, double iseriePicco)>;
+
+/// Whether a transient run stops stepping once its period-start state repeats: the full stepping is kept for comparison.
+enum class TransientSteps { UntilRepeat, Every };
+
+/// RunTransient that hands each period's samples to `onPeriod`: once the state at a period's start repeats an earlier
+/// one, the periods left are copies of the cycle's periods, given from samples kept of them where they fit in memory
+/// (run again otherwise), with `steps` = Every each period is stepped and is its own original; the buffers end as
+/// the last period left them.
+std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                             const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress = {},
+                                             TransientSteps steps = TransientSteps::UntilRepeat);
+
 namespace detail {
 
 /// One element of the sample buffers.

@@ -861,7 +861,8 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("whileWriting");
-        const QStringList graph{"--grafico", "transitorio", "--png", "out.png", "N=1000", "NP=1e6"};
+        // Settling for longer than its NP periods, so that every period is stepped and the run lasts seconds.
+        const QStringList graph{"--grafico", "transitorio", "--png", "out.png", "N=1e5", "NP=1e4", "R=0.7"};
         const QStringList csv{"--calcola", "--csv", "out.csv", "N=4e6"};
         for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
             QTest::addRow("%s during a transient graph", name) << signal << graph << false;

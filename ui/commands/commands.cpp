@@ -272,7 +272,8 @@ void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const Parame
     drawing.Finish();
 }
 
-void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent)
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent,
+                       TransientSteps steps)
 {
     drawing.DrawFrame();
     std::int32_t drawn = 0;
@@ -280,14 +281,14 @@ void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const Para
         parent, state, texts,
         [&](SimulationState& work, const ProgressCallback& progress) {
             BeginGraph(drawing, Describe(GraphKind::Transient, work), true);
-            RunTransient(
+            RunTransientWithCopies(
                 work.parameters, work.dt, work.buffers,
-                [&](std::int32_t k, double peak) {
-                    drawing.DrawPeriodTrace(k, work.buffers, peak);
+                [&](std::int32_t k, std::int32_t original, const SampleBuffers& samples, double peak) {
+                    drawing.DrawPeriodTrace(k, samples, peak, original);
                     work.iseriePicco = peak;
                     drawn = k;
                 },
-                progress);
+                progress, steps);
         },
         // A run that faults leaves the buffers as the last period drawn left them, so the periods drawn stand.
         [&] { return drawn > 0; });

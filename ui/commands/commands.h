@@ -70,8 +70,10 @@ bool ComputeValues(SimulationState& state, const ParameterTexts& texts, QWidget*
 void PlotSteadyState(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
 
 /// The transient graph into `drawing`: frame, then NP periods from rest, each drawn as it is computed and scaled by
-/// its own peak.
-void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent);
+/// its own peak; once the run repeats itself the periods left are drawn as copies of the cycle's, unless `steps`
+/// asks for every period stepped.
+void PlotWithTransient(GraphDrawing& drawing, SimulationState& state, const ParameterTexts& texts, QWidget* parent,
+                       TransientSteps steps = TransientSteps::UntilRepeat);
 
 /// The steady-state graph of the period a finished compute command left in `state`, drawn without running it again.
 void DrawComputedSteadyState(GraphDrawing& drawing, const SimulationState& state, QWidget* parent);

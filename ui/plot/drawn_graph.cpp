@@ -32,7 +32,7 @@ QString DrawnGraph::ReadoutText(float x, float y, bool commonScale) const
     return QString::fromStdString(ReadoutAt(x, y, description.scale(), *peak).shown);
 }
 
-void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)
+void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak, std::int32_t original)
 {
     const bool transient = description.kind == GraphKind::Transient;
     if (slotPeaks.empty()) {
@@ -44,7 +44,10 @@ void DrawnGraph::KeepSlot(const SampleBuffers& buffers, double peak)
             periods.Reserve(description.parameters.NP);
         }
     }
-    if (keepsSamples && transient)
+    const bool copy = original >= 1 && original <= static_cast<std::int32_t>(slotPeaks.size());
+    if (keepsSamples && transient && copy)
+        periods.AppendCopy(original);
+    else if (keepsSamples && transient)
         periods.Append(peak, buffers);
     else if (keepsSamples)
         period = buffers;

@@ -53,8 +53,9 @@ struct DrawnGraph {
     /// `commonScale`, heights convert with CommonPeak() rather than the slot's own peak.
     QString ReadoutText(float x, float y, bool commonScale = false) const;
 
-    /// Keeps what the next slot drew from the buffers with `peak`; a steady state keeps its one period for every slot.
-    void KeepSlot(const SampleBuffers& buffers, double peak);
+    /// Keeps what the next slot drew from the buffers with `peak`; a steady state keeps its one period for every slot;
+    /// a transient period that copies the earlier period `original` is kept as a copy of it.
+    void KeepSlot(const SampleBuffers& buffers, double peak, std::int32_t original = 0);
 
     /// Returns the bytes a graph of `description` holds once every slot is drawn, its samples kept or not.
     static std::uint64_t BytesFor(const GraphDescription& description, bool keepsSamples);

@@ -14,6 +14,7 @@ namespace rlc {
 namespace {
 
 constexpr std::size_t kSlotsPerPainter = 64; // a batch is drawn in well under a progress refresh
+constexpr std::size_t kNarrowSlotsPerPainter = 4096; // slots narrower than a column, joined, cost little each
 
 // The points and the polylines a graph of `description` draws at most.
 std::pair<std::int64_t, std::int64_t> Strokes(const GraphDescription& description, const PlotGeometry& geometry)
@@ -65,6 +66,7 @@ void GraphDrawing::Begin(GraphDescription description)
     m_next = std::move(description);
     m_captionShown = false;
     m_slotsStarted = false;
+    m_copied.clear();
 }
 
 void GraphDrawing::ShowCaption()
@@ -89,22 +91,64 @@ void GraphDrawing::StartSlots()
     emit graphShown(m_drawn);
 }
 
-void GraphDrawing::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak)
+void GraphDrawing::DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak, std::int32_t original)
 {
     const PlotScale scale = m_next ? m_next->scale() : PlotScale{};
-    const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, m_area.plotGeometry());
+    const PlotGeometry geometry = m_area.plotGeometry();
+    const bool copy = original >= 1 && original != k;
     StartSlots();
-    m_drawn.KeepSlot(buffers, peak);
+    m_drawn.KeepSlot(buffers, peak, copy ? original : k);
     emit slotDrawn(m_drawn);
-    m_batch.push_back(points);
-    if (m_batch.size() >= kSlotsPerPainter)
+    if (copy) {
+        // A copy has its original's samples and peak: what they draw in one column is found once for all the copies.
+        auto found = m_copied.find(original);
+        if (found == m_copied.end())
+            found = m_copied.emplace(original, FindOneColumnPeriod(buffers.iserie(), scale, peak, geometry)).first;
+        if (!m_joining)
+            m_joined = ColumnReduction(geometry.devicePixelRatio);
+        // A slot in one column is narrow: it joins the others as AddToBatch would join it.
+        if (AddOneColumnSlot(found->second, scale, k, geometry, m_joined)) {
+            m_joining = true;
+            if (++m_batchSlots >= kNarrowSlotsPerPainter)
+                Flush();
+            return;
+        }
+    }
+    const QPolygonF points = SlotPolyline(buffers.iserie(), scale, k, peak, geometry);
+    AddToBatch(points.constData(), points.size());
+}
+
+// Slots narrower than a pixel column go as one polyline reduced per column, as a figure of vectors draws them
+// (JoinNarrowPolylines over the batch), so that many of them cost few strokes.
+void GraphDrawing::AddToBatch(const QPointF* points, qsizetype count)
+{
+    const qreal ratio = m_area.plotGeometry().devicePixelRatio;
+    if (!m_joining)
+        m_joined = ColumnReduction(ratio);
+    const bool narrow = NarrowPolyline(points, count, ratio);
+    if (narrow) {
+        for (qsizetype p = 0; p < count; ++p)
+            m_joined.Add(points[p]);
+        m_joining = true;
+    } else {
+        if (m_joining)
+            m_batch.push_back(m_joined.Take());
+        m_joining = false;
+        m_batch.emplace_back(points, points + count);
+    }
+    ++m_batchSlots;
+    if (m_batchSlots >= kNarrowSlotsPerPainter || (!narrow && m_batch.size() >= kSlotsPerPainter))
         Flush();
 }
 
 void GraphDrawing::Flush()
 {
+    if (m_joining)
+        m_batch.push_back(m_joined.Take());
+    m_joining = false;
     m_area.DrawSlots(m_batch);
     m_batch.clear();
+    m_batchSlots = 0;
 }
 
 void GraphDrawing::DrawSteadyState(const SampleBuffers& buffers, double peak)

@@ -3,6 +3,7 @@
 // The graph commands' drawing into a plot area, and the model of what it shows once drawn.
 
 #include "plot/drawn_graph.h"
+#include "plot/trace.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace rlc {
@@ -44,8 +46,9 @@ public:
     /// Tells the graph whose slots come next.
     void Begin(GraphDescription description);
 
-    /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis.
-    void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak);
+    /// Draws period slot k from the buffers, scaled so that `peak` reaches 40 units from the axis; a period that copies
+    /// the earlier period `original` (its samples and peak) is kept as a copy of it.
+    void DrawPeriodTrace(std::int32_t k, const SampleBuffers& buffers, double peak, std::int32_t original = 0);
 
     /// Draws the period in the buffers in every slot, all scaled by `peak`.
     void DrawSteadyState(const SampleBuffers& buffers, double peak);
@@ -82,7 +85,13 @@ private:
     PlotArea& m_area;
     DrawingKeeps m_keeps;
     bool m_samplesToo = false;
-    std::vector<QPolygonF> m_batch; // slots drawn, not yet on the area
+    void AddToBatch(const QPointF* points, qsizetype count);
+
+    std::vector<QPolygonF> m_batch; // slots drawn, not yet on the area: wide ones as they are, narrow ones joined
+    ColumnReduction m_joined{1.0};  // the narrow slots drawn since the last wide one or batch, joined
+    bool m_joining = false;         // whether m_joined holds slots
+    std::size_t m_batchSlots = 0;   // slots in the batch
+    std::unordered_map<std::int32_t, OneColumnPeriod> m_copied; // what the periods copies repeat draw in one column
     std::optional<GraphDescription> m_next; // the graph begun, until the next frame
     bool m_captionShown = false;
     bool m_slotsStarted = false;

@@ -36,6 +36,12 @@ struct PlotGeometry {
 /// Maps plot units (x rightwards, y upwards) onto the pixel centres of the plot area, the view's edges on its edges.
 QPointF UserToPixel(QPointF user, const PlotGeometry& geometry);
 
+/// Returns UserToPixel's abscissa of plot abscissa x, which does not depend on the height.
+qreal UserToPixelX(qreal x, const PlotGeometry& geometry);
+
+/// Returns UserToPixel's ordinate of plot ordinate y, which does not depend on the abscissa.
+qreal UserToPixelY(qreal y, const PlotGeometry& geometry);
+
 /// Maps a pixel position of the plot area back to plot units.
 QPointF PixelToUser(QPointF pixel, const PlotGeometry& geometry);
 

@@ -62,6 +62,12 @@ void ColumnReduction::Add(QPointF point)
     ++m_count;
 }
 
+bool ColumnReduction::Keeps(QPointF point) const
+{
+    const auto column = static_cast<std::int64_t>(std::floor(point.x() * m_ratio));
+    return !m_open || column != m_column || point.y() > m_low.y() || point.y() < m_high.y();
+}
+
 void ColumnReduction::CloseColumn()
 {
     // In the order they came, none twice, as AppendColumnRuns picks them.
@@ -127,6 +133,47 @@ QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, s
                        const PlotGeometry& geometry, bool reduce)
 {
     return ToPolygon(SlotPolyline(iserie, scale, k, peak, TraceGeometryOf(geometry), reduce));
+}
+
+OneColumnPeriod FindOneColumnPeriod(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                    const PlotGeometry& geometry)
+{
+    OneColumnPeriod period;
+    const OneColumnRun run = FindOneColumnRun(iserie, scale, peak, TraceGeometryOf(geometry));
+    period.count = run.count;
+    for (int p = 0; p < run.count; ++p) {
+        period.samples[p] = run.samples[p];
+        period.offsets[p] = scale.SampleOffset(run.samples[p]);
+        period.heights[p] = run.heights[p];
+    }
+    return period;
+}
+
+bool AddOneColumnSlot(const OneColumnPeriod& period, const PlotScale& scale, std::int32_t k,
+                      const PlotGeometry& geometry, ColumnReduction& into)
+{
+    if (period.count == 0)
+        return false;
+    // Slot::X and Slot::Pixel in the same operations: the abscissa through single precision, as the trace is drawn.
+    const double left = scale.SlotLeft(k);
+    const auto abscissa = [&](int p) {
+        return UserToPixelX(static_cast<qreal>(static_cast<float>(left + period.offsets[p])), geometry);
+    };
+    const int lastPoint = period.count - 1;
+    const QPointF first(abscissa(0), period.heights[0]), last(abscissa(lastPoint), period.heights[lastPoint]);
+    // Columns never fall with the sample: the first and the last point in one column hold the whole slot there.
+    const qreal ratio = geometry.devicePixelRatio;
+    if (std::floor(first.x() * ratio) != std::floor(last.x() * ratio))
+        return false;
+    into.Add(first);
+    for (int p = 1; p < lastPoint; ++p) {
+        // A point the reduction does not keep is only counted, and the last point takes its place: any abscissa in
+        // the column leaves the reduction the same, so the slot's last one spares working it out.
+        const QPointF guess(last.x(), period.heights[p]);
+        into.Add(into.Keeps(guess) ? QPointF(abscissa(p), period.heights[p]) : guess);
+    }
+    into.Add(last);
+    return true;
 }
 
 QPolygonF SlotViewPolyline(std::span<const double> values, const PlotScale& scale, std::int32_t k, double peak,

@@ -19,6 +19,27 @@ namespace rlc {
 QPolygonF SlotPolyline(std::span<const double> iserie, const PlotScale& scale, std::int32_t k, double peak,
                        const PlotGeometry& geometry, bool reduce = true);
 
+/// What every slot that holds one period's samples with one peak draws alike where the slot falls in one pixel column:
+/// its first, lowest, highest and last sample (none twice), each one's offset in the slot and its height in pixels.
+struct OneColumnPeriod {
+    int count = 0; // 0 where the period has two samples or fewer, which are never reduced
+    std::int64_t samples[4] = {};
+    double offsets[4] = {};
+    qreal heights[4] = {};
+};
+
+/// Returns what slots holding the period in `iserie` scaled by `peak` draw where they fall in one pixel column.
+OneColumnPeriod FindOneColumnPeriod(std::span<const double> iserie, const PlotScale& scale, double peak,
+                                    const PlotGeometry& geometry);
+
+class ColumnReduction;
+
+/// Adds to `into` the points SlotPolyline gives slot k, leaving it bit for bit as adding them one by one would, where
+/// the slot holds `period` and falls in one pixel column, without a scan; returns false, adding nothing, for a slot
+/// that is not so (SlotPolyline then gives it).
+bool AddOneColumnSlot(const OneColumnPeriod& period, const PlotScale& scale, std::int32_t k,
+                      const PlotGeometry& geometry, ColumnReduction& into);
+
 /// Returns the polylines of a steady-state graph, in pixels: the period in `iserie` drawn in each of the NP slots,
 /// all scaled by `peak`. Where the slots hold more samples than pixel columns they come as one polyline across the
 /// area in which each column keeps its first, lowest, highest and last point, so its length does not grow with NP.
@@ -43,6 +64,10 @@ public:
 
     /// Adds the next point.
     void Add(QPointF point);
+
+    /// Tells whether adding `point` would open a column or keep it as its column's lowest or highest, rather than
+    /// only count it, to be replaced as the last point by the next one.
+    bool Keeps(QPointF point) const;
 
     /// Returns the polyline of the points added so far, and starts again with none.
     QPolygonF Take();
