@@ -542,6 +542,7 @@ void PlotWindow::AddScopeAction()
     m_scope = new ScopeOverlay(*m_picture1, *m_samples, m_drawing->drawn());
     auto* scope = new QAction(tr("Vista oscilloscopio"), this);
     scope->setObjectName(QStringLiteral("ScopeViewAction"));
+    m_scopeAction = scope;
     scope->setCheckable(true);
     addAction(scope);
     connect(scope, &QAction::toggled, this, [this](bool on) {
@@ -580,8 +581,42 @@ void PlotWindow::AddSpectrumAction()
 
 void PlotWindow::SetForm(QWidget* form)
 {
-    if (form)
-        m_form = form;
+    if (!form)
+        return;
+    m_form = form;
+    // The first graph of a study's main window shows the view the study keeps.
+    if (const ParameterForm* parameters = ParameterForm::OfWindow(form); parameters && !m_study) {
+        m_study = parameters->studySession();
+        if (m_study)
+            m_study->AddPart(this);
+    }
+}
+
+PlotWindow::~PlotWindow()
+{
+    if (m_study)
+        m_study->RemovePart(this);
+}
+
+void PlotWindow::SaveInto(Study& study) const
+{
+    study.view = {.traceVC = m_traces[0]->isChecked(),
+                  .traceVL = m_traces[1]->isChecked(),
+                  .traceE = m_traces[2]->isChecked(),
+                  .exactSolution = m_exact->isChecked(),
+                  .commonScale = m_commonScale->isChecked(),
+                  .numberedAxes = m_numberedAxes->isChecked(),
+                  .scope = m_scopeAction && m_scopeAction->isChecked()};
+}
+
+void PlotWindow::LoadFrom(const Study& study)
+{
+    const StudyView& v = study.view;
+    for (const auto& [action, on] : {std::pair{m_traces[0], v.traceVC}, {m_traces[1], v.traceVL}, {m_traces[2], v.traceE},
+                                     {m_exact, v.exactSolution}, {m_commonScale, v.commonScale},
+                                     {m_numberedAxes, v.numberedAxes}, {m_scopeAction, v.scope}})
+        if (action)
+            action->setChecked(on);
 }
 
 void PlotSteadyState(SimulationState& state, const ParameterTexts& texts, QWidget* parent)

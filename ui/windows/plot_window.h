@@ -8,6 +8,7 @@
 #include "plot/plot_view.h"
 #include "simulation/simulation_state.h"
 #include "plot/view_drawing.h"
+#include "study/study_session.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -30,9 +31,17 @@ class WindowMenus;
 class ScopeOverlay;
 
 /// The plot window: the current against time, its caption and the exit button.
-class PlotWindow : public QWidget, public GraphTarget {
+class PlotWindow : public QWidget, public GraphTarget, public StudyPart {
     Q_OBJECT
 public:
+    ~PlotWindow() override;
+
+    /// Writes what the window shows over the graph (traces, exact solution, scales, numbered axes, scope view).
+    void SaveInto(Study& study) const override;
+
+    /// Shows over the graph what the study's plot window showed; computes nothing.
+    void LoadFrom(const Study& study) override;
+
     /// Returns the open plot window, loading and showing a fresh one if there is none.
     static PlotWindow* Load();
 
@@ -113,6 +122,8 @@ private:
     ViewWindow Bounded(ViewWindow window) const;
 
     QPointer<QWidget> m_form; // the main window of the last graph command
+    QPointer<StudySession> m_study; // the study of that main window, in which the window keeps its view
+    QAction* m_scopeAction = nullptr;
     QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
     ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;

@@ -10,6 +10,7 @@
 #include "study/study_session.h"
 #include "window_test_support.h"
 #include "windows/main_window.h"
+#include "windows/plot_window.h"
 
 #include <QAction>
 #include <QFile>
@@ -174,6 +175,31 @@ private slots:
         curve->close();
         rlc::testing_support::ProcessDeferredDeletes();
         QCOMPARE(m_window->study().Capture().resonance, shown);
+    }
+
+    void thePlotWindowShowsTheStudysView()
+    {
+        rlc::Study study;
+        study.view = {.traceVC = true, .traceE = true, .exactSolution = true, .numberedAxes = true};
+        const QString fileName = m_dir.filePath(QStringLiteral("vista.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        rlc::PlotSteadyState(*m_state, m_window->Texts(), m_window.get());
+        rlc::PlotWindow* plot = rlc::PlotWindow::Instance();
+        QVERIFY(plot);
+        for (const auto& [name, on] : {std::pair{"TraceVC", true}, {"TraceVL", false}, {"TraceE", true},
+                                       {"ExactSolution", true}, {"CommonScale", false}, {"NumberedAxes", true}})
+            QVERIFY2(Control<QAction>(*plot, name)->isChecked() == on, name);
+        QVERIFY(!m_window->study().IsChanged());
+        Control<QAction>(*plot, "TraceE")->setChecked(false);
+        QVERIFY(m_window->study().IsChanged());
+        plot->close();
+        rlc::testing_support::ProcessDeferredDeletes();
+        QVERIFY(!m_window->study().Capture().view.traceE);
+        QVERIFY(m_window->study().Capture().view.traceVC);
     }
 
     void aFileItCannotReadChangesNothing_data()
