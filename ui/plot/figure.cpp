@@ -36,6 +36,7 @@ constexpr int kLegendGap = 10;       // between the time axis's numbers and the 
 constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
 constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
 constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
@@ -58,6 +59,7 @@ struct FigureLayout {
     QString legend;
     QRectF legendBox;
     std::vector<std::pair<QRectF, QString>> marks; // the axes' numbers, each in its box
+    std::vector<QLineF> outerTicks;                // the round steps' own ticks, outside the drawing
 };
 
 FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
@@ -73,8 +75,11 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
         extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
     const qreal markHeight = metrics.height();
     const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    const bool roundSteps = extras && extras->timeStep > 0.0;
     for (const AxisMark& mark : times) {
         const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
+        if (roundSteps)
+            layout.outerTicks.emplace_back(x + 0.5, plot.bottom() + 1.5, x + 0.5, plot.bottom() + 1.5 + kOuterTick);
         const qreal width = metrics.horizontalAdvance(mark.text);
         // Centred under its tick, but never past either end of the drawing.
         const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
@@ -82,6 +87,8 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
     }
     for (const AxisMark& mark : currents) {
         const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
+        if (roundSteps && extras->currentStep > 0.0)
+            layout.outerTicks.emplace_back(plot.left() - 0.5, y + 0.5, plot.left() - 0.5 - kOuterTick, y + 0.5);
         const qreal width = metrics.horizontalAdvance(mark.text);
         layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
                                   mark.text);
@@ -105,6 +112,8 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(layout.plot).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setFont(FigureFont(painter));
+    for (const QLineF& tick : layout.outerTicks)
+        painter.drawLine(tick);
     for (const auto& [box, text] : layout.marks)
         painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
     painter.drawText(layout.legendBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
@@ -169,7 +178,12 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureE
                            .transient = d.kind == GraphKind::Transient,
                            .slotPeaks = graph.slotPeaks};
     QStringList lines;
-    for (const std::string& line : rlc::FigureLegend(texts, exactShown, extras ? extras->commonPeak : std::nullopt))
+    // Numbered at round steps, the legend tells those steps, its values written as the numbers are.
+    std::optional<AxisSteps> steps;
+    if (extras && extras->timeStep > 0.0)
+        steps = AxisSteps{.seconds = extras->timeStep, .amperes = extras->currentStep};
+    for (const std::string& line :
+         rlc::FigureLegend(texts, exactShown, extras ? extras->commonPeak : std::nullopt, steps))
         lines << QString::fromStdString(line);
     if (extras && !graph.slotPeaks.empty())
         lines << extras->legendLines;

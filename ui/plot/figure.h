@@ -46,6 +46,9 @@ struct FigureExtras {
     std::optional<double> commonPeak;
     /// The numbers under the time ticks and beside the vertical ticks, in place of the whole view's where not empty.
     std::vector<AxisMark> timeMarks, currentMarks;
+    /// The seconds and the amperes between those numbers, at round steps: the legend then tells these steps and writes
+    /// its values with an SI prefix, as the numbers are written; 0 for the whole view's numbers.
+    double timeStep = 0.0, currentStep = 0.0;
 };
 
 /// Returns the seven parameters as a figure's legend lists them: "E = 10 V;  R = 25 ohm; ...".
