@@ -3,6 +3,7 @@
 #include "widgets/controls.h"
 #include "windows/main_window.h"
 #include "simulation/simulation_state.h"
+#include "plot/figure.h"
 #include "standard_streams.h"
 #include "study_batch.h"
 #include "files/whole_file.h"
@@ -92,6 +93,9 @@ int main(int argc, char* argv[])
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
+        // The study's title and notes, from --studio, --titolo and --note, head every figure.
+        rlc::SetFigureHeading({QString::fromStdString(commandLine.study.title),
+                               QString::fromStdString(commandLine.study.notes)});
         return rlc::CloseStandardOutput(rlc::RunBatch(commandLine));
     }
     case rlc::CommandLine::Action::SaveStudy: {

@@ -15,10 +15,23 @@ std::string Shortest(double value) { return detail::ShortText(value); }
 std::string Scientific(double value) { return FormatNumber(value, NumberFormat::Scientific4); }
 std::string Amperes(double value) { return Scientific(value) + " A"; }
 
+constexpr int kSiDigits = 4; // the values of a legend in SI form, as the window's read-outs write them
+
 std::string TickLine(double peak)
 {
     return "una tacca ogni " + Shortest(kVerticalTickStep) + " unità vale " +
            Amperes(YToCurrent(kZeroAxis + kVerticalTickStep, peak)) + ".";
+}
+
+// The current axis's step, told where it is numbered at round steps; else the whole view's ticks.
+std::string TickLine(double peak, const std::optional<AxisSteps>& steps)
+{
+    if (steps && steps->amperes > 0.0)
+        return "un numero dell'asse verticale ogni " + FormatSi(steps->amperes, kSiDigits, "A") + ".";
+    if (steps)
+        return "una tacca ogni " + Shortest(kVerticalTickStep) + " unità vale " +
+               FormatSi(YToCurrent(kZeroAxis + kVerticalTickStep, peak), kSiDigits, "A") + ".";
+    return TickLine(peak);
 }
 
 } // namespace
@@ -41,17 +54,25 @@ std::string UnstableStepNote(const CircuitParameters& p, double dt, bool transie
     return UnstableTransientNote(p.N, stability->leastStableN);
 }
 
-std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown, std::optional<double> commonPeak)
+std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown, std::optional<double> commonPeak,
+                                      std::optional<AxisSteps> steps)
 {
     if (graph.slotPeaks.empty())
         return {"Nessuna forma d'onda disegnata."};
     const CircuitParameters& p = graph.parameters;
     const PlotScale scale{.N = p.N, .NP = p.NP, .f = p.f};
+    // One notation for each quantity: with round steps, the SI form the axes' numbers are written in.
+    const auto amperes = [&steps](double value) { return steps ? FormatSi(value, kSiDigits, "A") : Amperes(value); };
     std::vector<std::string> lines{graph.caption, ParametersText(p)};
-    lines.push_back("Tempo: la larghezza del grafico è di NP periodi = NP / f = " + std::to_string(scale.NP) + " / " +
-                    Shortest(scale.f) + " Hz = " + Scientific(scale.Microseconds(kFullScale) * 1e-6) +
-                    " s; una tacca dell'asse dei tempi ogni " + Scientific(scale.Microseconds(kTimeTickStep) * 1e-6) +
-                    " s.");
+    if (steps)
+        lines.push_back("Tempo: la larghezza intera è di NP periodi = NP / f = " + std::to_string(scale.NP) + " / " +
+                        Shortest(scale.f) + " Hz = " + FormatSi(scale.Seconds(kFullScale), kSiDigits, "s") +
+                        "; un numero dell'asse dei tempi ogni " + FormatSi(steps->seconds, kSiDigits, "s") + ".");
+    else
+        lines.push_back("Tempo: la larghezza del grafico è di NP periodi = NP / f = " + std::to_string(scale.NP) + " / " +
+                        Shortest(scale.f) + " Hz = " + Scientific(scale.Microseconds(kFullScale) * 1e-6) +
+                        " s; una tacca dell'asse dei tempi ogni " + Scientific(scale.Microseconds(kTimeTickStep) * 1e-6) +
+                        " s.");
     const std::string axis =
         "Corrente: l'asse rosso è la corrente zero; " + Shortest(kPeakHeight) + " unità sopra o sotto l'asse";
     const auto exactLine = [&] {
@@ -61,14 +82,14 @@ std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown, 
     };
     if (!graph.transient) {
         const double peak = graph.slotPeaks.front();
-        lines.push_back(axis + " valgono " + Amperes(peak) + " (la corrente di picco a regime), " + TickLine(peak));
+        lines.push_back(axis + " valgono " + amperes(peak) + " (la corrente di picco a regime), " + TickLine(peak, steps));
         exactLine();
         return lines;
     }
     if (commonPeak)
-        lines.push_back(axis + " valgono " + Amperes(*commonPeak) +
+        lines.push_back(axis + " valgono " + amperes(*commonPeak) +
                         ", il più alto dei picchi: scala comune, tutti i periodi sono sulla stessa scala; " +
-                        TickLine(*commonPeak));
+                        TickLine(*commonPeak, steps));
     else
         lines.push_back(axis + " valgono il picco del periodo: ogni periodo è scalato sul proprio picco.");
     std::string peaks;
@@ -80,7 +101,7 @@ std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown, 
             continue;
         }
         peaks += (k == 1 ? "" : ";  ") + ("periodo " + std::to_string(k) + ": ") +
-                 Amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]);
+                 amperes(graph.slotPeaks[static_cast<std::size_t>(k - 1)]);
     }
     lines.push_back("Picchi: " + peaks + ".");
     if (std::string unstable = UnstableStepNote(p, graph.dt, true); !unstable.empty())

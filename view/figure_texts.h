@@ -37,8 +37,17 @@ std::string UnstableStepNote(const CircuitParameters& p, double dt, bool transie
 /// Returns the figure's legend, a line each: the caption, the parameters, the time axis, the current axis and, for
 /// a transient graph, the peaks and the unstable step's note; with `exactShown` the dashed exact line's; with
 /// `commonPeak`, a transient graph drawn on that one scale. A graph with no slot drawn has a line that says so.
+/// The steps between the numbers of a figure's axes where they are numbered at round steps: 0 where not numbered.
+struct AxisSteps {
+    double seconds = 0.0;
+    double amperes = 0.0;
+};
+
+/// Returns the figure's legend, as above; with `steps`, it tells those steps instead of the whole view's ticks and
+/// writes its values with an SI prefix, as the numbers are written: "261 mA", "62.89 ms".
 std::vector<std::string> FigureLegend(const GraphTexts& graph, bool exactShown,
-                                      std::optional<double> commonPeak = std::nullopt);
+                                      std::optional<double> commonPeak = std::nullopt,
+                                      std::optional<AxisSteps> steps = std::nullopt);
 
 /// The sentence the plot's description adds while the exact solution is shown.
 inline constexpr const char* kExactDescriptionNote = "Il tratteggio blu è la soluzione esatta del circuito, sulla stessa scala. ";

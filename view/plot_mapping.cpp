@@ -51,6 +51,18 @@ double NiceStep(double range, int count)
     return 10.0 * decade;
 }
 
+RoundTicks RoundTicksIn(double from, double to, int count)
+{
+    RoundTicks ticks;
+    if (!(to > from) || !std::isfinite(to - from) || count < 1)
+        return ticks;
+    ticks.step = NiceStep(to - from, count);
+    // Counted in whole steps, so that a value far from zero is not the sum of many rounded ones.
+    for (double n = std::ceil(from / ticks.step); n * ticks.step <= to; n += 1.0)
+        ticks.values.push_back(n == 0.0 ? 0.0 : n * ticks.step);
+    return ticks;
+}
+
 std::vector<FrameLine> FrameLines()
 {
     // Stepped in single precision, as the drawing's coordinates are.

@@ -80,6 +80,15 @@ struct PlotScale {
 /// Returns a step of about range / count rounded to 1, 2 or 5 times a power of ten: numbered ticks' spacing.
 double NiceStep(double range, int count);
 
+/// Numbered ticks across a range: their round step and the multiples of it inside the range, lowest first.
+struct RoundTicks {
+    double step = 0.0;
+    std::vector<double> values; // each an exact multiple of step, zero written as +0
+};
+
+/// Returns the ticks of about `count` NiceStep steps that fall inside [from, to]; none for an empty or endless range.
+RoundTicks RoundTicksIn(double from, double to, int count);
+
 /// Returns the height at which the current i is drawn in a slot scaled so that `peak` reaches 40 units.
 double CurrentToY(double i, double peak);
 

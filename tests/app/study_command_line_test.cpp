@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +173,47 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0), QStringLiteral("rlc_circuit: ") + reason);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("s.rlcstudio"))));
+    }
+
+    void everyFigureCarriesTheTitleAndNotes_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("format");
+        for (const char* format : {"png", "svg", "pdf"}) {
+            QTest::addRow("graph, %s", format) << QStringList{"--grafico", "regime"} << format;
+            QTest::addRow("resonance curve, %s", format) << QStringList{"--risonanza", "--punti", "20"} << format;
+        }
+    }
+
+    void everyFigureCarriesTheTitleAndNotes()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("a.") + format), headed = dir.filePath(QStringLiteral("b.") + format);
+        const QString title = QStringLiteral("Esperienza «3»"), notes = QStringLiteral("Misurare VR ai capi di 10 ohm.");
+        QCOMPARE(RunProgram(kProgram, command + QStringList{"--" + format, plain}).exitCode, 0);
+        QCOMPARE(RunProgram(kProgram, command + QStringList{"--" + format, headed, "--titolo", title, "--note", notes})
+                     .exitCode,
+                 0);
+        if (format == QLatin1String("png")) {
+            // The heading is a band above the figure, which keeps its own pixels under it.
+            const QImage a(plain), b(headed);
+            QCOMPARE(b.width(), a.width());
+            QVERIFY(b.height() > a.height() + 20);
+            QCOMPARE(b.copy(0, b.height() - a.height(), a.width(), a.height()), a);
+        } else if (format == QLatin1String("svg")) {
+            const QByteArray svg = Read(headed);
+            QVERIFY(svg.contains("<title>" + title.toUtf8() + "</title>"));
+            QVERIFY(svg.contains(notes.toUtf8()));
+        } else {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {headed});
+            QVERIFY2(info.waitForFinished(60000) && info.exitCode() == 0, "pdfinfo (poppler-utils) must be installed");
+            const QString text = QString::fromUtf8(info.readAllStandardOutput());
+            QVERIFY2(text.contains(QStringLiteral("Title:           ") + title), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Subject:         ") + notes), qPrintable(text));
+        }
     }
 
     void writesTheItalianCsvWithTheSameNumbers_data()

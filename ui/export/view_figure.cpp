@@ -62,6 +62,8 @@ void AddMarks(FigureExtras& extras, const PlotDecoration& decoration, const Plot
         else
             extras.timeMarks.push_back({user.x(), label.text});
     }
+    extras.timeStep = decoration.timeStep;
+    extras.currentStep = decoration.currentStep;
 }
 
 } // namespace
@@ -89,10 +91,10 @@ FigureExtras ViewFigureExtras(const PlotArea& area, const DrawnGraph& drawn)
     }
     AddTraceLines(extras.legendLines, decoration, view);
     AddCursorLines(extras.legendLines, decoration);
-    if (!view.window.whole()) {
+    if (!view.window.whole())
         AddZoomLine(extras.legendLines, drawn, view.window);
+    if (view.numberedAxes || !view.window.whole())
         AddMarks(extras, decoration, area.plotGeometry());
-    }
     return extras;
 }
 

@@ -36,6 +36,7 @@ constexpr int kLegendGap = 10;       // between the time axis's numbers and the 
 constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
 constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
 constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
@@ -58,6 +59,7 @@ struct FigureLayout {
     QString legend;
     QRectF legendBox;
     std::vector<std::pair<QRectF, QString>> marks; // the axes' numbers, each in its box
+    std::vector<QLineF> outerTicks;                // the round steps' own ticks, outside the drawing
 };
 
 FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
@@ -73,8 +75,11 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
         extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
     const qreal markHeight = metrics.height();
     const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    const bool roundSteps = extras && extras->timeStep > 0.0;
     for (const AxisMark& mark : times) {
         const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
+        if (roundSteps)
+            layout.outerTicks.emplace_back(x + 0.5, plot.bottom() + 1.5, x + 0.5, plot.bottom() + 1.5 + kOuterTick);
         const qreal width = metrics.horizontalAdvance(mark.text);
         // Centred under its tick, but never past either end of the drawing.
         const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
@@ -82,6 +87,8 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
     }
     for (const AxisMark& mark : currents) {
         const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
+        if (roundSteps && extras->currentStep > 0.0)
+            layout.outerTicks.emplace_back(plot.left() - 0.5, y + 0.5, plot.left() - 0.5 - kOuterTick, y + 0.5);
         const qreal width = metrics.horizontalAdvance(mark.text);
         layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
                                   mark.text);
@@ -105,6 +112,8 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(layout.plot).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setFont(FigureFont(painter));
+    for (const QLineF& tick : layout.outerTicks)
+        painter.drawLine(tick);
     for (const auto& [box, text] : layout.marks)
         painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
     painter.drawText(layout.legendBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
@@ -169,7 +178,12 @@ QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureE
                            .transient = d.kind == GraphKind::Transient,
                            .slotPeaks = graph.slotPeaks};
     QStringList lines;
-    for (const std::string& line : rlc::FigureLegend(texts, exactShown, extras ? extras->commonPeak : std::nullopt))
+    // Numbered at round steps, the legend tells those steps, its values written as the numbers are.
+    std::optional<AxisSteps> steps;
+    if (extras && extras->timeStep > 0.0)
+        steps = AxisSteps{.seconds = extras->timeStep, .amperes = extras->currentStep};
+    for (const std::string& line :
+         rlc::FigureLegend(texts, exactShown, extras ? extras->commonPeak : std::nullopt, steps))
         lines << QString::fromStdString(line);
     if (extras && !graph.slotPeaks.empty())
         lines << extras->legendLines;
@@ -253,7 +267,7 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureEx
         QPainter painter(&figure);
         PaintOverlays(painter, area, layout, extras);
     }
-    return figure;
+    return WithHeading(figure);
 }
 
 bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
@@ -272,12 +286,17 @@ bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, con
     svg.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&svg);
-    generator.setSize(size);
+    const int heading = HeadingHeight(size.width());
+    const QSize whole(size.width(), size.height() + heading);
+    generator.setSize(whole);
     generator.setResolution(kScreenDotsPerInch);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(title);
-    generator.setDescription(description);
+    generator.setViewBox(QRect(QPoint(0, 0), whole));
+    const FigureHeading& study = CurrentFigureHeading();
+    generator.setTitle(study.title.isEmpty() ? title : study.title);
+    generator.setDescription(study.notes.isEmpty() ? description : study.notes + QLatin1Char('\n') + description);
     QPainter painter(&generator);
+    PaintHeading(painter, size.width());
+    painter.translate(0, heading);
     const bool kept = paint(painter);
     painter.end();
     if (!kept) {
@@ -322,8 +341,10 @@ std::uint64_t FigureBytes(const PlotArea& area, bool vector, std::int64_t points
     return 2 * static_cast<std::uint64_t>(std::ceil(pixels)) * sizeof(QRgb);
 }
 
-void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(QPainter&)>& paint)
+void PaintFittedToPage(QPainter& painter, QSize figureSize, const std::function<void(QPainter&)>& paint)
 {
+    const int heading = HeadingHeight(figureSize.width());
+    const QSize size(figureSize.width(), figureSize.height() + heading);
     const auto* paged = dynamic_cast<const QPagedPaintDevice*>(painter.device());
     const QPaintDevice& device = *painter.device();
     // The painter's origin is the printable area's corner.
@@ -334,13 +355,123 @@ void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(Q
     painter.save();
     painter.translate((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2);
     painter.scale(scale, scale);
+    PaintHeading(painter, size.width());
+    painter.translate(0, heading);
     paint(painter);
     painter.restore();
 }
 
 PdfMetadata FigureMetadata(const QString& caption, const CircuitParameters& parameters)
 {
-    return {.title = caption, .subject = ParametersLine(parameters).replace(QStringLiteral(";  "), QStringLiteral("; "))};
+    const FigureHeading& heading = CurrentFigureHeading();
+    return {.title = heading.title.isEmpty() ? caption : heading.title,
+            .subject = heading.notes.isEmpty()
+                           ? ParametersLine(parameters).replace(QStringLiteral(";  "), QStringLiteral("; "))
+                           : heading.notes};
+}
+
+namespace {
+
+FigureHeading& Heading()
+{
+    static FigureHeading heading;
+    return heading;
+}
+
+constexpr int kHeadingMargin = 8; // logical pixels around the heading and between its title and notes
+
+QFont HeadingTitleFont(QFont font)
+{
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    return font;
+}
+
+// The title's metrics at the figure's 96 dots per inch, as FigureMetrics gives the notes'.
+QFontMetricsF TitleMetrics()
+{
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(kDotsPerMeterAt96)));
+        return image;
+    }();
+    return QFontMetricsF(HeadingTitleFont(ControlFont()), &reference);
+}
+
+// The title's and the notes' rectangles, one under the other, wrapped to `width` less the margins.
+std::pair<QRectF, QRectF> HeadingRects(const QFontMetricsF& titleMetrics, const QFontMetricsF& notesMetrics, int width)
+{
+    const FigureHeading& h = Heading();
+    const qreal inner = std::max(1, width - 2 * kHeadingMargin);
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft;
+    QRectF title, notes;
+    qreal y = kHeadingMargin;
+    if (!h.title.isEmpty()) {
+        title = titleMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.title);
+        title.setWidth(inner);
+        y = title.bottom() + kHeadingMargin / 2.0;
+    }
+    if (!h.notes.isEmpty()) {
+        notes = notesMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.notes);
+        notes.setWidth(inner);
+    }
+    return {title, notes};
+}
+
+} // namespace
+
+void SetFigureHeading(FigureHeading heading) { Heading() = std::move(heading); }
+
+const FigureHeading& CurrentFigureHeading() { return Heading(); }
+
+int HeadingHeight(int width)
+{
+    const FigureHeading& h = Heading();
+    if (h.title.isEmpty() && h.notes.isEmpty())
+        return 0;
+    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
+    return static_cast<int>(std::ceil(std::max(title.bottom(), notes.bottom()))) + kHeadingMargin;
+}
+
+void PaintHeading(QPainter& painter, int width)
+{
+    const FigureHeading& h = Heading();
+    if (h.title.isEmpty() && h.notes.isEmpty())
+        return;
+    const int height = HeadingHeight(width);
+    painter.save();
+    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    const QFont notesFont = FigureFont(painter);
+    const QFont titleFont = HeadingTitleFont(notesFont);
+    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
+    painter.setPen(Qt::black);
+    if (!h.title.isEmpty()) {
+        painter.setFont(titleFont);
+        painter.drawText(title, Qt::TextWordWrap | Qt::AlignLeft, h.title);
+    }
+    if (!h.notes.isEmpty()) {
+        painter.setFont(notesFont);
+        painter.drawText(notes, Qt::TextWordWrap | Qt::AlignLeft, h.notes);
+    }
+    painter.restore();
+}
+
+QImage WithHeading(const QImage& figure)
+{
+    const qreal ratio = figure.devicePixelRatio();
+    const int width = static_cast<int>(std::lround(figure.width() / ratio));
+    const int height = HeadingHeight(width);
+    if (height == 0)
+        return figure;
+    QImage headed(QSize(width, static_cast<int>(std::lround(figure.height() / ratio)) + height) * ratio,
+                  QImage::Format_RGB32);
+    headed.setDevicePixelRatio(ratio);
+    headed.fill(Qt::white);
+    QPainter painter(&headed);
+    PaintHeading(painter, width);
+    painter.drawImage(QPointF(0, height), figure);
+    return headed;
 }
 
 QByteArray WithPdfSubject(const QByteArray& pdf, const QString& subject)

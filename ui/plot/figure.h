@@ -47,6 +47,9 @@ struct FigureExtras {
     std::optional<double> commonPeak;
     /// The numbers under the time ticks and beside the vertical ticks, in place of the whole view's where not empty.
     std::vector<AxisMark> timeMarks, currentMarks;
+    /// The seconds and the amperes between those numbers, at round steps: the legend then tells these steps and writes
+    /// its values with an SI prefix, as the numbers are written; 0 for the whole view's numbers.
+    double timeStep = 0.0, currentStep = 0.0;
 };
 
 /// Returns the seven parameters as a figure's legend lists them: "E = 10 V;  R = 25 ohm; ...".
@@ -101,8 +104,29 @@ void PaintFittedToPage(QPainter& painter, QSize size, const std::function<void(Q
 bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, const QString& description, QSize size,
                    const std::function<bool(QPainter&)>& paint);
 
-/// What every PDF the program writes tells of itself: its title, the figure's caption, and its subject, the
-/// figure's parameters ("E = 10 V; R = 25 ohm; ...").
+/// The study's title and notes, printed at the top of every figure (PNG, SVG, PDF and print) while either is set.
+struct FigureHeading {
+    QString title;
+    QString notes;
+};
+
+/// Sets the heading every figure made from now on carries; an empty one leaves the figures as they are.
+void SetFigureHeading(FigureHeading heading);
+
+/// Returns the heading the figures carry.
+const FigureHeading& CurrentFigureHeading();
+
+/// Returns the height in logical pixels the current heading takes above a figure `width` wide: 0 without one.
+int HeadingHeight(int width);
+
+/// Paints the current heading across `width` at the top of what `painter` paints on.
+void PaintHeading(QPainter& painter, int width);
+
+/// Returns `figure` with the current heading above it, at its device pixel ratio; `figure` itself without one.
+QImage WithHeading(const QImage& figure);
+
+/// What every PDF the program writes tells of itself: its title, the study's title or else the figure's caption, and
+/// its subject, the study's notes or else the figure's parameters ("E = 10 V; R = 25 ohm; ...").
 struct PdfMetadata {
     QString title;
     QString subject;

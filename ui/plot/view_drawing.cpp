@@ -33,14 +33,12 @@ constexpr QColor kCursorA(0, 120, 120);
 constexpr QColor kCursorB(220, 110, 0);
 constexpr QColor kBoxFill(255, 255, 255, 230);
 constexpr double kZoomedTick = 5.0;   // pixels, the ticks of a zoomed view
-constexpr int kTimeTicks = 6;         // about this many numbered steps across a zoomed view
+constexpr int kTimeTicks = 6;         // about this many numbered steps across the view
 constexpr int kCurrentTicks = 8;      // and up it
 constexpr double kBoxPadding = 4.0;
 constexpr double kBoxInset = 6.0;     // from the area's edges
 constexpr double kSwatch = 18.0;      // the length of a legend line's colour sample
 constexpr double kLabelGap = 3.0;
-constexpr double kWholeTimeLabels = kTimeTickStep;      // the retained frame's time ticks, numbered
-constexpr double kWholeCurrentLabels = 2 * kVerticalTickStep; // every other vertical tick, numbered
 
 // The quantities drawn, iserie first, in the order the legend and the read-outs list them.
 std::vector<SampleColumn> Shown(const PlotView& view)
@@ -53,18 +51,6 @@ std::vector<SampleColumn> Shown(const PlotView& view)
 }
 
 std::size_t Index(SampleColumn c) { return static_cast<std::size_t>(c); }
-
-// Multiples of a nice step inside [from, to].
-std::vector<double> NiceValues(double from, double to, int count)
-{
-    std::vector<double> values;
-    if (!(to > from) || !std::isfinite(to - from))
-        return values;
-    const double step = NiceStep(to - from, count);
-    for (double n = std::ceil(from / step); n * step <= to; n += 1.0)
-        values.push_back(std::fabs(n) < 0.5 ? 0.0 : n * step);
-    return values;
-}
 
 bool Transient(const DrawnGraph& drawn) { return drawn.description.kind == GraphKind::Transient; }
 
@@ -136,42 +122,34 @@ void AddFrame(PlotDecoration& decoration, const PlotGeometry& geometry)
     });
 }
 
+// Numbered ticks at round steps of the time and the current the view spans, each with a tick of its own at the edge;
+// the whole view's fixed ticks stay as the drawing has them.
 void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotGeometry& geometry, double iPeak)
 {
     const ViewWindow& v = geometry.view;
     const PlotScale scale = drawn.description.scale();
     const auto pixel = [&](double x, double y) { return UserToPixel({x, y}, geometry); };
     const double bottom = geometry.size.height() - 1.0;
-    std::vector<double> xs, ys;
-    if (v.whole()) {
-        for (double x = 0.0; x <= kFullScale; x += kWholeTimeLabels)
-            xs.push_back(x);
-        for (double y = kWholeCurrentLabels; y < kFullScale; y += kWholeCurrentLabels)
-            ys.push_back(y);
-    } else {
-        for (const double t : NiceValues(scale.Seconds(v.left), scale.Seconds(v.right), kTimeTicks))
-            xs.push_back(scale.XAt(t));
-        if (iPeak > 0.0)
-            for (const double i : NiceValues(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentTicks))
-                ys.push_back(CurrentToY(i, iPeak));
-        for (const double x : xs) {
-            const double px = pixel(x, 0.0).x();
-            decoration.ticks.push_back({QPointF(px, bottom), QPointF(px, bottom - kZoomedTick)});
-        }
-        for (const double y : ys) {
-            const double py = pixel(0.0, y).y();
-            decoration.ticks.push_back({QPointF(0.0, py), QPointF(kZoomedTick, py)});
-        }
-    }
-    for (const double x : xs)
-        decoration.labels.push_back({.at = QPointF(pixel(x, 0.0).x(), bottom),
-                                     .text = SiText(scale.Seconds(x), QStringLiteral("s"), kOverlayDigits),
+    const RoundTicks times = RoundTicksIn(scale.Seconds(v.left), scale.Seconds(v.right), kTimeTicks);
+    const QStringList timeTexts = TickTexts(times.values, times.step, QStringLiteral("s"));
+    decoration.timeStep = times.step;
+    for (std::size_t k = 0; k < times.values.size(); ++k) {
+        const double px = pixel(scale.XAt(times.values[k]), 0.0).x();
+        decoration.ticks.push_back({QPointF(px, bottom), QPointF(px, bottom - kZoomedTick)});
+        decoration.labels.push_back({.at = QPointF(px, bottom), .text = timeTexts[static_cast<qsizetype>(k)],
                                      .vertical = false});
-    if (iPeak > 0.0)
-        for (const double y : ys)
-            decoration.labels.push_back({.at = QPointF(0.0, pixel(0.0, y).y()),
-                                         .text = SiText(YToCurrent(y, iPeak), QStringLiteral("A"), kOverlayDigits),
-                                         .vertical = true});
+    }
+    if (!(iPeak > 0.0))
+        return;
+    const RoundTicks currents = RoundTicksIn(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentTicks);
+    const QStringList currentTexts = TickTexts(currents.values, currents.step, QStringLiteral("A"));
+    decoration.currentStep = currents.step;
+    for (std::size_t k = 0; k < currents.values.size(); ++k) {
+        const double py = pixel(0.0, CurrentToY(currents.values[k], iPeak)).y();
+        decoration.ticks.push_back({QPointF(0.0, py), QPointF(kZoomedTick, py)});
+        decoration.labels.push_back({.at = QPointF(0.0, py), .text = currentTexts[static_cast<qsizetype>(k)],
+                                     .vertical = true});
+    }
 }
 
 void AddLegend(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotView& view, const QuantityValues& latest,

@@ -53,6 +53,8 @@ struct PlotDecoration {
     std::optional<double> zeroAxisRow;
     std::vector<TraceLines> traces;
     std::vector<AxisLabel> labels;
+    double timeStep = 0.0;    // seconds between the numbered time ticks, 0 where none
+    double currentStep = 0.0; // amperes between the numbered current ticks, 0 where none
     std::vector<double> cursorColumns; // A's, then B's where set: x in pixels, or NaN for a cursor not set
     QStringList panel;                 // the cursors' times, values and differences
     qsizetype panelCursorLines = 0;    // how many of the panel's first lines are each a cursor's own

@@ -120,9 +120,11 @@ QImage ResonanceFigureImage(const ResonanceChart& chart, qreal ratio)
     const QSize size = FigureSize(chart, legend);
     QImage figure(size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
-    QPainter painter(&figure);
-    PaintFigure(painter, chart, legend, size);
-    return figure;
+    {
+        QPainter painter(&figure);
+        PaintFigure(painter, chart, legend, size);
+    }
+    return WithHeading(figure);
 }
 
 bool WriteResonanceSvg(const ResonanceChart& chart, QIODevice& device, QString& reason)

@@ -101,9 +101,11 @@ QImage SpectrumFigureImage(const SpectrumChart& chart, qreal ratio)
     const QSize size = FigureSize(chart, legend);
     QImage figure(size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
-    QPainter painter(&figure);
-    PaintFigure(painter, chart, legend, size);
-    return figure;
+    {
+        QPainter painter(&figure);
+        PaintFigure(painter, chart, legend, size);
+    }
+    return WithHeading(figure);
 }
 
 bool WriteSpectrumSvg(const SpectrumChart& chart, QIODevice& device, QString& reason)

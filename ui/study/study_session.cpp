@@ -1,6 +1,7 @@
 #include "study/study_session.h"
 
 #include "export/plot_export.h"
+#include "plot/figure.h"
 #include "files/whole_file.h"
 #include "text/translations.h"
 #include "widgets/controls.h"
@@ -101,6 +102,7 @@ void StudySession::SetTitleAndNotes(const std::string& title, const std::string&
 {
     m_study.title = title;
     m_study.notes = notes;
+    SetFigureHeading({QString::fromStdString(title), QString::fromStdString(notes)});
     emit Changed();
 }
 
@@ -128,6 +130,7 @@ bool StudySession::Open(const QString& fileName)
         return false;
     }
     m_study = *study;
+    SetFigureHeading({QString::fromStdString(m_study.title), QString::fromStdString(m_study.notes)});
     for (StudyPart* part : m_parts)
         part->LoadFrom(m_study);
     m_fileName = fileName;

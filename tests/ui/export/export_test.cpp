@@ -1313,6 +1313,43 @@ private slots:
         QCOMPARE(traceLines(svg), traceLines(plain));
     }
 
+    void zoomedLegendTellsWhatTheFigureShows_data()
+    {
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("lines");
+        const QString time = QStringLiteral("Tempo: la larghezza intera è di NP periodi = NP / f = 10 / 159 Hz = 62.89 ms; un numero dell'asse dei tempi ogni 5 ms.");
+        const QString zoom = QStringLiteral("Vista ingrandita: il tempo da 23.58 ms a 39.31 ms, 15.72 ms della larghezza intera.");
+        QTest::newRow("steady state")
+            << Graph::SteadyState << QStringList{}
+            << QStringList{time,
+                           "Corrente: l'asse rosso è la corrente zero; 40 unità sopra o sotto l'asse valgono 261 mA (la "
+                           "corrente di picco a regime), un numero dell'asse verticale ogni 100 mA.",
+                           zoom};
+        QTest::newRow("transient on one scale")
+            << Graph::Transient << QStringList{"CommonScale"}
+            << QStringList{time,
+                           "Corrente: l'asse rosso è la corrente zero; 40 unità sopra o sotto l'asse valgono 260.9 mA, il "
+                           "più alto dei picchi: scala comune, tutti i periodi sono sulla stessa scala; un numero "
+                           "dell'asse verticale ogni 100 mA.",
+                           "Picchi: periodo 1: 140.7 mA;  periodo 2: 205.6 mA;  periodo 3: 235.6 mA;  periodo 4: 249.3 mA;  "
+                           "periodo 5: 255.7 mA;  periodo 6: 258.6 mA;  periodo 7: 259.9 mA;  periodo 8: 260.5 mA;  "
+                           "periodo 9: 260.8 mA;  periodo 10: 260.9 mA.",
+                           "iserie: 40 unità = 260.9 mA (linea rossa).", zoom};
+    }
+
+    // Past the caption and the parameters, every value with a unit in the SI form the figure's numbers use.
+    void zoomedLegendTellsWhatTheFigureShows()
+    {
+        QFETCH(Graph, graph);
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, lines);
+        DrawGraph(m_state, graph);
+        ShowView(actions, 2);
+        const rlc::FigureExtras extras = rlc::ViewFigureExtras(*Plot()->plotArea(), Drawn());
+        QCOMPARE(rlc::FigureLegend(Drawn(), false, &extras).mid(2), lines);
+    }
+
     void pdfLegendTellsTheTraces()
     {
         DrawGraph(m_state, Graph::Transient);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -786,9 +787,27 @@ private slots:
         QStringList labels;
         for (const rlc::AxisLabel& label : Decoration().labels)
             labels << label.text;
-        QCOMPARE(labels, (QStringList{"0 s", "15.72 ms", "31.45 ms", "47.17 ms", "62.89 ms", "-261 mA", "-195.7 mA",
-                                      "-130.5 mA", "-65.25 mA", "0 A", "65.25 mA", "130.5 mA", "195.7 mA", "261 mA"}));
+        // At round steps of the time and the current the area spans, with one prefix on each axis.
+        QCOMPARE(labels, (QStringList{"0 ms", "20 ms", "40 ms", "60 ms", "-300 mA", "-200 mA", "-100 mA", "0 mA",
+                                      "100 mA", "200 mA", "300 mA"}));
         QCOMPARE(Image(), retained);
+    }
+
+    void zoomedNumbersStayDistinct()
+    {
+        Graph(false, Texts());
+        ViewAction("NumberedAxes")->setChecked(true);
+        for (int press = 1; press <= 200; ++press) {
+            ViewAction("ZoomIn")->trigger();
+            QSet<QString> times;
+            qsizetype count = 0;
+            for (const rlc::AxisLabel& label : Decoration().labels)
+                if (!label.vertical) {
+                    times.insert(label.text);
+                    ++count;
+                }
+            QVERIFY2(count >= 2 && times.size() == count, qPrintable(QString::number(press)));
+        }
     }
 
     void keyboardCursorStandsOut()
