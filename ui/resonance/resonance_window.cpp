@@ -48,7 +48,6 @@ struct Tr {
 
 constexpr int kFieldWidth = 140;
 constexpr int kReadoutDigits = 4;
-constexpr QColor kStaleText(160, 0, 0);
 
 std::vector<MeasuredPeak>& ShownPeaks()
 {
@@ -80,16 +79,6 @@ QString PlotDescription(const ResonanceCurve& curve)
                          SiText(*curve.analysis.fPeak, QStringLiteral("Hz"), kReadoutDigits));
     return text + Tr::tr(" Con le frecce sinistra e destra si sceglie un punto (con Maiusc un decimo dei punti, con "
                          "Inizio e Fine gli estremi): il suggerimento dice f e i tre picchi in quel punto.");
-}
-
-QLabel* MakeNoteLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
 }
 
 } // namespace
@@ -188,10 +177,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     m_band = MakeNoteLabel("BandLabel", this);
     m_note = MakeNoteLabel("NoteLabel", this);
     m_peakNote = MakeNoteLabel("PeakNoteLabel", this);
-    m_stale = MakeNoteLabel("StaleLabel", this);
-    QPalette stale = m_stale->palette();
-    stale.setColor(QPalette::WindowText, kStaleText);
-    m_stale->setPalette(stale);
+    m_stale = MakeStaleNoteLabel("StaleLabel", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_plot, 0, Qt::AlignHCenter);

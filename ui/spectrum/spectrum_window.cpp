@@ -41,7 +41,6 @@ struct Tr {
 };
 
 constexpr QColor kCursor(0, 0, 160);
-constexpr QColor kStaleText(160, 0, 0);
 constexpr int kCursorStepsAcross = 10; // Shift+arrow moves the cursor by a tenth of the harmonics
 
 QPointer<SpectrumWindow>& CurrentWindow()
@@ -59,16 +58,6 @@ std::optional<Spectrum> ComputeShown(QWidget* parent, const ParameterTexts& text
         spectrum = ComputeSpectrum(ReadCircuitParameters(texts), K, progress);
     });
     return spectrum;
-}
-
-QLabel* MakeNoteLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
 }
 
 } // namespace
@@ -225,10 +214,7 @@ SpectrumWindow::SpectrumWindow(ParameterForm& form)
     m_distortion = MakeNoteLabel("DistortionLabel", this);
     m_estimate = MakeNoteLabel("EstimateLabel", this);
     m_note = MakeNoteLabel("NoteLabel", this);
-    m_stale = MakeNoteLabel("StaleLabel", this);
-    QPalette stale = m_stale->palette();
-    stale.setColor(QPalette::WindowText, kStaleText);
-    m_stale->setPalette(stale);
+    m_stale = MakeStaleNoteLabel("StaleLabel", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_plot, 0, Qt::AlignHCenter);

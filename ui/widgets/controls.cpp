@@ -123,6 +123,25 @@ QIcon WindowIcon()
     return icon;
 }
 
+QLabel* MakeNoteLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel* MakeStaleNoteLabel(const char* name, QWidget* parent)
+{
+    QLabel* label = MakeNoteLabel(name, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    label->setPalette(palette);
+    return label;
+}
+
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, Tr::tr("Circuito RLC serie"), QString(),

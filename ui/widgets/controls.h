@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMessageBox;
 
 class QPainter;
@@ -53,6 +54,12 @@ QFont ControlFont();
 
 /// Returns the red-diamond icon both windows show.
 QIcon WindowIcon();
+
+/// Returns a label for a window's notes under its chart, named `name`: plain text that wraps and can be selected.
+QLabel* MakeNoteLabel(const char* name, QWidget* parent);
+
+/// Returns a note label in the dark red of a note saying the chart shows what older fields gave.
+QLabel* MakeStaleNoteLabel(const char* name, QWidget* parent);
 
 /// Makes the critical message box titled "Circuito RLC serie" for `message`, cut to fit the screen and wrapped softly.
 std::unique_ptr<QMessageBox> MakeFaultBox(QWidget* parent, const QString& message);
