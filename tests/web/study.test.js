@@ -302,6 +302,7 @@ test("a study travels in the address as #studio= up to 8,000 characters, beyond 
   await over.evaluate(() => window.rlcPage.settled());
   assert.notEqual(await over.$eval("#Label12", (e) => e.textContent), "");
   await over.close();
+  await other.close();
 
   // The longest notes whose link fits, found by halving: one more character and the file is offered instead.
   const fits = async (n) => page.evaluate((notes) => {
@@ -334,7 +335,6 @@ test("a study travels in the address as #studio= up to 8,000 characters, beyond 
   const longestPage = await openPage(longest.link.slice(PAGE.length));
   assert.equal((await shownStudy(longestPage)).notes, randomNotes(low));
   await longestPage.close();
-  await other.close();
   await page.close();
 });
 

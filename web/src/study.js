@@ -97,13 +97,19 @@ export function StartStudy(page) {
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   }
+  // Runs `bytes` through a compression or decompression stream and returns what comes out, stopping once more than
+  // `limit` bytes have.
   function streamed(bytes, transform, limit) {
-    var reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+    var writer = transform.writable.getWriter();
+    // A fault of the input shows on the reading side too: the writer's own rejections are only noted.
+    writer.write(bytes).catch(function () {});
+    writer.close().catch(function () {});
+    var reader = transform.readable.getReader();
     var chunks = [], size = 0;
     function next() {
       return reader.read().then(function (step) {
         if (step.done || size > limit) {
-          if (!step.done) reader.cancel();
+          if (!step.done) reader.cancel().catch(function () {});
           var whole = new Uint8Array(size), at = 0;
           chunks.forEach(function (c) { whole.set(c, at); at += c.length; });
           return whole;
