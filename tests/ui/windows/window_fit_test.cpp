@@ -224,6 +224,12 @@ private slots:
         QVERIFY(2 * client->viewport()->width() > client->content()->width());
         if (!Fits(Design(QStringLiteral("Form2")) + QSize(panel->width(), plot->height() - client->height()), plot))
             QVERIFY(client->horizontalScrollBar()->isVisible());
+        // RLC_DOCK_SHOTS=DIR keeps the screen with the docked panel, to look at.
+        if (const QString shots = qEnvironmentVariable("RLC_DOCK_SHOTS"); !shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            plot->screen()->grabWindow(0).save(shots + QStringLiteral("/docked-screen.png"));
+            plot->grab().save(shots + QStringLiteral("/docked-window.png"));
+        }
         dock->setChecked(false);
     }
 
