@@ -178,6 +178,8 @@ void AdjustmentsWindow::Arrange()
     grid->addWidget(m_status, last + 1, 0, 1, columns);
     grid->setColumnStretch(m_docked ? 0 : 1, 1);
     m_status->setMinimumWidth(StatusWidth());
+    // Docked, the line wraps to the rows' width: the width its label last asked for as a window stays out of it.
+    m_status->setSizePolicy(m_docked ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     ShowFault(m_status->text());
 }
 
@@ -189,8 +191,10 @@ void AdjustmentsWindow::Dock(QWidget& host)
         return;
     m_docked = true;
     setParent(&host, Qt::Widget);
-    // As wide as its rows, whatever room the host has beside its controls.
+    // As wide as its rows, whatever room the host has beside its controls; the least size a layout gave the window it
+    // was is no longer its own.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    setMinimumSize(0, 0);
     Arrange();
 }
 
@@ -233,7 +237,7 @@ void AdjustmentsWindow::ShowFault(const QString& message)
     m_status->setText(line);
     m_status->setToolTip(line);
     // The window grows to hold every line: a top-level window does not follow a label's height for its width.
-    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(std::max(m_status->width(), StatusWidth())));
+    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(m_docked ? StatusWidth() : std::max(m_status->width(), StatusWidth())));
 }
 
 bool AdjustmentsWindow::event(QEvent* event)

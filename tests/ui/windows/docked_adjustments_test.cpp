@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -137,6 +138,8 @@ private slots:
         QCOMPARE(panel->geometry().left(), client.right() + 1);
         QCOMPARE(panel->geometry().top(), client.top());
         QCOMPARE(plot.size(), alone + QSize(panel->width(), 0));
+        // Its rows stacked: about a slider's width, where side by side they took some 500 pixels.
+        QVERIFY2(panel->width() >= 280 && panel->width() <= 340, qPrintable(QString::number(panel->width())));
         // "Regolazioni..." brings the docked panel forward rather than a second window.
         Control<QAction>(*m_form, "OpenAdjustments")->trigger();
         QCOMPARE(rlc::AdjustmentsWindow::Instance(), panel);
@@ -150,6 +153,7 @@ private slots:
         QVERIFY(panel->isVisible()); // the same sliders, in their own window again
         QCOMPARE(panel->windowTitle(), QStringLiteral("Regolazioni"));
         QCOMPARE(plot.size(), alone);
+        QVERIFY(panel->width() >= 480); // its rows side by side again
         QCOMPARE(Client(plot).sidePanel(), nullptr);
         QTRY_COMPARE(Client(plot).geometry(), client);
         QCoreApplication::processEvents();
@@ -173,6 +177,33 @@ private slots:
         QVERIFY2(written != QLatin1String("25"), qPrintable(written));
         QTRY_VERIFY_WITH_TIMEOUT(plot.plotArea()->image() != drawn, 20000);
         QVERIFY(faults.messages().isEmpty());
+    }
+
+    void aFaultWrapsInsideTheDockedPanel()
+    {
+        FaultRecorder faults;
+        rlc::PlotWindow& plot = Plot();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        Dock(plot).trigger();
+        rlc::AdjustmentsWindow* panel = rlc::AdjustmentsWindow::Instance();
+        rlc::AutoUpdate& update = m_form->autoUpdate();
+        update.SetEnabled(true);
+        std::vector<rlc::CommandResult> results;
+        connect(&update, &rlc::AutoUpdate::runEnded, this,
+                [&results](int, rlc::CommandResult result) { results.push_back(result); });
+        const int width = panel->width();
+        Control<QLineEdit>(*m_form, "Text4")->setText(QStringLiteral("20"));
+        QTRY_COMPARE(results.size(), std::size_t{1});
+        QCOMPARE(results.back(), rlc::CommandResult::Faulted);
+        QVERIFY(faults.messages().isEmpty());
+        auto* status = Control<QLabel>(*panel, "UpdateStatus");
+        QVERIFY2(status->text().contains(QStringLiteral("usare N ≥ 26")), qPrintable(status->text()));
+        // Every line shown, within the panel's width: the panel does not widen the window.
+        QTRY_VERIFY(status->height() >= status->heightForWidth(status->width()));
+        QVERIFY(status->geometry().right() < panel->width());
+        QCOMPARE(panel->width(), width);
+        QVERIFY(panel->geometry().bottom() < plot.height());
+        update.SetEnabled(false);
     }
 
     void escInTheDockedPanelCancelsAnUpdateAndLeavesTheWindowOpen()
