@@ -67,7 +67,7 @@ AdjustmentsWindow* AdjustmentsWindow::Of(ParameterForm& form, AutoUpdate& update
 AdjustmentsWindow* AdjustmentsWindow::Instance() { return CurrentWindow(); }
 
 AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
-    : QWidget(&form.formWindow(), Qt::Window), m_update(update), m_formWindow(form.formWindow())
+    : QWidget(&form.formWindow(), Qt::Window), m_update(update), m_form(form), m_formWindow(form.formWindow())
 {
     setObjectName(QStringLiteral("Adjustments"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,6 +99,12 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Esito dell'aggiornamento"));
+    m_results = new QLabel(this);
+    m_results->setObjectName(QStringLiteral("DockedResults"));
+    m_results->setTextFormat(Qt::PlainText);
+    m_results->setAccessibleName(tr("Risultati"));
+    m_results->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_results->hide();
     Arrange();
 
     connect(m_autoUpdate, &QCheckBox::toggled, &update, &AutoUpdate::SetEnabled);
@@ -112,6 +118,9 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
         if (m_docked)
             delete this;
     });
+    // The results follow the compute command, and the stale mark the fields.
+    connect(&form.fieldChanges(), &FieldChanges::resultsShown, this, &AdjustmentsWindow::ShowResults);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &AdjustmentsWindow::ShowResults);
     update.SetStatusWindow(this);
     ShowFault(update.fault());
     m_rows.front().slider->setFocus();
@@ -176,6 +185,10 @@ void AdjustmentsWindow::Arrange()
     grid->addWidget(m_autoUpdate, last, 0, 1, columns - 1);
     grid->addWidget(m_progress, last, columns - 1);
     grid->addWidget(m_status, last + 1, 0, 1, columns);
+    if (m_docked)
+        grid->addWidget(m_results, last + 2, 0, 1, columns);
+    m_results->setVisible(m_docked);
+    ShowResults();
     grid->setColumnStretch(m_docked ? 0 : 1, 1);
     m_status->setMinimumWidth(StatusWidth());
     // Docked, the line wraps to the rows' width: the width its label last asked for as a window stays out of it.
@@ -238,6 +251,25 @@ void AdjustmentsWindow::ShowFault(const QString& message)
     m_status->setToolTip(line);
     // The window grows to hold every line: a top-level window does not follow a label's height for its width.
     m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(m_docked ? StatusWidth() : std::max(m_status->width(), StatusWidth())));
+}
+
+void AdjustmentsWindow::ShowResults()
+{
+    if (!m_docked)
+        return;
+    QStringList lines;
+    const QList<QWidget*> boxes = m_form.ResultBoxes();
+    for (const QWidget* box : boxes)
+        if (const auto* label = qobject_cast<const QLabel*>(box); label && !label->text().isEmpty())
+            lines << QStringLiteral("%1 = %2").arg(label->accessibleName(), label->text());
+    m_results->setText(lines.join(QLatin1Char('\n')));
+    if (boxes.isEmpty())
+        return;
+    // Lighter and with the values they were computed for while the fields differ, as the boxes themselves.
+    QPalette palette = m_results->palette();
+    palette.setColor(QPalette::WindowText, boxes.constFirst()->palette().color(QPalette::WindowText));
+    m_results->setPalette(palette);
+    m_results->setToolTip(boxes.constFirst()->toolTip());
 }
 
 bool AdjustmentsWindow::event(QEvent* event)

@@ -19,7 +19,8 @@ class ParameterForm;
 
 /// The "Regolazioni" window: a slider for each of E, R, C, L and f bound both ways to its field of the main window,
 /// the switch of the automatic update, its progress and its last fault in one line. It is one panel for its main
-/// window: a window of its own, or docked inside another window's side, its rows then stacked to stand narrower.
+/// window: a window of its own, or docked inside another window's side, its rows then stacked to stand narrower and
+/// the main window's results repeated under them, so that a window that covers the main window still shows them.
 class AdjustmentsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -64,8 +65,11 @@ private:
     int StatusWidth() const;
     void FollowField(Row& row);
     void ShowFault(const QString& message);
+    // Repeats the main window's results, their names, texts, stale colour and tooltip, under the docked rows.
+    void ShowResults();
 
     AutoUpdate& m_update;
+    ParameterForm& m_form;
     QWidget& m_formWindow; // the main window whose fields the sliders move: the window's parent when undocked
     bool m_docked = false;
     std::array<Row, 5> m_rows;
@@ -73,6 +77,7 @@ private:
     QCheckBox* m_autoUpdate = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_results = nullptr; // shown while docked
 };
 
 } // namespace rlc

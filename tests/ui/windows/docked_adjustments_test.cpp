@@ -1,5 +1,6 @@
 #include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
+#include "commands/stale_results.h"
 #include "plot/plot_area.h"
 #include "simulation/simulation_state.h"
 #include "widgets/field_slider.h"
@@ -176,6 +177,32 @@ private slots:
         const QString written = Control<QLineEdit>(*m_form, "Text2")->text();
         QVERIFY2(written != QLatin1String("25"), qPrintable(written));
         QTRY_VERIFY_WITH_TIMEOUT(plot.plotArea()->image() != drawn, 20000);
+        QVERIFY(faults.messages().isEmpty());
+    }
+
+    // Docked, the panel repeats the results of the main window the plot window covers, stale mark included.
+    void theDockedPanelShowsTheResults()
+    {
+        FaultRecorder faults;
+        Control<QAction>(*(m_form = std::make_unique<rlc::MainWindow>(m_state)), "OpenAdjustments")->trigger();
+        m_form->show();
+        auto* results = Control<QLabel>(*rlc::AdjustmentsWindow::Instance(), "DockedResults");
+        QVERIFY(!results->isVisible()); // in its own window, the panel is as it always was
+        rlc::PlotWindow& plot = Plot();
+        Dock(plot).trigger();
+        QVERIFY(results->isVisible());
+        QTest::mouseClick(Control(*m_form, "Command1"), Qt::LeftButton);
+        QCOMPARE(results->text(), QStringLiteral("iserie di picco [A] = 2.61E-01\nfris [Hz] = 1.5915E+02\nQris = 4.00E+00"));
+        QCOMPARE(results->accessibleName(), QStringLiteral("Risultati"));
+        const QColor current = results->palette().color(QPalette::WindowText);
+        QVERIFY(current != rlc::StaleResults::kStaleText);
+        Control<QLineEdit>(*m_form, "Text2")->setText(QStringLiteral("50"));
+        QCOMPARE(results->palette().color(QPalette::WindowText), rlc::StaleResults::kStaleText);
+        QVERIFY2(results->toolTip().startsWith(QStringLiteral("Calcolato per ")), qPrintable(results->toolTip()));
+        QTest::mouseClick(Control(*m_form, "Command1"), Qt::LeftButton);
+        QCOMPARE(results->text(), QStringLiteral("iserie di picco [A] = 1.29E-01\nfris [Hz] = 1.5915E+02\nQris = 2.00E+00"));
+        QCOMPARE(results->palette().color(QPalette::WindowText), current);
+        QVERIFY(plot.rect().contains(results->geometry().translated(results->parentWidget()->pos())));
         QVERIFY(faults.messages().isEmpty());
     }
 

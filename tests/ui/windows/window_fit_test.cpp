@@ -213,7 +213,9 @@ private slots:
         QTRY_VERIFY(free.contains(plot->frameGeometry()));
         QCOMPARE(panel->size(), panel->sizeHint());
         QVERIFY(plot->rect().contains(panel->geometry()));
-        for (const char* name : {"SliderE", "SliderR", "SliderC", "SliderL", "Sliderf", "AutoUpdateCheck"}) {
+        QTest::mouseClick(m_form->findChild<QWidget*>(QStringLiteral("Command1")), Qt::LeftButton);
+        for (const char* name :
+             {"SliderE", "SliderR", "SliderC", "SliderL", "Sliderf", "AutoUpdateCheck", "DockedResults"}) {
             QWidget* control = panel->findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(control, name);
             const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
