@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace rlc {
 namespace {
 
 struct NameCase {
+    const char* label;
     const char* fileName;
     const char* name;
 };
@@ -18,13 +21,14 @@ TEST_P(StudyNameOfFileTest, DropsTheFolderAndTheLastExtension)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, StudyNameOfFileTest,
-                         testing::Values(NameCase{"lezione.rlcstudio", "lezione"},
-                                         NameCase{"/home/anna/corso/lezione 3.rlcstudio", "lezione 3"},
-                                         NameCase{"lab.v2.rlcstudio", "lab.v2"},
-                                         NameCase{"senza_estensione", "senza_estensione"},
-                                         NameCase{".rlcstudio", ""},
-                                         NameCase{"dir.d/lezione", "lezione"},
-                                         NameCase{"Circuiti — è così.rlcstudio", "Circuiti — è così"}));
+                         testing::Values(NameCase{"Plain", "lezione.rlcstudio", "lezione"},
+                                         NameCase{"InAFolder", "/home/anna/corso/lezione 3.rlcstudio", "lezione 3"},
+                                         NameCase{"TwoDots", "lab.v2.rlcstudio", "lab.v2"},
+                                         NameCase{"NoExtension", "senza_estensione", "senza_estensione"},
+                                         NameCase{"OnlyAnExtension", ".rlcstudio", ""},
+                                         NameCase{"DotInTheFolder", "dir.d/lezione", "lezione"},
+                                         NameCase{"Accents", "Circuiti — è così.rlcstudio", "Circuiti — è così"}),
+                         [](const testing::TestParamInfo<NameCase>& row) { return std::string(row.param.label); });
 
 TEST(StudyWindowTitle, NamesTheOpenStudyAndMarksItsChanges)
 {
@@ -35,6 +39,7 @@ TEST(StudyWindowTitle, NamesTheOpenStudyAndMarksItsChanges)
 }
 
 struct TitleCase {
+    const char* label;
     const char* title;
     const char* fileName;
 };
@@ -48,11 +53,14 @@ TEST_P(StudyFileNameOfTitleTest, GivesANameEverySystemTakes)
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, StudyFileNameOfTitleTest,
-    testing::Values(TitleCase{"", "studio.rlcstudio"}, TitleCase{"   ", "studio.rlcstudio"},
-                    TitleCase{"Lezione 3", "Lezione 3.rlcstudio"}, TitleCase{"  Lezione  ", "Lezione.rlcstudio"},
-                    TitleCase{"RLC: f/fris <1>?", "RLC_ f_fris _1__.rlcstudio"},
-                    TitleCase{"a\\b*c\"d|e", "a_b_c_d_e.rlcstudio"}, TitleCase{"riga\nseconda\t", "riga_seconda_.rlcstudio"},
-                    TitleCase{"דוגמה — prova", "דוגמה — prova.rlcstudio"}));
+    testing::Values(TitleCase{"Empty", "", "studio.rlcstudio"}, TitleCase{"Spaces", "   ", "studio.rlcstudio"},
+                    TitleCase{"Plain", "Lezione 3", "Lezione 3.rlcstudio"},
+                    TitleCase{"SpacesAround", "  Lezione  ", "Lezione.rlcstudio"},
+                    TitleCase{"Punctuation", "RLC: f/fris <1>?", "RLC_ f_fris _1__.rlcstudio"},
+                    TitleCase{"WindowsReserved", "a\\b*c\"d|e", "a_b_c_d_e.rlcstudio"},
+                    TitleCase{"Controls", "riga\nseconda\t", "riga_seconda_.rlcstudio"},
+                    TitleCase{"RightToLeft", "דוגמה — prova", "דוגמה — prova.rlcstudio"}),
+    [](const testing::TestParamInfo<TitleCase>& row) { return std::string(row.param.label); });
 
 TEST(StudyOpenRefusal, QuotesTheFileAndTheReason)
 {
