@@ -214,6 +214,9 @@ const REFUSED = [
 
 test("a refused file tells the reader's reason in the page's fault and changes nothing", async () => {
   const page = await openPage();
+  // The title and notes written are not in a file: opening another asks first, and the test lets it go on.
+  const questions = [];
+  page.on("dialog", (dialog) => { questions.push(dialog.message()); dialog.accept(); });
   const before = { ...STUDIES[1] };
   await typeStudy(page, before);
   const shownBefore = await shownStudy(page);
@@ -230,6 +233,32 @@ test("a refused file tells the reader's reason in the page's fault and changes n
     assert.deepEqual(await shownStudy(page), shownBefore, c.name);
     await page.click("#fault-ok");
   }
+  assert.equal(questions.length, REFUSED.length);
+  assert.equal(questions[0], "Il titolo e le note scritti non sono stati salvati in uno studio. Aprire rifiutato.rlcstudio " +
+    "perdendo le modifiche?");
+  await page.close();
+});
+
+test("opening another study over unsaved changes asks first, and a no keeps the study as it is", async () => {
+  const page = await openPage();
+  const answers = [false, true];
+  const questions = [];
+  page.on("dialog", (dialog) => { questions.push(dialog.message()); if (answers.shift()) dialog.accept(); else dialog.dismiss(); });
+  const file = path.join(TMP, "lezione.rlcstudio");
+  fs.writeFileSync(file, desktopBytes(STUDIES[1]));
+  await openFile(page, file);
+  assert.deepEqual(questions, []);
+  await setFields(page, { R: "47" });
+  const other = path.join(TMP, "altra.rlcstudio");
+  fs.writeFileSync(other, desktopBytes(STUDIES[3]));
+  await openFile(page, other);
+  assert.deepEqual(questions, ["Lo studio lezione è stato modificato. Aprire altra.rlcstudio perdendo le modifiche?"]);
+  assert.equal((await shownStudy(page)).fields.R, "47");
+  assert.equal(await page.evaluate(() => window.rlcPage.study().name()), "lezione");
+  await openFile(page, other);
+  assert.equal(questions.length, 2);
+  assert.equal((await shownStudy(page)).title, "Due righe");
+  assert.equal(await page.evaluate(() => window.rlcPage.study().name()), "altra");
   await page.close();
 });
 

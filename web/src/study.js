@@ -58,6 +58,13 @@ export function StartStudy(page) {
   // A file is read only up to one byte past the largest study, so that the engine refuses it for its size.
   var opens = 0; // files whose opening has ended, opened or refused
   function open(file) {
+    // Unsaved changes are lost only once the user says so, as the main window asks before opening another study.
+    if (changed() && !window.confirm(name
+      ? "Lo studio " + name + " è stato modificato. Aprire " + file.name + " perdendo le modifiche?"
+      : "Il titolo e le note scritti non sono stati salvati in uno studio. Aprire " + file.name + " perdendo le modifiche?")) {
+      ++opens;
+      return Promise.resolve(false);
+    }
     var max = engine.studyMaxBytes();
     var blob = file.size > max ? file.slice(0, max + 1) : file;
     return blob.arrayBuffer().then(function (buffer) {
