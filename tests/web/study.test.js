@@ -262,7 +262,7 @@ test("opening another study over unsaved changes asks first, and a no keeps the 
   await page.close();
 });
 
-test("a study dropped on the page opens as one chosen with Apri studio, and the title follows its changes", async () => {
+test("a study dropped on the page opens as one chosen with Apri studio, the title follows its changes, and Ctrl+S and Ctrl+O save and open", async () => {
   const page = await openPage();
   const bytes = desktopBytes(STUDIES[1]).toString("utf8");
   await page.evaluate((text) => {
@@ -281,6 +281,25 @@ test("a study dropped on the page opens as one chosen with Apri studio, and the 
   await page.waitForFunction((t) => document.title === t, {}, CAPTION + " — trascinato");
   await page.evaluate(() => { const b = document.getElementById("sweep-points"); b.value = "51"; b.dispatchEvent(new Event("input")); });
   await page.waitForFunction((t) => document.title === t, {}, CAPTION + " — trascinato *");
+  // Ctrl+S saves it, as in the main window, under its title; saved, it is named by that file.
+  const downloads = await downloadsOf(page);
+  const saved = await downloads.next(async () => {
+    await page.focus("#Text2");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("s");
+    await page.keyboard.up("Control");
+  });
+  assert.equal(saved.name, "Lezione 3.rlcstudio");
+  assert.equal(JSON.parse(saved.bytes.toString("utf8")).risonanza.punti, "51");
+  await page.waitForFunction((t) => document.title === t, {}, CAPTION + " — Lezione 3");
+  // Ctrl+O opens the file chooser "Apri studio..." opens.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("o");
+    await page.keyboard.up("Control");
+  })()]);
+  assert.equal(chooser.isMultiple(), false);
+  await chooser.cancel();
   await page.close();
 });
 

@@ -196,6 +196,14 @@ export function StartStudy(page) {
   });
 
   $("study-save").addEventListener("click", save);
+  // The main window's shortcuts, Ctrl+O and Ctrl+S, in place of the browser's own open and save.
+  document.addEventListener("keydown", function (e) {
+    var key = e.key.toLowerCase();
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || (key !== "o" && key !== "s")) return;
+    if (dialog.open) return;
+    e.preventDefault();
+    if (key === "o") input.click(); else save();
+  });
   $("study-link-save").addEventListener("click", save);
 
   // "Copia collegamento allo studio": the address in a line under the buttons, copied where the browser lets the page
