@@ -44,15 +44,13 @@ ScrollingClient::ScrollingClient(QSize designSize, QWidget& window)
     layout->addWidget(this);
 }
 
-void ScrollingClient::FitWindowToScreen()
+QSize ScrollingClient::FittedWindowSize() const
 {
-    QWidget& window = *this->window();
+    const QWidget& window = *this->window();
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QSize design = widget()->size();
-    if (!screen) {
-        window.resize(design);
-        return;
-    }
+    if (!screen)
+        return design;
     const QWindow* handle = window.windowHandle();
     const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -66,7 +64,30 @@ void ScrollingClient::FitWindowToScreen()
                 bars += other->sizeHint().height();
     }
     const QRect available = screen->availableGeometry().adjusted(0, 0, 0, -bars);
-    window.resize(FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars));
+    return FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars);
+}
+
+void ScrollingClient::FitWindowToScreen() { window()->resize(FittedWindowSize()); }
+
+void ScrollingClient::GrowDesign(QSize by)
+{
+    QWidget& window = *this->window();
+    const bool fitted = window.size() == FittedWindowSize();
+    widget()->setFixedSize(widget()->size() + by);
+    if (window.isMaximized() || window.isFullScreen())
+        return;
+    if (fitted) {
+        FitWindowToScreen();
+        return;
+    }
+    QSize size = window.size() + by;
+    if (const QScreen* screen = window.screen()) {
+        const QWindow* handle = window.windowHandle();
+        const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
+        const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+        size = size.boundedTo(room.expandedTo(window.size()));
+    }
+    window.resize(size.expandedTo(QSize(kSmallestSide, kSmallestSide)));
 }
 
 } // namespace rlc

@@ -25,6 +25,14 @@ public:
     /// Resizes the window to its design size, or to as much of it as fits, frame included, on its screen; a menu bar
     /// above the area and any bar below it add their heights.
     void FitWindowToScreen();
+
+    /// Makes the design `by` larger (smaller where negative) and the window with it: a window of its fitted size
+    /// fitted again, any other `by` larger within its screen's free area, a maximized or full-screen one left as it is.
+    void GrowDesign(QSize by);
+
+private:
+    // The window's size that FitWindowToScreen gives.
+    QSize FittedWindowSize() const;
 };
 
 /// Returns the client size of a window designed at `design` whose frame, of margins `frame`, fits in `available`,

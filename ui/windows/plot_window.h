@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QPolygonF>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,8 +26,10 @@ class QLabel;
 
 namespace rlc {
 
+class AxisNumbers;
 class GraphDrawing;
 class PlotArea;
+class ScrollingClient;
 class WindowMenus;
 class ScopeOverlay;
 
@@ -109,6 +112,9 @@ private:
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
 
+    // Makes room round the plot for its numbered axes while the view numbers them, and gives it back when it stops.
+    void MakeRoomForAxes();
+
     // Sets cursor A, or B, on the sample nearest the abscissa x.
     void PlaceCursor(double x, bool second);
 
@@ -127,6 +133,9 @@ private:
     QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
     ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
+    ScrollingClient* m_client = nullptr;
+    AxisNumbers* m_axisNumbers = nullptr;
+    QSize m_axesRoom;                   // how far the controls moved right and down for the numbered axes
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
     QList<QAction*> m_exportActions; // copy, save, export, print
