@@ -72,22 +72,21 @@ void ScrollingClient::FitWindowToScreen() { window()->resize(FittedWindowSize())
 void ScrollingClient::GrowDesign(QSize by)
 {
     QWidget& window = *this->window();
-    const bool fitted = window.size() == FittedWindowSize();
     widget()->setFixedSize(widget()->size() + by);
+    m_designGrowth += by;
     if (window.isMaximized() || window.isFullScreen())
         return;
-    if (fitted) {
-        FitWindowToScreen();
-        return;
-    }
-    QSize size = window.size() + by;
+    // The window as it would be without any growth, as it was opened or as the user sized it, grows by as much of the
+    // design's growth as its screen holds; given back, it is that size again.
+    const QSize base = window.size() - m_windowGrowth;
+    QSize size = base + m_designGrowth;
     if (const QScreen* screen = window.screen()) {
         const QWindow* handle = window.windowHandle();
         const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
-        const QSize room = screen->availableGeometry().size().shrunkBy(frame);
-        size = size.boundedTo(room.expandedTo(window.size()));
+        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame).expandedTo(base));
     }
-    window.resize(size.expandedTo(QSize(kSmallestSide, kSmallestSide)));
+    m_windowGrowth = size - base;
+    window.resize(size);
 }
 
 } // namespace rlc

@@ -26,13 +26,17 @@ public:
     /// above the area and any bar below it add their heights.
     void FitWindowToScreen();
 
-    /// Makes the design `by` larger (smaller where negative) and the window with it: a window of its fitted size
-    /// fitted again, any other `by` larger within its screen's free area, a maximized or full-screen one left as it is.
+    /// Makes the design `by` larger (smaller where negative) and the window with it, as far as its screen's free area
+    /// holds it; a maximized or full-screen window is left as it is. The growth given back gives the window back its
+    /// size without it.
     void GrowDesign(QSize by);
 
 private:
     // The window's size that FitWindowToScreen gives.
     QSize FittedWindowSize() const;
+
+    QSize m_designGrowth;  // what GrowDesign added to the design
+    QSize m_windowGrowth;  // and to the window, no more than its screen held
 };
 
 /// Returns the client size of a window designed at `design` whose frame, of margins `frame`, fits in `available`,

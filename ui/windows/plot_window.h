@@ -57,6 +57,9 @@ public:
     /// Returns the plot area.
     PlotArea* plotArea() const { return m_picture1; }
 
+    /// Returns the numbers written round the plot area while the view numbers its axes, or null while it does not.
+    AxisNumbers* axisNumbers() const { return m_axisNumbers; }
+
     /// Returns the graphs drawn into the plot area and the model of what it shows.
     GraphDrawing& drawing() const override { return *m_drawing; }
 
