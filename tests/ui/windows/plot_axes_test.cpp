@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -106,7 +107,7 @@ private slots:
         QTest::newRow("steady state, both axes zoomed") << false << QStringList{"ZoomIn", "Shift+wheel", "Shift+wheel"};
         QTest::newRow("transient, each period on its own peak") << true << QStringList{};
         QTest::newRow("transient, common scale, zoomed") << true << QStringList{"CommonScale", "ZoomIn"};
-        QTest::newRow("zoomed 256 times") << false
+        QTest::newRow("time zoomed 256 times, the vertical 3.8 times") << false
                                           << QStringList{"ZoomIn", "ZoomIn", "ZoomIn", "ZoomIn", "ZoomIn", "ZoomIn",
                                                          "ZoomIn", "ZoomIn", "Shift+wheel", "Shift+wheel"};
     }
@@ -121,6 +122,12 @@ private slots:
         rlc::AxisNumbers* numbers = Plot()->axisNumbers();
         QVERIFY(numbers && numbers->isVisible());
         const rlc::AxisMarksLayout layout = numbers->Layout();
+        if (const QString shots = qEnvironmentVariable("RLC_AXES_SHOTS"); !shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            Plot()->grab().save(shots + QStringLiteral("/plot-axes-%1-%2.png")
+                                            .arg(Plot()->devicePixelRatioF())
+                                            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
         // The numbers the view makes, every one of them, in its order: times, then currents.
         QStringList expected;
         for (const rlc::AxisLabel& label : Area()->decoration().labels)
@@ -210,6 +217,10 @@ private slots:
             QCOMPARE(moved.y(), places[k].top() > Area()->geometry().bottom() ? grown.height() : 0);
             QCOMPARE(children[k]->size(), places[k].size());
         }
+        // Where the screen holds the grown window, the client area shows all of it, with no scroll bar.
+        auto* scrolling = Plot()->findChild<rlc::ScrollingClient*>();
+        if (Plot()->size() == window + grown)
+            QTRY_VERIFY(!scrolling->horizontalScrollBar()->isVisible() && !scrolling->verticalScrollBar()->isVisible());
         // The numbers in the room on the left are drawn there.
         const QImage on = Client();
         // RLC_AXES_SHOTS=DIR keeps the window with its numbered axes, to look at.
