@@ -27,6 +27,7 @@ AxisNumbers::AxisNumbers(const PlotArea& area)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setFont(area.font());
+    setAccessibleName(tr("Numeri degli assi del grafico"));
     hide();
 }
 
