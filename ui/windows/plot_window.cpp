@@ -479,7 +479,7 @@ void PlotWindow::MakeRoomForAxes()
 {
     QSize room;
     if (m_view.numberedAxes) {
-        // The window's own room round the plot counts: what it lacks is added, at the left and under the plot.
+        // At the left, what the window lacks of the widest current; under the plot, a line of times.
         const QMargins needed = AxisNumbers::Room(m_picture1->font());
         const QRect picture = Twips(kPicture1);
         room = {std::max(0, needed.left() + kAxesEdge - picture.left()), needed.bottom()};
