@@ -109,6 +109,10 @@ private:
     // Builds the scope view again for the graph shown, while it is shown.
     void UpdateScope();
 
+    // Docks the main window's "Regolazioni" panel beside the client area while "Regolazioni nel grafico" is checked
+    // and a graph command has named the main window, or gives the panel its own window back.
+    void UpdateDockedAdjustments();
+
     // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
     void AddSpectrumAction();
 
@@ -139,6 +143,7 @@ private:
     ScrollingClient* m_client = nullptr;
     AxisNumbers* m_axisNumbers = nullptr;
     QSize m_axesRoom;                   // how far the controls moved right and down for the numbered axes
+    QAction* m_dockAdjustments = nullptr; // "Regolazioni nel grafico"
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
     QList<QAction*> m_exportActions; // copy, save, export, print
