@@ -5,6 +5,7 @@
 #include "plot/plot_area.h"
 #include "simulation/simulation_state.h"
 #include "widgets/scrolling_client.h"
+#include "windows/main_window.h"
 #include "windows/plot_window.h"
 #include "window_test_support.h"
 
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <memory>
 
 using rlc::testing_support::ProcessDeferredDeletes;
 
@@ -242,6 +245,34 @@ private slots:
         for (qsizetype k = 0; k < children.size(); ++k)
             QCOMPARE(children[k]->geometry(), places[k]);
         QCOMPARE(Client(), before);
+    }
+
+    void axesAndTheDockedPanelGiveTheSizeBack_data()
+    {
+        QTest::addColumn<QStringList>("toggles"); // each toggled on, then each off in the same order
+        QTest::newRow("docked, then numbered") << QStringList{"DockAdjustments", "NumberedAxes"};
+        QTest::newRow("numbered, then docked") << QStringList{"NumberedAxes", "DockAdjustments"};
+    }
+
+    void axesAndTheDockedPanelGiveTheSizeBack()
+    {
+        QFETCH(QStringList, toggles);
+        auto form = std::make_unique<rlc::MainWindow>(m_state);
+        form->show();
+        rlc::PlotSteadyState(m_state, form->Texts(), form.get());
+        QVERIFY(QTest::qWaitForWindowExposed(Plot()));
+        const QSize alone = Plot()->size();
+        const QSize client = Content()->size();
+        for (const QString& name : toggles)
+            ViewAction(name.toLatin1().constData())->setChecked(true);
+        QVERIFY(Plot()->axisNumbers());
+        QVERIFY(Plot()->width() > alone.width());
+        for (const QString& name : toggles)
+            ViewAction(name.toLatin1().constData())->setChecked(false);
+        QCOMPARE(Plot()->size(), alone);
+        QCOMPARE(Content()->size(), client);
+        Plot()->close();
+        form.reset();
     }
 
     void descriptionTellsTheAxesRanges_data()
