@@ -42,8 +42,8 @@ points=$(( $(wc -l < risonanza.csv) - 1 ))
 expect "risonanza.csv: number cells" "$(cells risonanza.csv float)" $(( 5 * points ))
 expect "risonanza.csv: text cells" "$(cells risonanza.csv string)" 6
 
-# The same import of today's file: its decimal points make text of 3,993 of its 5,000 numbers (those whose point
-# does not happen to read as a thousands' separator), so the import above was Italian.
+# The same import of today's file: its decimal points make text of 3,993 of its 5,000 numbers (the rest are whole
+# numbers, or misread), so the import above was Italian.
 convert virgole.csv 44
 expect "virgole.csv: text cells besides the header's five" $(( $(cells virgole.csv string) - 5 )) 3993
 exit $fail
