@@ -15,7 +15,7 @@ class QWidget;
 
 namespace rlc {
 
-/// Returns the lines written under the chart: what it shows, the parameters, the distortion and the estimate.
+/// Returns the lines written under the chart (view/spectrum_texts' SpectrumLegendLines).
 QStringList SpectrumLegend(const Spectrum& spectrum);
 
 /// Returns the figure: the chart at `ratio` device pixels to a logical one, and its legend under it.
