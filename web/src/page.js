@@ -4,6 +4,7 @@ import RlcEngine from "rlc-engine";
 import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
+import { startSpectrum } from "./spectrum.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
 export function startPage() {
@@ -24,6 +25,7 @@ export function startPage() {
   var autoTimer = null;
   var running = null;       // the command under way in its worker: { cancel }
   var launched = null;      // the promise of the command under way, with what it does to the page when it ends
+  var spectrum = null;      // the "Spettro" panel, once the engine is ready
 
   function texts() {
     var t = {};
@@ -705,6 +707,8 @@ export function startPage() {
         return computeValues(quiet).then(function (r) {
           if (!r || !r.ok || $("Form2").hidden || !lastGraph) return r;
           return lastGraph === "steady" ? plotSteadyState(quiet) : plotWithTransient(quiet);
+        }).then(function (r) {
+          return r && r.ok && spectrum ? spectrum.follow(quiet).then(function () { return r; }) : r;
         });
       });
     }, QUIET_MS);
@@ -878,6 +882,8 @@ export function startPage() {
     writeAddress();
     sliders.forEach(centre);
     describePlot();
+    spectrum = startSpectrum({ engine: engine, texts: texts, fieldIds: FIELDS.map(function (f) { return f[1]; }),
+      showFault: showFault, download: download, bringIntoView: bringIntoView });
     $("Text4").focus();
     return wanted.compute ? launch(function () { return computeValues(false); }).then(function () { return m; }) : m;
   });
@@ -903,6 +909,7 @@ export function startPage() {
     running: function () { return running !== null; },
     runSweep: runSweep,
     curve: function () { return curve; },
-    curveCsv: curveCsv
+    curveCsv: curveCsv,
+    spectrum: function () { return spectrum; }
   };
 }
