@@ -146,6 +146,14 @@ std::string SpectrumLayout::ScaleText(bool current) const
     return "dB rispetto alla barra più alta (" + FormatSi(current ? m_currentTop : m_voltageTop, 4, unit) + ")";
 }
 
+double SpectrumLayout::ScaleBottom(bool current, double titleWidth, double scaleWidth, double lineHeight) const
+{
+    constexpr double kHeadingGap = 12.0; // between the title and the scale on one line
+    const SpectrumBox panel = Panel(current);
+    const double titleBottom = panel.top - 4.0;
+    return titleWidth + kHeadingGap + scaleWidth <= panel.width ? titleBottom : titleBottom - lineHeight;
+}
+
 std::int32_t SpectrumLayout::LabelEvery(double labelWidth) const
 {
     return std::max(static_cast<std::int32_t>(std::ceil(labelWidth / std::max(ColumnWidth(), 1.0))), 1);

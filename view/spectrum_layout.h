@@ -111,6 +111,10 @@ public:
     /// Returns what the panel's axis measures: "ampiezza di picco [A]" or "dB rispetto alla barra più alta (...)".
     std::string ScaleText(bool current) const;
 
+    /// Returns the bottom of a panel's scale text, `scaleWidth` wide: on the title's line, 4 pixels above the panel,
+    /// where it fits beside the title `titleWidth` wide, or else a line of `lineHeight` above it (a narrow chart).
+    double ScaleBottom(bool current, double titleWidth, double scaleWidth, double lineHeight) const;
+
     /// Returns every how many harmonics a number is written under the current's panel, so that numbers
     /// `labelWidth` pixels wide (the width of "000" in the chart's font) do not touch.
     std::int32_t LabelEvery(double labelWidth) const;

@@ -216,13 +216,16 @@ std::string Css(const rlc::SpectrumRgb& c)
     return "rgb(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
 }
 
-// The chart over `width` × `height` on `axis` ("lineare" or "dB"), numbers `labelWidth` wide under it: its panels with
-// their ticks, bars (x, y, width, height four by four, a colour each), title and scale, the harmonics' columns and
-// which of them are numbered, the caption, and the colours of the grid and the selection.
-val SpectrumLayout(const val& data, const std::string& axis, double width, double height, double labelWidth)
+// The chart over `width` × `height` on `axis` ("lineare" or "dB"), its texts as wide as `measure`(text) says in lines
+// `lineHeight` high: its panels with their ticks, bars (x, y, width, height four by four, a colour each), title and
+// scale with where the scale's bottom goes, the harmonics' columns and which of them are numbered, the caption, and
+// the colours of the grid and the selection.
+val SpectrumLayout(const val& data, const std::string& axis, double width, double height, const val& measure,
+                   double lineHeight)
 {
     const rlc::Spectrum s = SpectrumOf(data);
     const rlc::SpectrumLayout layout(s, AxisOf(axis), width, height);
+    const auto widthOf = [&measure](const std::string& text) { return measure(text).as<double>(); };
     val r = val::object();
     val panels = val::array();
     for (const bool current : {false, true}) {
@@ -245,6 +248,8 @@ val SpectrumLayout(const val& data, const std::string& axis, double width, doubl
         panel.set("colours", colours);
         panel.set("title", layout.Title(current));
         panel.set("scale", layout.ScaleText(current));
+        panel.set("scaleBottom", layout.ScaleBottom(current, widthOf(layout.Title(current)),
+                                                    widthOf(layout.ScaleText(current)), lineHeight));
         panels.call<void>("push", panel);
     }
     r.set("panels", panels);
@@ -253,7 +258,7 @@ val SpectrumLayout(const val& data, const std::string& axis, double width, doubl
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(s.lines.size()); ++k)
         lefts.push_back(layout.ColumnLeft(k));
     r.set("columnLefts", Float64Copy(lefts));
-    r.set("labelEvery", layout.LabelEvery(labelWidth));
+    r.set("labelEvery", layout.LabelEvery(widthOf("000")));
     r.set("caption", rlc::SpectrumLayout::AxisCaption(s));
     r.set("grid", Css(rlc::kSpectrumGridRgb));
     r.set("selection", Css(rlc::kSpectrumSelectionRgb));

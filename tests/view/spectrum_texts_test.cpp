@@ -155,6 +155,9 @@ TEST(SpectrumLayout, FindsTheHarmonicUnderThePointerAndLaysItsBarsOut)
     EXPECT_DOUBLE_EQ(fundamental->box.width, 0.4 * layout.ColumnWidth());
     EXPECT_DOUBLE_EQ(fundamental->box.bottom(), 480.0);
     EXPECT_NEAR(fundamental->box.height, 200.0 * 0.2546 / 0.3, 0.1);
+    // The scale beside the title where both fit in the panel with a gap, else a line above it.
+    EXPECT_EQ(layout.ScaleBottom(false, 300.0, 354.0, 14.0), 30.0);
+    EXPECT_EQ(layout.ScaleBottom(true, 300.0, 355.0, 14.0), 262.0);
     // Numbers of 30 pixels in columns of 41.6 fit every harmonic; in 2 pixel columns, every 15th.
     EXPECT_EQ(layout.LabelEvery(30.0), 1);
     EXPECT_EQ(SpectrumLayout(DefaultSpectrum(332), SpectrumAxis::Linear).LabelEvery(30.0), 15);

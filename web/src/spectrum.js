@@ -30,7 +30,7 @@ function ChartShapes(layout, size, selected) {
       shapes.push({ rect: [p.bars[4 * b], p.bars[4 * b + 1], p.bars[4 * b + 2], p.bars[4 * b + 3]], fill: p.colours[b] });
     shapes.push({ frame: [p.left, p.top, p.width, p.height], stroke: "#000000" });
     shapes.push({ text: p.title, x: p.left, y: p.top - 4, align: "left", side: "bottom" });
-    shapes.push({ text: p.scale, x: p.left + p.width, y: p.top - 4, align: "right", side: "bottom" });
+    shapes.push({ text: p.scale, x: p.left + p.width, y: p.scaleBottom, align: "right", side: "bottom" });
   });
   var bottom = lower.top + lower.height;
   for (var k = 0; k < layout.columnLefts.length; k += layout.labelEvery)
@@ -178,7 +178,8 @@ export function startSpectrum(page) {
   function layoutFor(size) {
     var g = canvas.getContext("2d");
     g.font = FONT;
-    return engine.spectrumLayout(shown.spectrum, axis.value, size.width, size.height, g.measureText("000").width);
+    return engine.spectrumLayout(shown.spectrum, axis.value, size.width, size.height,
+      function (text) { return g.measureText(text).width; }, LINE);
   }
   function draw() {
     var g = canvas.getContext("2d");
