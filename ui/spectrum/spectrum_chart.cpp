@@ -65,9 +65,14 @@ void SpectrumChart::PaintPanel(QPainter& painter, bool current) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(panel);
     // The panel's title and its legend in its own colours.
-    const QRectF heading(panel.left(), panel.top() - metrics.height() - 4, panel.width(), metrics.height());
-    painter.drawText(heading, Qt::AlignLeft | Qt::AlignBottom, Text(m_layout.Title(current)));
-    painter.drawText(heading, Qt::AlignRight | Qt::AlignBottom, Text(m_layout.ScaleText(current)));
+    // On a chart too narrow for both on one line (a figure saved narrower), the scale goes a line above the title.
+    const QString title = Text(m_layout.Title(current)), scale = Text(m_layout.ScaleText(current));
+    const double scaleBottom = m_layout.ScaleBottom(current, metrics.horizontalAdvance(title),
+                                                    metrics.horizontalAdvance(scale), metrics.height());
+    painter.drawText(QRectF(panel.left(), panel.top() - metrics.height() - 4, panel.width(), metrics.height()),
+                     Qt::AlignLeft | Qt::AlignBottom, title);
+    painter.drawText(QRectF(panel.left(), scaleBottom - metrics.height(), panel.width(), metrics.height()),
+                     Qt::AlignRight | Qt::AlignBottom, scale);
 }
 
 } // namespace rlc
