@@ -21,6 +21,7 @@ const SPECTRA = [
   { K: 3, texts: { ...DEFAULTS, R: "2000" } },
   { K: 25, texts: { ...DEFAULTS, E: "-3", L: "1m", C: "1u", f: "5k", N: "5000" } },
   { K: 15, texts: { ...DEFAULTS, N: "30" } },
+  { K: 5, texts: { ...DEFAULTS, N: "20" } },
   { K: 1, texts: { ...DEFAULTS, R: "4k7", C: "100n", L: "2.2", f: "1e3", N: "777", NP: "3" } },
   { K: 500, texts: DEFAULTS },
   { K: 501, texts: DEFAULTS },
@@ -119,6 +120,14 @@ test("a table of spectra is the native engine's, the harmonics bit for bit and t
     return [Array.from(s.iserieSimulated), Array.from(s.iserieExact), s.simulatedPeak];
   });
   const onPage = (await pageSpectra(page, [SPECTRA[2]]))[0];
+  // A simulation that faults keeps the exact harmonics, says so under the chart and reads "non calcolata".
+  const unstable = await page.evaluate((texts) => {
+    const engine = window.rlcPage.engine();
+    const r = engine.computeSpectrum(texts, 5, null);
+    return { note: engine.spectrumTexts(r.spectrum).note, readout: engine.harmonicReadout(r.spectrum, 1).shown };
+  }, SPECTRA[6].texts);
+  assert.match(unstable.note, /^Simulazione non riuscita: Simulazione instabile con N = 20/);
+  assert.match(unstable.readout, /; simulata = non calcolata; /);
   assert.deepEqual(fromWorker, [onPage.lines.map((l) => l[3]), onPage.lines.map((l) => l[2]), onPage.simulatedPeak]);
   assert.deepEqual(page.errors, []);
   await page.close();
