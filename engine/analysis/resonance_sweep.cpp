@@ -49,11 +49,10 @@ bool LanesSuit(const CircuitParameters& p)
 
 constexpr std::size_t kLaneStateWords = 2; // iserie[1] and vC[1]
 
+// Each lane keeps one buffer of a period's iserie and its period-start states.
 std::uint64_t LaneBytes(const CircuitParameters& p)
 {
-    return LanesSuit(p) ? kLanes * ((static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) +
-                                    PeriodCycleFinder::MaxBytes(kLaneStateWords))
-                        : 0;
+    return LanesSuit(p) ? kLanes * (SampleBuffers::ColumnBytes(p.N) + PeriodCycleFinder::MaxBytes(kLaneStateWords)) : 0;
 }
 
 // Up to kLanes circuits that differ only in dt, each from rest for 100 × NP periods with the stepper's statements in
