@@ -419,6 +419,7 @@ export function startSpectrum(page) {
   return {
     compute: compute,
     follow: follow,
+    fieldsChanged: updateStaleNote,
     running: function () { return run !== null; },
     spectrum: function () { return shown ? shown.spectrum : null; },
     texts: function () { return shown ? shown.texts : null; },
