@@ -186,9 +186,9 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
     const std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
         CommandLineRunner(), commandLine.texts,
         [&](const ResonanceFigures& resonance) {
-            return LogSpacedFrequencies(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
-                                        commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
-                                        commandLine.points);
+            return CheckLogSpacedRange(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
+                                       commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
+                                       commandLine.points);
         },
         workers);
     bool unsimulated = false;
@@ -220,9 +220,9 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     });
     bool simulationFaulted = false;
     if (spectrum) {
-        PrintOut(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        PrintOut(DistortionBlock(spectrum->exact, false));
         if (spectrum->simulated)
-            PrintOut(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            PrintOut(DistortionBlock(*spectrum->simulated, true));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));
