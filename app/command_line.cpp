@@ -339,6 +339,27 @@ bool EndsWith(const QByteArray& name, const char* suffix)
     return name.toLower().endsWith(QByteArray(".") + suffix);
 }
 
+// Checks that each figure's file name does not say another format; returns why it does, or an empty text.
+QString CheckFigureSuffixes(const CommandLine& c)
+{
+    // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
+    if (c.pngFile && EndsWith(*c.pngFile, "svg"))
+        return Tr::tr("--png scrive un'immagine PNG, ma il nome %1 finisce con .svg: per l'SVG si usa --svg.")
+            .arg(Quoted(QString::fromLatin1(*c.pngFile)));
+    if (c.svgFile && EndsWith(*c.svgFile, "png"))
+        return Tr::tr("--svg scrive un'immagine SVG, ma il nome %1 finisce con .png: per il PNG si usa --png.")
+            .arg(Quoted(QString::fromLatin1(*c.svgFile)));
+    for (const auto& [file, option] : {std::pair{&c.pngFile, "--png"}, {&c.svgFile, "--svg"}})
+        if (*file && EndsWith(**file, "pdf"))
+            return Tr::tr("%1 scrive un'immagine, ma il nome %2 finisce con .pdf: per il PDF si usa --pdf.")
+                .arg(QLatin1String(option), Quoted(QString::fromLatin1(**file)));
+    if (c.pdfFile && (EndsWith(*c.pdfFile, "png") || EndsWith(*c.pdfFile, "svg")))
+        return Tr::tr("--pdf scrive una pagina PDF, ma il nome %1 finisce con .%2: per l'immagine si usa --%2.")
+            .arg(Quoted(QString::fromLatin1(*c.pdfFile)),
+                 EndsWith(*c.pdfFile, "png") ? QStringLiteral("png") : QStringLiteral("svg"));
+    return {};
+}
+
 // Checks that the options asked go together; returns why not, or an empty text.
 QString CheckCombination(const CommandLine& c)
 {
@@ -378,8 +399,9 @@ QString CheckCombination(const CommandLine& c)
             int{c.pdfFile == "-"} >
         1)
         return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
+    // Every figure takes the format of its option, whichever command draws it.
     if (c.resonance || c.spectrum)
-        return {};
+        return CheckFigureSuffixes(c);
     for (const auto& [file, option] : {std::pair{&c.csvFile, "--csv"}, {&c.csvItFile, "--csv-it"}})
         if (*file && !c.compute)
             return Tr::tr("%1 va usato %2.").arg(QLatin1String(option), Alternatives(kCsvCommands, Tr::tr("con ")));
@@ -387,22 +409,7 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--png, --svg e --pdf vanno usati %1.").arg(Alternatives(kFigureCommands, Tr::tr("con ")));
     if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
         return Tr::tr("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
-    // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
-    if (c.pngFile && EndsWith(*c.pngFile, "svg"))
-        return Tr::tr("--png scrive un'immagine PNG, ma il nome %1 finisce con .svg: per l'SVG si usa --svg.")
-            .arg(Quoted(QString::fromLatin1(*c.pngFile)));
-    if (c.svgFile && EndsWith(*c.svgFile, "png"))
-        return Tr::tr("--svg scrive un'immagine SVG, ma il nome %1 finisce con .png: per il PNG si usa --png.")
-            .arg(Quoted(QString::fromLatin1(*c.svgFile)));
-    for (const auto& [file, option] : {std::pair{&c.pngFile, "--png"}, {&c.svgFile, "--svg"}})
-        if (*file && EndsWith(**file, "pdf"))
-            return Tr::tr("%1 scrive un'immagine, ma il nome %2 finisce con .pdf: per il PDF si usa --pdf.")
-                .arg(QLatin1String(option), Quoted(QString::fromLatin1(**file)));
-    if (c.pdfFile && (EndsWith(*c.pdfFile, "png") || EndsWith(*c.pdfFile, "svg")))
-        return Tr::tr("--pdf scrive una pagina PDF, ma il nome %1 finisce con .%2: per l'immagine si usa --%2.")
-            .arg(Quoted(QString::fromLatin1(*c.pdfFile)),
-                 EndsWith(*c.pdfFile, "png") ? QStringLiteral("png") : QStringLiteral("svg"));
-    return {};
+    return CheckFigureSuffixes(c);
 }
 
 // Reads --misure and the options that go with it; returns why they are refused, or an empty text.

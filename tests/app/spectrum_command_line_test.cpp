@@ -76,6 +76,12 @@ private slots:
                                         << "--spettro esclude --calcola, --grafico e --risonanza.";
         QTest::newRow("with --risonanza") << QStringList{"--spettro", "--risonanza"}
                                           << "--spettro esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("an SVG named .pdf") << QStringList{"--spettro", "--svg", "spettro.pdf"}
+                                           << "--svg scrive un'immagine, ma il nome \"spettro.pdf\" finisce con .pdf: "
+                                              "per il PDF si usa --pdf.";
+        QTest::newRow("a wide PNG named .svg") << QStringList{"--spettro", "--png", "s.svg", "--larghezza", "900"}
+                                               << "--png scrive un'immagine PNG, ma il nome \"s.svg\" finisce con .svg: "
+                                                  "per l'SVG si usa --svg.";
         QTest::newRow("--armoniche alone") << QStringList{"--calcola", "--armoniche", "3"}
                                            << "--armoniche va usato con --spettro.";
     }
