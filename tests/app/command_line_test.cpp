@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 
@@ -217,6 +218,43 @@ private slots:
                                  "--adatta <LISTA>", "--r-misura <OHM>", "--colonne <f,I|f,VR|t,I|t,VR>",
                                  "Opzioni:", "Mostra questo aiuto ed esce.", "Stato d'uscita:"})
             QVERIFY2(run.out.contains(part), part);
+    }
+
+    // The manual page describes every option the help lists, each under a tag of its own, and shows every command's
+    // synopsis: an option added to the program and not to the page is caught here.
+    void manualPageHasEveryOption()
+    {
+        QFile page(QStringLiteral(RLC_MANUAL_PAGE));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // groff writes a hyphen as \-; the tags and the synopsis read as the help writes them once that is undone.
+        const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        QStringList tags, synopsis;
+        bool inSynopsis = false;
+        const QStringList lines = manual.split(QLatin1Char('\n'));
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (lines[k] == QLatin1String(".SY rlc_circuit"))
+                inSynopsis = true;
+            else if (lines[k] == QLatin1String(".YS"))
+                inSynopsis = false;
+            else if (inSynopsis)
+                synopsis << lines[k];
+            if (lines[k] == QLatin1String(".TP") && k + 1 < lines.size())
+                tags << lines[k + 1];
+        }
+        const Run run = RunProgram({QStringLiteral("--help")});
+        const QString help = QString::fromUtf8(run.out);
+        const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[a-z-]+)"), QRegularExpression::MultilineOption);
+        int count = 0;
+        for (auto match = option.globalMatch(help); match.hasNext(); ++count) {
+            const QString name = match.next().captured(1);
+            const QRegularExpression tag(QStringLiteral("^\\.B[IR]? .*%1\\b(?!-)").arg(QRegularExpression::escape(name)));
+            QVERIFY2(std::any_of(tags.begin(), tags.end(), [&](const QString& t) { return tag.match(t).hasMatch(); }),
+                     qPrintable(name + QStringLiteral(" has no entry in the manual page")));
+        }
+        QVERIFY2(count >= 28, qPrintable(QString::number(count))); // the help's options were read, not skipped
+        for (const char* command : {"--calcola", "--risonanza", "--spettro", "--misure", "--adatta", "--salva-studio",
+                                    "--larghezza", "--csv", "FILE .rlcstudio"})
+            QVERIFY2(synopsis.join(QLatin1Char(' ')).contains(QLatin1String(command)), command);
     }
 
     void invocations_data()
