@@ -365,10 +365,10 @@ QString CheckCombination(const CommandLine& c)
 {
     if (c.saveStudyFile && (c.fitFree || c.measurementsFile))
         return Tr::tr("--salva-studio esclude --misure e --adatta.");
-    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.csvFile || c.csvItFile || c.pngFile ||
-                            c.svgFile || c.pdfFile || c.exact || c.commonScale))
-        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i "
-                      "file che scrivono.");
+    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.spectrum || c.csvFile || c.csvItFile ||
+                            c.pngFile || c.svgFile || c.pdfFile || c.exact || c.commonScale))
+        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, "
+                      "--spettro e i file che scrivono.");
     if (c.saveStudyFile)
         return {};
     if (c.fitFree && !c.measurementsFile)

@@ -155,8 +155,13 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("--salva-studio with --calcola")
             << QStringList{"--salva-studio", "s.rlcstudio", "--calcola"}
-            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i file "
-               "che scrivono.";
+            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, --spettro "
+               "e i file che scrivono.";
+        // The spectrum would run and the study go unwritten.
+        QTest::newRow("--salva-studio with --spettro")
+            << QStringList{"--salva-studio", "s.rlcstudio", "--spettro"}
+            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, --spettro "
+               "e i file che scrivono.";
         QTest::newRow("--titolo alone") << QStringList{"--titolo", "x", "--calcola"}
                                         << "--titolo e --note vanno usati con --salva-studio, --grafico, --risonanza o "
                                            "--spettro.";
