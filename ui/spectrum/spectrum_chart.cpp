@@ -23,6 +23,7 @@ struct Tr {
 };
 
 constexpr double kLeft = 78.0, kRight = 16.0, kTop = 34.0, kGap = 46.0, kBottom = 40.0;
+constexpr double kCaptionGap = 12.0; // pixels between a panel's title and its axis's name on one line
 constexpr double kBarShare = 0.8; // of a column, the rest a gap between harmonics
 constexpr int kTickDigits = 3;
 constexpr QColor kGrid(220, 220, 220);
@@ -118,9 +119,11 @@ void SpectrumChart::Paint(QPainter& painter, std::optional<std::int32_t> selecte
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(m_spectrum.lines.size()); k += std::max(every, 1))
         painter.drawText(QRectF(ColumnLeft(k), lower.bottom() + 2, ColumnWidth(), metrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::number(k));
+    // Cut with an ellipsis where the panel is narrower than the name, rather than clipped at both ends.
+    const QString axisName =
+        Tr::tr("armonica k (frequenza k·f, f = %1)").arg(SiText(m_spectrum.parameters.f, QStringLiteral("Hz"), 4));
     painter.drawText(QRectF(lower.left(), lower.bottom() + 4 + metrics.height(), lower.width(), metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop,
-                     Tr::tr("armonica k (frequenza k·f, f = %1)").arg(SiText(m_spectrum.parameters.f, QStringLiteral("Hz"), 4)));
+                     Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(axisName, Qt::ElideRight, lower.width()));
     painter.restore();
 }
 
@@ -170,16 +173,31 @@ void SpectrumChart::PaintPanel(QPainter& painter, bool current) const
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(panel);
+    const Captions captions = CaptionsOf(current, metrics);
+    painter.drawText(captions.titleBox, Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, captions.title);
+    painter.drawText(captions.scaleBox, Qt::AlignRight | Qt::AlignBottom | Qt::TextDontClip, captions.scale);
+}
+
+SpectrumChart::Captions SpectrumChart::CaptionsOf(bool current, const QFontMetricsF& metrics) const
+{
+    const QRectF panel = Panel(current);
+    const double top = current ? m_currentTop : m_voltageTop;
+    const QString unit = current ? QStringLiteral("A") : QStringLiteral("V");
     // The panel's title and its legend in its own colours.
     const QString title = current ? Tr::tr("iserie: esatta (blu), simulata (rosso)")
                                   : Tr::tr("tensioni: e(t) (grigio), vC (verde), vL (viola)");
     const QString scale = m_axis == SpectrumAxis::Linear ? Tr::tr("ampiezza di picco [%1]").arg(unit)
                                                          : Tr::tr("dB rispetto alla barra più alta (%1)")
                                                                .arg(SiText(top, unit, 4));
-    painter.drawText(QRectF(panel.left(), panel.top() - metrics.height() - 4, panel.width(), metrics.height()),
-                     Qt::AlignLeft | Qt::AlignBottom, title);
-    painter.drawText(QRectF(panel.left(), panel.top() - metrics.height() - 4, panel.width(), metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, scale);
+    Captions captions{metrics.elidedText(title, Qt::ElideRight, panel.width()),
+                      metrics.elidedText(scale, Qt::ElideRight, panel.width()), {}, {}};
+    const double height = metrics.height(), line = panel.top() - height - 4;
+    const double titleWidth = metrics.horizontalAdvance(captions.title);
+    const double scaleWidth = metrics.horizontalAdvance(captions.scale);
+    const bool sideBySide = titleWidth + kCaptionGap + scaleWidth <= panel.width();
+    captions.titleBox = QRectF(panel.left(), line, titleWidth, height);
+    captions.scaleBox = QRectF(panel.right() - scaleWidth, sideBySide ? line : line - height, scaleWidth, height);
+    return captions;
 }
 
 } // namespace rlc
