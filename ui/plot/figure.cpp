@@ -1,4 +1,5 @@
 #include "plot/figure.h"
+#include "view/figure_layout.h"
 #include "view/figure_texts.h"
 
 #include "widgets/controls.h"
@@ -31,12 +32,7 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
 };
 
-constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
-constexpr int kLegendGap = 10;       // between the time axis's numbers and the legend
-constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
-constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
-constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
-constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
+constexpr int kMargin = kFigureMargin; // logical pixels around the drawing and the legend
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
@@ -49,11 +45,34 @@ constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
 
 
-// The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
-int CurrentMarksWidth() { return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")))) + kMarkGap; }
+// The figure font's measures at 96 dots per inch, for the view library's layout.
+class FigureFontMetrics final : public FigureTextMetrics {
+public:
+    double Advance(const std::string& text) const override { return m_metrics.horizontalAdvance(QString::fromStdString(text)); }
+    double Height() const override { return m_metrics.height(); }
+    double LineSpacing() const override { return m_metrics.lineSpacing(); }
+    FigureBox Wrapped(const FigureBox& room, const std::string& text) const override
+    {
+        const QRectF box = m_metrics.boundingRect(QRectF(room.left, room.top, room.width, room.height),
+                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                  QString::fromStdString(text));
+        return {box.left(), box.top(), box.width(), box.height()};
+    }
+
+private:
+    QFontMetricsF m_metrics = FigureMetrics();
+};
+
+std::vector<FigureMark> ViewMarks(const std::vector<AxisMark>& marks)
+{
+    std::vector<FigureMark> out;
+    for (const AxisMark& mark : marks)
+        out.push_back({mark.units, mark.text.toStdString()});
+    return out;
+}
 
 // Where everything of a figure lies, in its logical pixels: the one layout of the image, the SVG, the PDF and print.
-struct FigureLayout {
+struct PaintedFigure {
     QSize size;
     QRect plot;
     QString legend;
@@ -62,50 +81,39 @@ struct FigureLayout {
     std::vector<QLineF> outerTicks;                // the round steps' own ticks, outside the drawing
 };
 
-FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
+PaintedFigure LayOutPainted(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
 {
-    const QFontMetricsF metrics = FigureMetrics();
-    FigureLayout layout;
-    layout.plot = FigurePlotRect(area);
-    const QRect plot = layout.plot;
-    const PlotGeometry geometry = area.plotGeometry();
+    const QSizeF plotSize = area.plotGeometry().size;
     const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
-    const std::vector<AxisMark> times = extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph);
-    const std::vector<AxisMark> currents =
-        extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
-    const qreal markHeight = metrics.height();
-    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
-    const bool roundSteps = extras && extras->timeStep > 0.0;
-    for (const AxisMark& mark : times) {
-        const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
-        if (roundSteps)
-            layout.outerTicks.emplace_back(x + 0.5, plot.bottom() + 1.5, x + 0.5, plot.bottom() + 1.5 + kOuterTick);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        // Centred under its tick, but never past either end of the drawing.
-        const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
-        layout.marks.emplace_back(QRectF(left, timeTop, width, markHeight), mark.text);
-    }
-    for (const AxisMark& mark : currents) {
-        const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
-        if (roundSteps && extras->currentStep > 0.0)
-            layout.outerTicks.emplace_back(plot.left() - 0.5, y + 0.5, plot.left() - 0.5 - kOuterTick, y + 0.5);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
-                                  mark.text);
-    }
+    FigureContent content{.plotWidth = plotSize.width(),
+                          .plotHeight = plotSize.height(),
+                          .times = ViewMarks(extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph)),
+                          .currents = ViewMarks(extras && !extras->currentMarks.empty() ? extras->currentMarks
+                                                                                        : CurrentMarks(graph, commonPeak)),
+                          .roundTimeSteps = extras && extras->timeStep > 0.0,
+                          .roundCurrentSteps = extras && extras->currentStep > 0.0,
+                          .legend = {}};
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
     if (area.measuredShown() && !graph.slotPeaks.empty())
         lines << area.measuredLegend();
-    layout.legend = lines.join(QLatin1Char('\n'));
-    const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
-    layout.legendBox = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.legend);
-    layout.legendBox.setWidth(plot.width());
-    layout.size = {plot.right() + 1 + kMargin, static_cast<int>(std::ceil(layout.legendBox.bottom())) + kMargin};
+    for (const QString& line : lines)
+        content.legend.push_back(line.toStdString());
+    const rlc::FigureLayout laid = rlc::LayOutFigure(content, FigureFontMetrics());
+    PaintedFigure layout;
+    layout.size = {laid.width, laid.height};
+    layout.plot = {laid.plotLeft, laid.plotTop, laid.plotWidth, laid.plotHeight};
+    layout.legend = QString::fromStdString(laid.legend);
+    layout.legendBox = {laid.legendBox.left, laid.legendBox.top, laid.legendBox.width, laid.legendBox.height};
+    for (const FigureLabel& mark : laid.marks)
+        layout.marks.emplace_back(QRectF(mark.box.left, mark.box.top, mark.box.width, mark.box.height),
+                                  QString::fromStdString(mark.text));
+    for (const auto& [from, to] : laid.outerTicks)
+        layout.outerTicks.emplace_back(from.x, from.y, to.x, to.y);
     return layout;
 }
 
 // Paints all but the drawing itself: white paper, a thin line round the drawing, the axes' numbers, the legend.
-void PaintSurround(QPainter& painter, const FigureLayout& layout)
+void PaintSurround(QPainter& painter, const PaintedFigure& layout)
 {
     painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
     painter.setPen(QPen(Qt::black, 0));
@@ -122,7 +130,7 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
 
 // Paints the overlays over the drawing, clipped to it: the exact solution, then what the window adds.
 // `shift` puts a vector line through the centre of the pixel the retained drawing fills.
-void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+void PaintOverlays(QPainter& painter, const PlotArea& area, const PaintedFigure& layout, const FigureExtras* extras,
                    QPointF shift = {})
 {
     const bool overlays = area.overlayShown() || area.measuredShown();
@@ -143,7 +151,7 @@ void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& 
 
 // The whole figure as vectors: the drawing's kept strokes as polylines; false where they were given up for memory, and
 // then, with `orImage`, the retained drawing's pixels in their place.
-bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const PaintedFigure& layout, const FigureExtras* extras,
                        bool orImage = false)
 {
     PaintSurround(painter, layout);
@@ -194,11 +202,9 @@ std::vector<AxisMark> TimeMarks(const DrawnGraph& graph)
 {
     if (graph.slotPeaks.empty())
         return {};
-    const PlotScale scale = graph.description.scale();
     std::vector<AxisMark> marks;
-    for (double x = 0.0; x <= kFullScale; x += kTimeTickStep)
-        marks.push_back({x, x == 0.0 ? QStringLiteral("0")
-                                     : QString::fromStdString(FormatSi(scale.Microseconds(x) * 1e-6, kTimeDigits, "s"))});
+    for (const FigureMark& mark : WholeViewTimeMarks(graph.description.scale()))
+        marks.push_back({mark.units, QString::fromStdString(mark.text)});
     return marks;
 }
 
@@ -207,18 +213,16 @@ std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double
     if (graph.slotPeaks.empty())
         return {};
     const bool ownPeaks = graph.description.kind == GraphKind::Transient && !commonPeak;
-    const double peak = commonPeak.value_or(graph.slotPeaks.front());
-    const auto current = [](double i) { return QString::fromStdString(FormatSi(i, kCurrentDigits, "A")); };
-    // Each period of a transient graph on its own peak: the numbers say so, for no one current holds across it.
-    return {{kZeroAxis + kPeakHeight, ownPeaks ? Tr::tr("+picco") : current(peak)},
-            {kZeroAxis, QStringLiteral("0")},
-            {kZeroAxis - kPeakHeight, ownPeaks ? Tr::tr("-picco") : current(-peak)}};
+    std::vector<AxisMark> marks;
+    for (const FigureMark& mark : WholeViewCurrentMarks(commonPeak.value_or(graph.slotPeaks.front()), ownPeaks))
+        marks.push_back({mark.units, QString::fromStdString(mark.text)});
+    return marks;
 }
 
 QRect FigurePlotRect(const PlotArea& area)
 {
     const QSizeF size = area.plotGeometry().size;
-    return {kMargin + CurrentMarksWidth(), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+    return {FigurePlotLeft(FigureFontMetrics()), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
 
 QFont FigureFont(const QPainter& painter)
@@ -246,7 +250,7 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureEx
 {
     const QImage& drawing = area.image();
     const qreal ratio = drawing.devicePixelRatio();
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     QImage figure(layout.size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
     {
@@ -273,7 +277,7 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureEx
 bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
                     const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     return WriteSvgImage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.legend, layout.size,
                          [&](QPainter& painter) { return PaintVectorFigure(painter, area, layout, extras); });
 }
@@ -313,7 +317,7 @@ bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, con
 bool WriteFigurePdf(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
                     const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     bool kept = true;
     const GraphDescription& drawn = graph.description;
     const PdfMetadata metadata =
@@ -543,7 +547,7 @@ void PrepareFigurePrinter(QPrinter& printer)
 
 bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer, const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     QPainter painter(&printer);
     bool kept = true;
     PaintFittedToPage(painter, layout.size,
