@@ -530,7 +530,7 @@ export function startPage() {
       case "+": case "=": case "-": case "0":
         e.preventDefault();
         if (running) return;
-        if (e.key === "0") setView({ left: 0, right: 100 });
+        if (e.key === "0") setView({ left: 0, right: 100, bottom: 0, top: 100 });
         else zoomFrom(currentView(), (drawing.width - 1) / 2, e.key === "-" ? 1 / KEY_ZOOM : KEY_ZOOM);
         return;
       default: return;
