@@ -492,7 +492,7 @@ export function startPage() {
     else if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
     else drawing.show();
     paintCursors();
-    tools.paintOver(drawing.context, drawing.width, drawing.height);
+    tools.showOver($("view-layer"), drawing.context, drawing.width, drawing.height);
     if (!cursor) return;
     var g = drawing.context;
     g.save();

@@ -126,37 +126,50 @@ PlotTools.prototype.compose = function (geometry, r) {
   this.image = d.image;
 };
 
-/// Paints over the canvas `g` what the window paints over its drawing: the numbers beside the ticks and the legend.
-PlotTools.prototype.paintOver = function (g, width, height, numbers) {
+/// Shows over the plot what the window paints over its drawing, the numbers beside the ticks and the legend, as text
+/// of the page in `layer` (an element over the canvas), so that it reads at 12 CSS pixels however wide the plot is
+/// shown; the ticks of the numbers go into the canvas `g`.
+PlotTools.prototype.showOver = function (layer, g, width, height) {
   var r = this.result;
+  layer.textContent = "";
   if (!r) return;
-  g.save();
-  g.font = FONT;
-  g.textBaseline = "alphabetic";
-  if (numbers !== false) paintNumbers(g, r.numbers, width, height);
-  paintLegend(g, r.legend, width);
-  g.restore();
-};
-
-function paintNumbers(g, numbers, width, height) {
   var bottom = height - 1;
-  var ascent = 9, lineHeight = 13;
+  g.save();
   g.strokeStyle = "#000";
   g.lineWidth = 1;
-  numbers.forEach(function (n) {
+  r.numbers.forEach(function (n) {
     g.beginPath();
     if (n.vertical) { g.moveTo(0, n.at + 0.5); g.lineTo(ZOOMED_TICK, n.at + 0.5); }
     else { g.moveTo(n.at + 0.5, bottom); g.lineTo(n.at + 0.5, bottom - ZOOMED_TICK); }
     g.stroke();
-    var w = g.measureText(n.text).width;
-    var x = n.vertical ? ZOOMED_TICK + LABEL_GAP : Math.min(Math.max(n.at - w / 2, LABEL_GAP), width - w - LABEL_GAP);
-    var y = n.vertical ? n.at + ascent / 2 - 1 : bottom - ZOOMED_TICK - LABEL_GAP;
-    g.fillStyle = BOX_FILL;
-    g.fillRect(x - 1, y - ascent, w + 2, lineHeight);
-    g.fillStyle = "#000";
-    g.fillText(n.text, x, y);
+    var label = document.createElement("span");
+    label.className = n.vertical ? "axis-number vertical" : "axis-number";
+    label.textContent = n.text;
+    if (n.vertical) label.style.top = (100 * n.at / height) + "%";
+    layer.appendChild(label);
+    if (!n.vertical) {
+      // Centred under its tick, but never past either edge, as the window writes it.
+      var shown = layer.clientWidth, w = label.offsetWidth, x = n.at * shown / width;
+      label.style.left = Math.max(LABEL_GAP, Math.min(x - w / 2, shown - w - LABEL_GAP)) + "px";
+    }
   });
-}
+  g.restore();
+  if (r.legend.length === 0) return;
+  var box = document.createElement("div");
+  box.className = "view-legend";
+  r.legend.forEach(function (l) {
+    var line = document.createElement("div");
+    if (l.colour) {
+      var swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.borderColor = rgb(l.colour);
+      line.appendChild(swatch);
+    }
+    line.appendChild(document.createTextNode(l.text));
+    box.appendChild(line);
+  });
+  layer.appendChild(box);
+};
 
 function paintLegend(g, lines, width) {
   if (!lines || lines.length === 0) return;
