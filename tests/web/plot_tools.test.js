@@ -165,19 +165,24 @@ test("Shift+wheel zooms the height: the read-out then converts through the zoome
   await page.close();
 });
 
-test("the tools at the three sizes: the group's controls reachable, no sideways scroll", async () => {
+test("the tools at the three sizes: the group's controls reachable, texts of 12 pixels, no sideways scroll", async () => {
   for (const [width, height] of [[390, 844], [820, 1180], [1366, 768]]) {
     const page = await openPage("", { width, height });
     await runCommand(page, "#Command3");
     await setTools(page, ["vC", "vL", "e", "exact", "numbered"]);
     const layout = await page.evaluate(() => ({
       scroll: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      texts: [...document.querySelectorAll("#view-layer .axis-number, #view-layer .view-legend")]
+        .map((e) => parseFloat(getComputedStyle(e).fontSize)),
       boxes: [...document.querySelectorAll("#view-tools input")].map((b) => {
         const r = b.getBoundingClientRect();
         return [r.width, r.height, r.right];
       })
     }));
     assert.ok(layout.scroll <= 0, `${width}: ${layout.scroll} pixels sideways`);
+    // The numbers and the legend over the plot read at 12 CSS pixels however narrow the plot is shown.
+    assert.ok(layout.texts.length > 10, `${width}: the numbers and the legend shown`);
+    for (const size of layout.texts) assert.ok(size >= 12, `${width}: a text of ${size} pixels`);
     for (const [w, h, right] of layout.boxes) {
       assert.ok(right <= width, `${width}: a toggle past the edge`);
       if (width < 1100) assert.ok(w >= 44 && h >= 44, `${width}: a toggle ${w} × ${h}`);
