@@ -40,6 +40,7 @@ using rlc_web::Drawn;
 using rlc_web::DrawnSamples;
 using rlc_web::FlatPoints;
 using rlc_web::GeometryOf;
+using rlc_web::ReadingOf;
 
 rlc::ParameterTexts TextsOf(const val& texts)
 {
@@ -255,15 +256,6 @@ val NearestSample(double x)
     return r;
 }
 
-std::optional<rlc::CursorReading> ReadingOf(const val& sample)
-{
-    if (sample.isNull() || sample.isUndefined())
-        return std::nullopt;
-    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
-    for (std::size_t c = 0; c < r.values.size(); ++c)
-        r.values[c] = sample["values"][c].as<double>();
-    return r;
-}
 
 // The cursors' panel for the samples under cursors A and B (either null), iserie shown.
 val CursorPanel(const val& a, const val& b)
@@ -761,6 +753,16 @@ val FlatPoints(const rlc::Polyline& points)
         flat.push_back(p.y);
     }
     return Float64Copy(flat);
+}
+
+std::optional<rlc::CursorReading> ReadingOf(const val& sample)
+{
+    if (sample.isNull() || sample.isUndefined())
+        return std::nullopt;
+    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
+    for (std::size_t c = 0; c < r.values.size(); ++c)
+        r.values[c] = sample["values"][c].as<double>();
+    return r;
 }
 
 } // namespace rlc_web

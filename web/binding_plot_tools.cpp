@@ -321,6 +321,15 @@ val FigureLayout(const val& figure, const val& measure)
     return r;
 }
 
+// The cursors' panel for the quantities the view shows, { vC, vL, e } of the toggles besides iserie.
+val CursorPanelShown(const val& a, const val& b, const val& traces)
+{
+    val lines = val::array();
+    for (const std::string& line : rlc::CursorPanelTexts(rlc_web::ReadingOf(a), rlc_web::ReadingOf(b), ShownOf(traces)))
+        lines.call<void>("push", line);
+    return lines;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(plot_tools)
@@ -329,4 +338,5 @@ EMSCRIPTEN_BINDINGS(plot_tools)
     emscripten::function("viewNotes", &ViewNotes);
     emscripten::function("figureLayout", &FigureLayout);
     emscripten::function("cursorFigureLine", &rlc::CursorFigureLine);
+    emscripten::function("cursorPanelShown", &CursorPanelShown);
 }

@@ -6,9 +6,12 @@
 #include "core/circuit_parameters.h"
 #include "core/sample_buffers.h"
 #include "simulation/period_log.h"
+#include "view/cursors.h"
 #include "view/trace_reduction.h"
 
 #include <emscripten/val.h>
+
+#include <optional>
 
 namespace rlc_web {
 
@@ -31,5 +34,8 @@ rlc::TraceGeometry GeometryOf(const emscripten::val& geometry);
 
 /// Returns a polyline as x0, y0, x1, y1, ... in pixels.
 emscripten::val FlatPoints(const rlc::Polyline& points);
+
+/// Returns what a cursor reads from the sample the page keeps for it, { seconds, values }; none for null.
+std::optional<rlc::CursorReading> ReadingOf(const emscripten::val& sample);
 
 } // namespace rlc_web

@@ -192,3 +192,22 @@ test("the tools at the three sizes: the group's controls reachable, texts of 12 
     await page.close();
   }
 });
+
+test("with a trace on, the cursors' panel and the figure's legend give its values too, in the desktop's words", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command2");
+  await setTools(page, ["vC"]);
+  await page.evaluate(() => window.rlcPage.placeCursor("A", 300));
+  await page.evaluate(() => window.rlcPage.placeCursor("B", 400));
+  const shown = await page.evaluate(() => ({
+    panel: document.getElementById("cursor-panel").textContent.split("\n"),
+    legend: window.rlcPage.figureLegend()
+  }));
+  assert.match(shown.panel[0], /^A: t = [-\d.]+ ms; iserie = [-\d.]+ m?A; vC = [-\d.]+ m?V$/);
+  assert.match(shown.panel[2], /^Δt = [-\d.]+ ms; 1\/Δt = [-\d.]+ Hz; Δiserie = .*; ΔvC = /);
+  const tail = shown.legend.slice(-4);
+  assert.match(tail[0], /^vC: 40 unità = [\d.]+ V \(linea verde\)\.$/);
+  assert.equal(tail[1], "Cursore " + shown.panel[0] + ".");
+  assert.equal(tail[3], "Fra i cursori, da A a B: " + shown.panel[2] + ".");
+  await page.close();
+});

@@ -21,7 +21,7 @@ export function startPage() {
   var tools = new RlcTools.PlotTools({
     engine: function () { return engine; }, drawing: drawing, drawn: function () { return drawn; },
     view: function () { return view; }, viewGeometry: function () { return viewGeometry(); },
-    redraw: function () { redrawCursor(); describePlot(); }, cursors: function () { return cursors; },
+    redraw: function () { redrawCursor(); describePlot(); showCursorPanel(); }, cursors: function () { return cursors; },
     plotTools: function (geometry, options) { return RlcCommands.PlotTools(geometry, options); }
   });
   RlcTools.bindToggles(tools, $("view-tools"));
@@ -463,7 +463,7 @@ export function startPage() {
     });
   }
   function showCursorPanel() {
-    var lines = cursors.A || cursors.B ? engine.cursorPanel(cursors.A, cursors.B) : [];
+    var lines = cursors.A || cursors.B ? engine.cursorPanelShown(cursors.A, cursors.B, tools.options.traces) : [];
     var panel = $("cursor-panel");
     panel.hidden = lines.length === 0;
     var text = lines.join("\n");
@@ -546,7 +546,7 @@ export function startPage() {
   // The figure, laid out as the desktop's: the drawing as on the screen with the numbered axes beside it and the
   // legend under them, with the lines of the cursors' panel.
   function cursorFigureLines() {
-    var lines = cursors.A || cursors.B ? engine.cursorPanel(cursors.A, cursors.B) : [];
+    var lines = cursors.A || cursors.B ? engine.cursorPanelShown(cursors.A, cursors.B, tools.options.traces) : [];
     var own = (cursors.A ? 1 : 0) + (cursors.B ? 1 : 0);
     return lines.map(function (line, k) { return engine.cursorFigureLine(line, k < own); });
   }
