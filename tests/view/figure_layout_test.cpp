@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct LayoutRow {
     std::size_t outerTicks;
     FigureBox legendBox;
 };
+
+void PrintTo(const LayoutRow& row, std::ostream* out) { *out << row.name; }
 
 class FigureLayoutRows : public testing::TestWithParam<LayoutRow> {};
 
@@ -80,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {.plotWidth = 60, .plotHeight = 41, .times = {}, .currents = {}, .roundTimeSteps = false,
                    .roundCurrentSteps = false, .legend = {"aaaa bbbb cccc"}},
                   142, 12 + 41 + 4 + 13 + 10 + 15 + 13 + 12, {}, 0, {70, 80, 60, 28}},
+        // A current step without time steps is the whole view's numbers: no ticks outside the frame.
+        LayoutRow{"NoTicksWithoutTimeSteps",
+                  {.plotWidth = 101, .plotHeight = 41, .times = {}, .currents = {{50.0, "0"}},
+                   .roundTimeSteps = false, .roundCurrentSteps = true, .legend = {}},
+                  183, 12 + 41 + 4 + 13 + 10 + 13 + 12, {{60, 25.5, 6, 13}}, 0, {70, 80, 101, 13}},
         // Round time steps without a current step tick the time axis alone.
         LayoutRow{"TimeTicksAlone",
                   {.plotWidth = 101, .plotHeight = 41, .times = {{0.0, "0 s"}}, .currents = {{50.0, "0"}},
@@ -130,6 +138,8 @@ struct TickTextRow {
     const char* unit;
     std::vector<std::string> texts;
 };
+
+void PrintTo(const TickTextRow& row, std::ostream* out) { *out << row.texts.front(); }
 
 class RoundTickTextRows : public testing::TestWithParam<TickTextRow> {};
 
