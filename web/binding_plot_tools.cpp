@@ -123,7 +123,17 @@ val PlotTools(const val& geometry, const val& options)
         std::vector<val> lines;
         for (std::size_t t = 0; t < drawnColumns.size(); ++t)
             lines.push_back(val::array());
-        const auto [first, last] = whole ? std::pair<std::int32_t, std::int32_t>{1, slots} : rlc::SlotsInView(scale, area.view);
+        const auto [first, last] =
+            whole ? std::pair<std::int32_t, std::int32_t>{1, slots} : rlc::SlotsInView(scale, area.view);
+        // A period's polylines of quantity c: a steady state's in every slot, a transient's in its own.
+        const auto polylines = [&](const rlc::SampleBuffers& buffers, std::int32_t k, SampleColumn c, double peak) {
+            const std::span<const double> values = buffers.column(c);
+            if (!d.transient)
+                return whole ? rlc::SteadyStatePolylines(values, scale, peak, area)
+                             : rlc::SteadyStateViewPolylines(values, scale, peak, area);
+            return std::vector<rlc::Polyline>{whole ? rlc::SlotPolyline(values, scale, k, peak, area)
+                                                    : rlc::SlotViewPolyline(values, scale, k, peak, area)};
+        };
         ForEachPeriod(d, d.transient ? std::max(first, 1) : 1, d.transient ? std::min(last, slots) : 1,
                       [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
                           const rlc::QuantityValues own =
@@ -131,14 +141,8 @@ val PlotTools(const val& geometry, const val& options)
                           for (std::size_t t = 0; t < drawnColumns.size(); ++t) {
                               const SampleColumn c = drawnColumns[t];
                               const double peak = common ? commonPeaks[Index(c)] : own[Index(c)];
-                              const std::span<const double> values = buffers.column(c);
-                              if (!d.transient)
-                                  for (const rlc::Polyline& p : whole ? rlc::SteadyStatePolylines(values, scale, peak, area)
-                                                                      : rlc::SteadyStateViewPolylines(values, scale, peak, area))
-                                      lines[t].call<void>("push", rlc_web::FlatPoints(p));
-                              else
-                                  lines[t].call<void>("push", rlc_web::FlatPoints(whole ? rlc::SlotPolyline(values, scale, k, peak, area)
-                                                                                        : rlc::SlotViewPolyline(values, scale, k, peak, area)));
+                              for (const rlc::Polyline& p : polylines(buffers, k, c, peak))
+                                  lines[t].call<void>("push", rlc_web::FlatPoints(p));
                           }
                       });
         ForEachPeriod(d, slots, slots, [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
