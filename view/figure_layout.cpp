@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace rlc {
 
@@ -65,6 +66,36 @@ std::vector<double> FrameTimeTicks()
     return ticks;
 }
 
+AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plotHeight, double width, double height,
+                              const ViewWindow& view, const std::vector<FigureMark>& times,
+                              const std::vector<FigureMark>& currents, const FigureTextMetrics& metrics, int frame,
+                              bool timeTicks, bool currentTicks)
+{
+    AxisMarkBoxes layout;
+    const double markHeight = metrics.Height();
+    const int right = plotLeft + plotWidth - 1;
+    // The frame's last row under the drawing and its last column left of it.
+    const double under = plotTop + plotHeight - 1 + frame;
+    const double left = plotLeft - frame;
+    const double timeTop = under + kFigureMarkGap;
+    for (const FigureMark& mark : times) {
+        const double x = plotLeft + UserToPixel({mark.units, 0.0}, width, height, view).x;
+        if (timeTicks)
+            layout.outerTicks.push_back({{x + 0.5, under + 0.5}, {x + 0.5, under + 0.5 + kFigureOuterTick}});
+        const double advance = metrics.Advance(mark.text);
+        const double from = std::clamp(x - advance / 2, static_cast<double>(plotLeft), right + 1 - advance);
+        layout.marks.push_back({{from, timeTop, advance, markHeight}, mark.text});
+    }
+    for (const FigureMark& mark : currents) {
+        const double y = plotTop + UserToPixel({0.0, mark.units}, width, height, view).y;
+        if (currentTicks)
+            layout.outerTicks.push_back({{left + 0.5, y + 0.5}, {left + 0.5 - kFigureOuterTick, y + 0.5}});
+        const double advance = metrics.Advance(mark.text);
+        layout.marks.push_back({{left + 1 - kFigureMarkGap - advance, y - markHeight / 2, advance, markHeight}, mark.text});
+    }
+    return layout;
+}
+
 int FigureMarksWidth(const FigureTextMetrics& metrics)
 {
     return static_cast<int>(std::ceil(metrics.Advance(kWidestCurrentMark))) + kFigureMarkGap;
@@ -87,24 +118,14 @@ FigureLayout LayOutFigure(const FigureContent& content, const FigureTextMetrics&
     // The drawing's last pixel row and column, as a rectangle of whole pixels counts them.
     const int left = layout.plotLeft, top = layout.plotTop;
     const int right = left + layout.plotWidth - 1, bottom = top + layout.plotHeight - 1;
+    // The thin line round the drawing lies one pixel outside it.
+    AxisMarkBoxes axes = LayOutAxisMarks(left, top, layout.plotWidth, layout.plotHeight, content.plotWidth,
+                                         content.plotHeight, ViewWindow{}, content.times, content.currents, metrics, 1,
+                                         content.roundTimeSteps, content.roundTimeSteps && content.roundCurrentSteps);
+    layout.marks = std::move(axes.marks);
+    layout.outerTicks = std::move(axes.outerTicks);
     const double markHeight = metrics.Height();
     const double timeTop = bottom + 1 + kFigureMarkGap;
-    for (const FigureMark& mark : content.times) {
-        const double x = left + UserToPixel({mark.units, 0.0}, content.plotWidth, content.plotHeight).x;
-        if (content.roundTimeSteps)
-            layout.outerTicks.push_back({{x + 0.5, bottom + 1.5}, {x + 0.5, bottom + 1.5 + kFigureOuterTick}});
-        const double width = metrics.Advance(mark.text);
-        // Centred under its tick, but never past either end of the drawing.
-        const double from = std::clamp(x - width / 2, static_cast<double>(left), right + 1 - width);
-        layout.marks.push_back({{from, timeTop, width, markHeight}, mark.text});
-    }
-    for (const FigureMark& mark : content.currents) {
-        const double y = top + UserToPixel({0.0, mark.units}, content.plotWidth, content.plotHeight).y;
-        if (content.roundTimeSteps && content.roundCurrentSteps)
-            layout.outerTicks.push_back({{left - 0.5, y + 0.5}, {left - 0.5 - kFigureOuterTick, y + 0.5}});
-        const double width = metrics.Advance(mark.text);
-        layout.marks.push_back({{left - kFigureMarkGap - width, y - markHeight / 2, width, markHeight}, mark.text});
-    }
     for (std::size_t k = 0; k < content.legend.size(); ++k)
         layout.legend += (k == 0 ? "" : "\n") + content.legend[k];
     const FigureBox room{static_cast<double>(left), timeTop + markHeight + kFigureLegendGap,

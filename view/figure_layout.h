@@ -87,6 +87,22 @@ inline constexpr int kFigureOuterTick = 4;  // a numbered tick's length outside 
 /// The widest number the vertical axis is given room for: a current with four digits.
 inline constexpr const char* kWidestCurrentMark = "-888.8 mA";
 
+/// The numbers of both axes laid out round a drawing, each in its box, and the round steps' ticks outside its frame.
+struct AxisMarkBoxes {
+    std::vector<FigureLabel> marks; // the times', then the currents'
+    std::vector<std::pair<PlotPoint, PlotPoint>> outerTicks;
+};
+
+/// Lays `times` and `currents` out round the drawing whose whole pixels are `plotLeft`, `plotTop`, `plotWidth` ×
+/// `plotHeight`, plot units mapped onto it as UserToPixel maps them onto `width` × `height` with `view`: each time under
+/// its tick, centred but never past either end of the drawing, each current left of it, centred on its tick, both
+/// `frame` pixels outside the drawing, where the frame round it ends; with `timeTicks` or `currentTicks`, a short tick
+/// at each number of that axis, outside the frame. The window's numbered axes and the figures share it.
+AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plotHeight, double width, double height,
+                              const ViewWindow& view, const std::vector<FigureMark>& times,
+                              const std::vector<FigureMark>& currents, const FigureTextMetrics& metrics, int frame,
+                              bool timeTicks, bool currentTicks);
+
 /// Returns the room left of the drawing for the vertical axis's numbers, their gap included.
 int FigureMarksWidth(const FigureTextMetrics& metrics);
 

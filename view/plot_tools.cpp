@@ -123,9 +123,9 @@ std::vector<Polyline> ExactSlotPolylines(const CircuitParameters& p, double dt, 
     return polylines;
 }
 
-AxisNumbers ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geometry, double iPeak)
+NumberedAxes ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geometry, double iPeak)
 {
-    AxisNumbers axes;
+    NumberedAxes axes;
     const ViewWindow& v = geometry.view;
     const auto pixel = [&](double x, double y) { return UserToPixel({x, y}, geometry.width, geometry.height, v); };
     const RoundTicks times = RoundTicksIn(scale.Seconds(v.left), scale.Seconds(v.right), kTimeNumbers);
@@ -156,7 +156,7 @@ std::string TraceLegendLine(SampleColumn column, double peak, bool lastPeriodOnl
 }
 
 std::string ViewDescriptionNotes(std::span<const SampleColumn> shown, bool commonScaleDrawn, bool zoomed, bool cursorA,
-                                 bool cursorB)
+                                 bool cursorB, const std::string& axes)
 {
     std::string traces;
     for (const SampleColumn c : shown) {
@@ -172,6 +172,7 @@ std::string ViewDescriptionNotes(std::span<const SampleColumn> shown, bool commo
         notes += "Scala comune: tutti i periodi sono sul picco più alto. ";
     if (zoomed)
         notes += "La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. ";
+    notes += axes;
     if (cursorA && cursorB)
         notes += "I cursori A e B sono posti: il valore del grafico dà i loro tempi, i valori e le differenze. ";
     else if (cursorA || cursorB)

@@ -79,7 +79,7 @@ struct AxisNumber {
 };
 
 /// The numbered axes of a view: the numbers, the time axis's first, and the steps between them (0 where none).
-struct AxisNumbers {
+struct NumberedAxes {
     std::vector<AxisNumber> numbers;
     double timeStep = 0.0;
     double currentStep = 0.0;
@@ -87,7 +87,7 @@ struct AxisNumbers {
 
 /// Returns numbers at round steps of the time and the current the geometry's view spans (about six across and eight
 /// up), with one SI prefix on each axis; no current numbers without a positive `iPeak`, the current 40 units stand for.
-AxisNumbers ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geometry, double iPeak);
+NumberedAxes ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geometry, double iPeak);
 
 /// Returns the legend's first line for a transient graph: whether every period is on the highest peak or its own.
 std::string ScaleLegendLine(bool commonScale);
@@ -96,9 +96,9 @@ std::string ScaleLegendLine(bool commonScale);
 std::string TraceLegendLine(SampleColumn column, double peak, bool lastPeriodOnly);
 
 /// Returns what the plot's description adds for the view: the extra traces `shown` with their colours, the common
-/// scale, the zoom and the cursors set.
+/// scale, the zoom, `axes` (the sentence on what the numbered axes span) and the cursors set.
 std::string ViewDescriptionNotes(std::span<const SampleColumn> shown, bool commonScaleDrawn, bool zoomed, bool cursorA,
-                                 bool cursorB);
+                                 bool cursorB, const std::string& axes = {});
 
 /// Returns a figure's legend line for a trace of the view's legend: "vC: 40 unità = 31.17 V (linea verde).".
 std::string TraceFigureLine(const std::string& legendLine, SampleColumn column);

@@ -194,7 +194,7 @@ val PlotTools(const val& geometry, const val& options)
     if (!whole)
         figureLines.call<void>("push", rlc::ZoomFigureLine(scale, area.view));
     if (options["numbered"].as<bool>() || !whole) {
-        const rlc::AxisNumbers axes = rlc::ViewAxisNumbers(scale, area, iPeak);
+        const rlc::NumberedAxes axes = rlc::ViewAxisNumbers(scale, area, iPeak);
         for (const rlc::AxisNumber& n : axes.numbers) {
             val number = val::object();
             number.set("at", n.at);

@@ -45,7 +45,7 @@ TEST(PlotToolTexts, TheDescriptionNamesTheTracesAndTheirColours)
 TEST(ViewAxisNumbers, RoundStepsOfTheWholeViewAtTheDefaults)
 {
     const PlotScale scale{.N = 1000, .NP = 10, .f = 159.0};
-    const AxisNumbers axes = ViewAxisNumbers(scale, {.width = 977, .height = 585, .devicePixelRatio = 1.0, .view = {}}, 0.2610);
+    const NumberedAxes axes = ViewAxisNumbers(scale, {.width = 977, .height = 585, .devicePixelRatio = 1.0, .view = {}}, 0.2610);
     std::vector<std::string> times, currents;
     for (const AxisNumber& n : axes.numbers)
         (n.vertical ? currents : times).push_back(n.text);

@@ -45,24 +45,6 @@ constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
 
 
-// The figure font's measures at 96 dots per inch, for the view library's layout.
-class FigureFontMetrics final : public FigureTextMetrics {
-public:
-    double Advance(const std::string& text) const override { return m_metrics.horizontalAdvance(QString::fromStdString(text)); }
-    double Height() const override { return m_metrics.height(); }
-    double LineSpacing() const override { return m_metrics.lineSpacing(); }
-    FigureBox Wrapped(const FigureBox& room, const std::string& text) const override
-    {
-        const QRectF box = m_metrics.boundingRect(QRectF(room.left, room.top, room.width, room.height),
-                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                                  QString::fromStdString(text));
-        return {box.left(), box.top(), box.width(), box.height()};
-    }
-
-private:
-    QFontMetricsF m_metrics = FigureMetrics();
-};
-
 std::vector<FigureMark> ViewMarks(const std::vector<AxisMark>& marks)
 {
     std::vector<FigureMark> out;
@@ -98,7 +80,7 @@ PaintedFigure LayOutPainted(const PlotArea& area, const DrawnGraph& graph, const
         lines << area.measuredLegend();
     for (const QString& line : lines)
         content.legend.push_back(line.toStdString());
-    const rlc::FigureLayout laid = rlc::LayOutFigure(content, FigureFontMetrics());
+    const rlc::FigureLayout laid = rlc::LayOutFigure(content, QtTextMetrics(FigureMetrics()));
     PaintedFigure layout;
     layout.size = {laid.width, laid.height};
     layout.plot = {laid.plotLeft, laid.plotTop, laid.plotWidth, laid.plotHeight};
@@ -222,7 +204,7 @@ std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double
 QRect FigurePlotRect(const PlotArea& area)
 {
     const QSizeF size = area.plotGeometry().size;
-    return {FigurePlotLeft(FigureFontMetrics()), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+    return {FigurePlotLeft(QtTextMetrics(FigureMetrics())), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
 
 QFont FigureFont(const QPainter& painter)

@@ -130,9 +130,12 @@ void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const P
     const double bottom = geometry.size.height() - 1.0;
     const TraceGeometry traced{.width = geometry.size.width(), .height = geometry.size.height(),
                                .devicePixelRatio = geometry.devicePixelRatio, .view = v};
-    const AxisNumbers axes = ViewAxisNumbers(scale, traced, iPeak);
+    const NumberedAxes axes = ViewAxisNumbers(scale, traced, iPeak);
     decoration.timeStep = axes.timeStep;
     decoration.currentStep = axes.currentStep;
+    decoration.timeSpan = {scale.Seconds(v.left), scale.Seconds(v.right)};
+    if (iPeak > 0.0)
+        decoration.currentSpan = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
     for (const AxisNumber& number : axes.numbers) {
         const QString text = QString::fromStdString(number.text);
         if (number.vertical) {
