@@ -109,6 +109,22 @@ TEST(FigureLayout, OuterTicksRunFromTheFrameOutwards)
     EXPECT_EQ(layout.legend, "");
 }
 
+TEST(AxisMarkBoxes, AWiderFrameMovesTheNumbersAndTheirTicksOutwards)
+{
+    // The window's border is two pixels: its numbers stand outside it, where a figure's one-pixel line would end.
+    const std::vector<FigureMark> times{{100.0, "1 s"}}, currents{{0.0, "-1 A"}};
+    const AxisMarkBoxes one = LayOutAxisMarks(10, 20, 101, 41, 101, 41, {}, times, currents, FixedMetrics(), 1, true, true);
+    const AxisMarkBoxes two = LayOutAxisMarks(10, 20, 101, 41, 101, 41, {}, times, currents, FixedMetrics(), 2, true, true);
+    ASSERT_EQ(two.marks.size(), 2U);
+    // "1 s" at column 110 would pass the right end: it ends there, 4 pixels under the frame's last row.
+    EXPECT_EQ(one.marks[0].box, (FigureBox{111 - 18, 60 + 1 + 4, 18, 13}));
+    EXPECT_EQ(two.marks[0].box, (FigureBox{111 - 18, 60 + 2 + 4, 18, 13}));
+    EXPECT_EQ(two.marks[1].box, (FigureBox{10 - 2 + 1 - 4 - 24, 60 - 6.5, 24, 13}));
+    ASSERT_EQ(two.outerTicks.size(), 2U);
+    EXPECT_EQ(two.outerTicks[0].first, (PlotPoint{110.5, 62.5}));
+    EXPECT_EQ(two.outerTicks[1].second, (PlotPoint{8.5 - 4, 60.5}));
+}
+
 TEST(FigureLayout, TheLegendIsItsLinesJoined)
 {
     FigureContent content;
