@@ -211,3 +211,24 @@ test("with a trace on, the cursors' panel and the figure's legend give its value
   assert.equal(tail[3], "Fra i cursori, da A a B: " + shown.panel[2] + ".");
   await page.close();
 });
+
+test("two fingers one above the other zoom the height, as Shift+wheel does", async () => {
+  const page = await openPage("", { width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  await runCommand(page, "#Command2");
+  await page.$eval("#plot-canvas", (e) => e.scrollIntoView());
+  const box = await (await page.$("#plot-canvas")).boundingBox();
+  const scale = box.width / 977;
+  const client = await page.target().createCDPSession();
+  const touch = async (type, points) => client.send("Input.dispatchTouchEvent",
+    { type, touchPoints: points.map(([x, y], id) => ({ x: box.x + x * scale, y: box.y + y * scale, id })) });
+  // Spread from 100 to 200 pixels apart about the middle row: half the height shown, the time left whole.
+  await touch("touchStart", [[400, 242], [400, 342]]);
+  await touch("touchMove", [[400, 192], [400, 392]]);
+  await touch("touchEnd", []);
+  await page.waitForFunction(() => window.rlcPage.view() !== null);
+  const view = await page.evaluate(() => window.rlcPage.view());
+  assert.deepEqual([view.left, view.right], [0, 100], JSON.stringify(view));
+  assert.ok(Math.abs(view.top - view.bottom - 50) < 1, JSON.stringify(view));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

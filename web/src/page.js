@@ -345,11 +345,16 @@ export function startPage() {
     }
     var list = pressList();
     if (list.length === 2) {
-      // A pinch zooms the time about the fingers' middle, from the view it started on.
+      // A pinch zooms the time about the fingers' middle, from the view it started on; fingers set one above the
+      // other zoom the height, as Shift+wheel does.
       var a = list[0], b = list[1];
-      if (!gesture || !gesture.pinch) gesture = { pinch: true, view: currentView(), span: Math.abs(a.x - b.x) || 1 };
-      var factor = Math.abs(a.atX - b.atX) / gesture.span;
-      if (factor > 0) zoomFrom(gesture.view, canvasPixel((a.atX + b.atX) / 2, 0)[0], factor);
+      if (!gesture || !gesture.pinch) {
+        var up = Math.abs(a.y - b.y) > Math.abs(a.x - b.x);
+        gesture = { pinch: true, view: currentView(), vertical: up, span: (up ? Math.abs(a.y - b.y) : Math.abs(a.x - b.x)) || 1 };
+      }
+      var factor = (gesture.vertical ? Math.abs(a.atY - b.atY) : Math.abs(a.atX - b.atX)) / gesture.span;
+      var middle = canvasPixel((a.atX + b.atX) / 2, (a.atY + b.atY) / 2);
+      if (factor > 0) zoomFrom(gesture.view, middle[0], factor, gesture.vertical ? middle[1] : undefined);
       a.moved = b.moved = true;
     } else if (list.length === 1 && press.moved && view) {
       // A drag pans only while zoomed; otherwise a finger's drag is the page's to scroll.
