@@ -137,6 +137,27 @@ FigureLayout LayOutFigure(const FigureContent& content, const FigureTextMetrics&
     return layout;
 }
 
+HeadingLayout LayOutHeading(const std::string& title, const std::string& notes, int width,
+                            const FigureTextMetrics& titleMetrics, const FigureTextMetrics& notesMetrics)
+{
+    HeadingLayout heading;
+    if (title.empty() && notes.empty())
+        return heading;
+    const double inner = std::max(1, width - 2 * kHeadingMargin);
+    double y = kHeadingMargin;
+    if (!title.empty()) {
+        heading.title = titleMetrics.Wrapped({kHeadingMargin, y, inner, 1e6}, title);
+        heading.title.width = inner;
+        y = heading.title.bottom() + kHeadingMargin / 2.0;
+    }
+    if (!notes.empty()) {
+        heading.notes = notesMetrics.Wrapped({kHeadingMargin, y, inner, 1e6}, notes);
+        heading.notes.width = inner;
+    }
+    heading.height = static_cast<int>(std::ceil(std::max(heading.title.bottom(), heading.notes.bottom()))) + kHeadingMargin;
+    return heading;
+}
+
 std::vector<FigureMark> WholeViewTimeMarks(const PlotScale& scale)
 {
     std::vector<FigureMark> marks;

@@ -116,6 +116,21 @@ int FigureWidthFor(int plotWidth, const FigureTextMetrics& metrics);
 /// legend under them, wrapped to the drawing's width, and the margins round it all.
 FigureLayout LayOutFigure(const FigureContent& content, const FigureTextMetrics& metrics);
 
+/// The margin, in logical pixels, round a figure's heading and between its title and its notes.
+inline constexpr int kHeadingMargin = 8;
+
+/// Where a figure's heading, a study's title over its notes, lies above the figure.
+struct HeadingLayout {
+    FigureBox title; // empty without a title
+    FigureBox notes; // empty without notes
+    int height = 0;  // what the heading adds above the figure: 0 without title and notes
+};
+
+/// Lays the heading of `title` and `notes` out across a figure `width` pixels wide, each wrapped to the width less the
+/// margins, the title in `titleMetrics`, the notes under it in `notesMetrics`.
+HeadingLayout LayOutHeading(const std::string& title, const std::string& notes, int width,
+                            const FigureTextMetrics& titleMetrics, const FigureTextMetrics& notesMetrics);
+
 /// Returns the abscissae, in plot units, of the frame's time ticks, left to right.
 std::vector<double> FrameTimeTicks();
 

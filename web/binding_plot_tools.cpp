@@ -334,6 +334,20 @@ val CursorPanelShown(const val& a, const val& b, const val& traces)
     return lines;
 }
 
+// The heading of a study's `title` and `notes` across a figure `width` wide, with the page's measures of the title's
+// font and the notes': { height, title, notes } (boxes).
+val FigureHeading(const std::string& title, const std::string& notes, int width, const val& titleMeasure,
+                  const val& notesMeasure)
+{
+    const rlc::HeadingLayout heading =
+        rlc::LayOutHeading(title, notes, width, PageMetrics(titleMeasure), PageMetrics(notesMeasure));
+    val r = val::object();
+    r.set("height", heading.height);
+    r.set("title", BoxObject(heading.title));
+    r.set("notes", BoxObject(heading.notes));
+    return r;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(plot_tools)
@@ -343,4 +357,5 @@ EMSCRIPTEN_BINDINGS(plot_tools)
     emscripten::function("figureLayout", &FigureLayout);
     emscripten::function("cursorFigureLine", &rlc::CursorFigureLine);
     emscripten::function("cursorPanelShown", &CursorPanelShown);
+    emscripten::function("figureHeading", &FigureHeading);
 }

@@ -125,6 +125,20 @@ TEST(AxisMarkBoxes, AWiderFrameMovesTheNumbersAndTheirTicksOutwards)
     EXPECT_EQ(two.outerTicks[1].second, (PlotPoint{8.5 - 4, 60.5}));
 }
 
+TEST(HeadingLayout, TheTitleOverTheNotesEachWrappedInsideTheMargins)
+{
+    const FixedMetrics metrics;
+    EXPECT_EQ(LayOutHeading("", "", 200, metrics, metrics).height, 0);
+    // 200 pixels less two margins of 8: "aaaa bbbb" (54) fits, "aaaa bbbb cccc" (84) does not at a width of 70.
+    const HeadingLayout both = LayOutHeading("Titolo", "aaaa bbbb cccc", 86, metrics, metrics);
+    EXPECT_EQ(both.title, (FigureBox{8, 8, 70, 13}));
+    EXPECT_EQ(both.notes, (FigureBox{8, 8 + 13 + 4, 70, 15 + 13}));
+    EXPECT_EQ(both.height, 8 + 13 + 4 + 28 + 8);
+    const HeadingLayout notes = LayOutHeading("", "note", 86, metrics, metrics);
+    EXPECT_EQ(notes.notes, (FigureBox{8, 8, 70, 13}));
+    EXPECT_EQ(notes.height, 8 + 13 + 8);
+}
+
 TEST(FigureLayout, TheLegendIsItsLinesJoined)
 {
     FigureContent content;

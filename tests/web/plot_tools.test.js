@@ -232,3 +232,35 @@ test("two fingers one above the other zoom the height, as Shift+wheel does", asy
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("with a study's title and notes, the figure is headed by them as the desktop's, to the pixel of its height", async () => {
+  const title = "Prova del circuito";
+  const notes = "Note della prova: il picco a regime con i valori iniziali, misurato in laboratorio il lunedì mattina.";
+  const study = path.join(SHOTS, "desktop-tools-heading.rlcstudio");
+  const env = { ...process.env, QT_QPA_PLATFORM: "offscreen" };
+  execFileSync(process.env.RLC_CIRCUIT, ["--salva-studio", study, "--titolo", title, "--note", notes], { env, stdio: "ignore" });
+  const svg = path.join(SHOTS, "desktop-tools-heading.svg");
+  execFileSync(process.env.RLC_CIRCUIT, [study, "--grafico", "regime", "--svg", svg], { env, stdio: "ignore" });
+  const desktop = fs.readFileSync(svg, "utf8");
+  const box = /viewBox="0 0 (\d+) (\d+)"/.exec(desktop);
+  const page = await openPage();
+  await page.click("#study-title-notes");
+  await page.$eval("#study-title", (e, v) => { e.value = v; }, title);
+  await page.$eval("#study-notes-text", (e, v) => { e.value = v; }, notes);
+  await page.$eval("#study-notes-form", (f) => f.requestSubmit());
+  await runCommand(page, "#Command2");
+  const figure = await page.evaluate(async () => {
+    const image = new Image();
+    image.src = window.rlcPage.figurePng();
+    await image.decode();
+    const svg = window.rlcPage.figureSvg();
+    return { png: [image.width, image.height], box: /viewBox="0 0 (\d+) (\d+)"/.exec(svg).slice(1).map(Number),
+      title: /<title>([^<]*)<\/title>/.exec(svg)[1], desc: /<desc>([^<]*)<\/desc>/.exec(svg)[1] };
+  });
+  assert.deepEqual(figure.box, [Number(box[1]), Number(box[2])]);
+  assert.deepEqual(figure.png, figure.box);
+  assert.equal(figure.title, title);
+  assert.ok(figure.desc.startsWith(notes + "\n" + "Forme d'onda a regime"), figure.desc);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -364,7 +364,6 @@ FigureHeading& Heading()
     return heading;
 }
 
-constexpr int kHeadingMargin = 8; // logical pixels around the heading and between its title and notes
 
 QFont HeadingTitleFont(QFont font)
 {
@@ -386,24 +385,14 @@ QFontMetricsF TitleMetrics()
 }
 
 // The title's and the notes' rectangles, one under the other, wrapped to `width` less the margins.
-std::pair<QRectF, QRectF> HeadingRects(const QFontMetricsF& titleMetrics, const QFontMetricsF& notesMetrics, int width)
+HeadingLayout LaidHeading(const QFontMetricsF& titleMetrics, const QFontMetricsF& notesMetrics, int width)
 {
     const FigureHeading& h = Heading();
-    const qreal inner = std::max(1, width - 2 * kHeadingMargin);
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft;
-    QRectF title, notes;
-    qreal y = kHeadingMargin;
-    if (!h.title.isEmpty()) {
-        title = titleMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.title);
-        title.setWidth(inner);
-        y = title.bottom() + kHeadingMargin / 2.0;
-    }
-    if (!h.notes.isEmpty()) {
-        notes = notesMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.notes);
-        notes.setWidth(inner);
-    }
-    return {title, notes};
+    return LayOutHeading(h.title.toStdString(), h.notes.toStdString(), width, QtTextMetrics(titleMetrics),
+                         QtTextMetrics(notesMetrics));
 }
+
+QRectF RectOf(const FigureBox& box) { return {box.left, box.top, box.width, box.height}; }
 
 } // namespace
 
@@ -416,8 +405,7 @@ int HeadingHeight(int width)
     const FigureHeading& h = Heading();
     if (h.title.isEmpty() && h.notes.isEmpty())
         return 0;
-    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
-    return static_cast<int>(std::ceil(std::max(title.bottom(), notes.bottom()))) + kHeadingMargin;
+    return LaidHeading(TitleMetrics(), FigureMetrics(), width).height;
 }
 
 void PaintHeading(QPainter& painter, int width)
@@ -430,7 +418,8 @@ void PaintHeading(QPainter& painter, int width)
     painter.fillRect(QRectF(0, 0, width, height), Qt::white);
     const QFont notesFont = FigureFont(painter);
     const QFont titleFont = HeadingTitleFont(notesFont);
-    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
+    const HeadingLayout laid = LaidHeading(TitleMetrics(), FigureMetrics(), width);
+    const QRectF title = RectOf(laid.title), notes = RectOf(laid.notes);
     painter.setPen(Qt::black);
     if (!h.title.isEmpty()) {
         painter.setFont(titleFont);

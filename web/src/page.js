@@ -23,7 +23,8 @@ export function startPage() {
     engine: function () { return engine; }, drawing: drawing, drawn: function () { return drawn; },
     view: function () { return view; }, viewGeometry: function () { return viewGeometry(); },
     redraw: function () { redrawCursor(); describePlot(); showCursorPanel(); }, cursors: function () { return cursors; },
-    plotTools: function (geometry, options) { return RlcCommands.PlotTools(geometry, options); }
+    plotTools: function (geometry, options) { return RlcCommands.PlotTools(geometry, options); },
+    heading: function () { var s = study && study.capture(); return s ? { title: s.title, notes: s.notes } : null; }
   });
   RlcTools.bindToggles(tools, $("view-tools"));
   var lastGraph = null;     // "steady" or "transient", for the automatic update

@@ -20,11 +20,15 @@ function escapeXml(s) {
 // whole pixels, in 64ths of a pixel as the desktop's font engine keeps them; lines a whole number of pixels apart, as
 // the desktop's text layout places them.
 var FONT_PIXELS = 11, ASCENDER = 1854 / 2048, DESCENDER = 434 / 2048;
-function pageMetrics() {
+// The heading's title: the figure's font half as large again, 16.5 pixels, which the desktop's font engine, hinting
+// at whole pixel sizes, measures and draws at 17.
+var TITLE_PIXELS = 17, TITLE_FONT = "bold 17px 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
+function pageMetrics(pixels, font) {
+  pixels = pixels || FONT_PIXELS;
   var g = document.createElement("canvas").getContext("2d");
-  g.font = FONT;
+  g.font = font || FONT;
   var sixtyFourths = function (v) { return Math.round(v * 64) / 64; };
-  var height = sixtyFourths(ASCENDER * FONT_PIXELS) + sixtyFourths(DESCENDER * FONT_PIXELS);
+  var height = sixtyFourths(ASCENDER * pixels) + sixtyFourths(DESCENDER * pixels);
   return { advance: function (text) { return g.measureText(text).width; }, height: height, lineSpacing: Math.ceil(height) };
 }
 
@@ -244,6 +248,19 @@ PlotTools.prototype.figureLayout = function (legendLines) {
   return this.page.engine().figureLayout(this.figureInput(legendLines), pageMetrics());
 };
 
+/// Returns the open study's heading across a figure `width` wide: { height, lines: [{ text, top, title }] }.
+PlotTools.prototype.heading = function (width) {
+  var h = this.page.heading(), empty = { height: 0, lines: [], title: "", notes: "" };
+  if (!h || (h.title === "" && h.notes === "")) return empty;
+  var titleMetrics = pageMetrics(TITLE_PIXELS, TITLE_FONT), notesMetrics = pageMetrics();
+  var laid = this.page.engine().figureHeading(h.title, h.notes, width, titleMetrics, notesMetrics);
+  var lines = [];
+  if (h.title !== "") wrapText(h.title, laid.title, titleMetrics).forEach(function (l) { l.title = true; lines.push(l); });
+  if (h.notes !== "") wrapText(h.notes, laid.notes, notesMetrics).forEach(function (l) { lines.push(l); });
+  return { height: laid.height, lines: lines, left: laid.title.width > 0 ? laid.title.left : laid.notes.left,
+    title: h.title, notes: h.notes };
+};
+
 /// The image the plot shows: the tools' drawing, or null for the retained one.
 PlotTools.prototype.shownImage = function () { return this.image; };
 
@@ -283,7 +300,23 @@ PlotTools.prototype.figureCanvas = function (shownImage, paintOverlays, legendLi
   g.textAlign = "left";
   g.textBaseline = "top";
   wrapped(layout).forEach(function (line) { g.fillText(line.text, layout.legendBox.left, line.top); });
-  return c;
+  var heading = this.heading(layout.width);
+  if (heading.height === 0) return c;
+  // The study's title and notes over the figure, on the same white.
+  var headed = document.createElement("canvas");
+  headed.width = c.width;
+  headed.height = c.height + heading.height;
+  var h = headed.getContext("2d");
+  h.fillStyle = "#fff";
+  h.fillRect(0, 0, headed.width, headed.height);
+  h.fillStyle = "#000";
+  h.textBaseline = "top";
+  heading.lines.forEach(function (line) {
+    h.font = line.title ? TITLE_FONT : FONT;
+    h.fillText(line.text, heading.left, line.top);
+  });
+  h.drawImage(c, 0, heading.height);
+  return headed;
 };
 
 function setFont(g) {
@@ -292,13 +325,16 @@ function setFont(g) {
 }
 
 // The legend's lines as the layout wrapped them, each with its top: the same breaks as the layout's measures.
-function wrapped(layout) {
-  var m = pageMetrics(), out = [], top = layout.legendBox.top;
-  layout.legend.split("\n").forEach(function (text) {
+function wrapped(layout) { return wrapText(layout.legend, layout.legendBox, pageMetrics()); }
+
+// The lines of `whole` broken between words where they pass `box`'s width in `m`, each with its top.
+function wrapText(whole, box, m) {
+  var out = [], top = box.top;
+  whole.split("\n").forEach(function (text) {
     var words = text.split(" "), line = "";
     words.forEach(function (word) {
       var longer = line ? line + " " + word : word;
-      if (line && m.advance(longer) > layout.legendBox.width) {
+      if (line && m.advance(longer) > box.width) {
         out.push({ text: line, top: top });
         top += m.lineSpacing;
         line = word;
@@ -315,16 +351,23 @@ function wrapped(layout) {
 /// Returns the figure as SVG: the drawing's lines as vectors, clipped to it, the numbers and the legend as text.
 PlotTools.prototype.figureSvg = function (baseStrokes, legendLines) {
   var layout = this.figureLayout(legendLines), p = layout.plot;
+  var heading = this.heading(layout.width), whole = layout.height + heading.height;
   var parts = ['<?xml version="1.0" encoding="UTF-8"?>',
-    '<svg xmlns="http://www.w3.org/2000/svg" width="' + layout.width + '" height="' + layout.height +
-    '" viewBox="0 0 ' + layout.width + " " + layout.height + '">',
-    "<title>Corrente in funzione del tempo</title>",
-    "<desc>" + escapeXml(layout.legend) + "</desc>",
+    '<svg xmlns="http://www.w3.org/2000/svg" width="' + layout.width + '" height="' + whole +
+    '" viewBox="0 0 ' + layout.width + " " + whole + '">',
+    "<title>" + escapeXml(heading.title || "Corrente in funzione del tempo") + "</title>",
+    "<desc>" + escapeXml((heading.notes ? heading.notes + "\n" : "") + layout.legend) + "</desc>",
     '<defs><clipPath id="plot-clip"><rect x="' + p.left + '" y="' + p.top + '" width="' + p.width + '" height="' +
     p.height + '"/></clipPath></defs>',
-    '<rect x="0" y="0" width="' + layout.width + '" height="' + layout.height + '" fill="#ffffff"/>',
+    '<rect x="0" y="0" width="' + layout.width + '" height="' + whole + '" fill="#ffffff"/>'];
+  heading.lines.forEach(function (line) {
+    parts.push('<text x="' + heading.left + '" y="' + line.top + '" dominant-baseline="text-before-edge" ' +
+      'font-family="' + FONT_FAMILY + '" font-weight="bold" font-size="' + (line.title ? TITLE_PIXELS : FONT_PIXELS) +
+      'px" xml:space="preserve">' + escapeXml(line.text) + "</text>");
+  });
+  parts.push('<g transform="translate(0,' + heading.height + ')">',
     '<rect x="' + p.left + '" y="' + p.top + '" width="' + p.width + '" height="' + p.height + '" fill="rgb(255,255,192)"/>',
-    '<g shape-rendering="crispEdges" clip-path="url(#plot-clip)">'];
+    '<g shape-rendering="crispEdges" clip-path="url(#plot-clip)">');
   var at = function (x, y) { return (x + p.left + 0.5).toFixed(3) + "," + (y + p.top + 0.5).toFixed(3); };
   var frameSvg = function (frame) {
     frame.forEach(function (l) {
@@ -360,7 +403,7 @@ PlotTools.prototype.figureSvg = function (baseStrokes, legendLines) {
     this.result.legend.forEach(function (l) { parts.push("<desc>" + escapeXml(l.text) + "</desc>"); });
     parts.push("</g>");
   }
-  parts.push("</g>", "</svg>", "");
+  parts.push("</g>", "</g>", "</svg>", "");
   return parts.join("\n");
 };
 
