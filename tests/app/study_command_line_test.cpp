@@ -1,5 +1,5 @@
-// Studies on the command line, run as a user runs the program: written by --salva-studio, read once by --studio and by a
-// name ending in .rlcstudio, and the CSV for spreadsheets in Italian.
+// Studies on the command line, run as a user runs the program: written by --salva-studio, read (once in each program)
+// by --studio and by a name ending in .rlcstudio, and the CSV for spreadsheets in Italian.
 
 #include "program_run.h"
 
