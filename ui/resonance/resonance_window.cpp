@@ -328,9 +328,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         return nullptr;
     if (!window) {
         window = new ResonanceWindow(form);
-        window->m_study = form.studySession();
-        if (window->m_study)
-            window->m_study->AddPart(window);
+        window->m_studyPart.Attach(form.studySession());
     }
     window->m_form = &form;
     window->m_formWindow = &form.formWindow();
@@ -343,11 +341,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
-ResonanceWindow::~ResonanceWindow()
-{
-    if (m_study)
-        m_study->RemovePart(this);
-}
+ResonanceWindow::~ResonanceWindow() = default;
 
 void ResonanceWindow::SaveInto(Study& study) const
 {

@@ -585,18 +585,11 @@ void PlotWindow::SetForm(QWidget* form)
         return;
     m_form = form;
     // The first graph of a study's main window shows the view the study keeps.
-    if (const ParameterForm* parameters = ParameterForm::OfWindow(form); parameters && !m_study) {
-        m_study = parameters->studySession();
-        if (m_study)
-            m_study->AddPart(this);
-    }
+    if (const ParameterForm* parameters = ParameterForm::OfWindow(form))
+        m_studyPart.Attach(parameters->studySession());
 }
 
-PlotWindow::~PlotWindow()
-{
-    if (m_study)
-        m_study->RemovePart(this);
-}
+PlotWindow::~PlotWindow() = default;
 
 void PlotWindow::SaveInto(Study& study) const
 {
