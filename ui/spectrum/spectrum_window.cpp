@@ -3,6 +3,7 @@
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "commands/parameter_form.h"
+#include "commands/stale_results.h"
 #include "core/fault.h"
 #include "plot/figure.h"
 #include "spectrum/spectrum_figure.h"
@@ -240,7 +241,9 @@ SpectrumWindow::SpectrumWindow(ParameterForm& form)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_plot, &SpectrumPlot::cursorMoved, this, [this] { m_readout->setText(m_plot->readout()); });
-    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &SpectrumWindow::UpdateStaleNote);
+    m_staleResults = new StaleResults([this] { return followedForm() ? followedForm()->Texts() : m_texts; }, this);
+    connect(m_staleResults, &StaleResults::staleChanged, this, &SpectrumWindow::UpdateStaleNote);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the spectrum follows the fields with the results and the graph, under their progress and faults.
     if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
@@ -332,6 +335,7 @@ void SpectrumWindow::ShowSpectrum(Spectrum spectrum, const ParameterTexts& texts
     const SpectrumAxis axis = m_axis->currentIndex() == 1 ? SpectrumAxis::Decibel : SpectrumAxis::Linear;
     m_plot->SetChart(SpectrumChart(std::move(spectrum), axis));
     m_readout->setText(m_plot->readout());
+    m_staleResults->SetComputed(texts);
     UpdateStaleNote();
 }
 
@@ -344,7 +348,7 @@ void SpectrumWindow::ChangeAxis()
 
 void SpectrumWindow::UpdateStaleNote()
 {
-    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
+    const bool stale = m_staleResults->stale();
     m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: lo spettro resta quello dei "
                                     "parametri elencati qui sopra finché non si preme \"Calcola\".")
                            : QString());
