@@ -18,4 +18,9 @@ fi
 export RLC_WEB_PROBE=$(realpath "$1") RLC_CIRCUIT=$(realpath "$2") RLC_WEB_DIR="$root/build/web"
 export RLC_WEB_SHOTS=${RLC_WEB_SHOTS:-$root/build/web-shots}
 cd "$here"
-exec node --test page.test.js
+# Each file of tests in turn, each with a chromium of its own: one browser at a time keeps a two-core machine answering.
+status=0
+for file in *.test.js; do
+    node --test "$file" || status=1
+done
+exit $status
