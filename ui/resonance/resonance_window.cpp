@@ -239,7 +239,7 @@ void ResonanceWindow::AddActions()
         add("SaveFigure", Tr::tr("Salva immagine..."), QKeySequence::Save,
             [this](const ResonanceChart& chart) { AskAndSaveResonanceFigure(chart, this); }),
         add("ExportSamples", Tr::tr("Esporta campioni..."), QKeySequence::UnknownKey,
-            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve().sweep, this); }),
+            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve(), this); }),
         add("PrintFigure", Tr::tr("Stampa..."), QKeySequence::Print,
             [this](const ResonanceChart& chart) { AskAndPrintResonanceFigure(chart, this); }),
     };

@@ -2,6 +2,7 @@
 #include "view/field_table.h"
 
 #include "commands/parameter_form.h"
+#include "export/plot_export.h"
 #include "core/circuit_parameters.h"
 #include "simulation/exact_solution.h"
 #include "resonance/resonance_plot.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -243,6 +246,21 @@ private slots:
         // A row left out stays drawn, hollow.
         Control<QTableWidget>(*window, "MeasurementsTable")->item(1, 0)->setCheckState(Qt::Unchecked);
         QVERIFY(!curve->plot()->chart()->curve().measured[1].included);
+        // "Esporta campioni..." writes them beside the curve, the one left out marked 0.
+        QTemporaryDir dir;
+        const QString csvName = dir.filePath(QStringLiteral("risonanza.csv"));
+        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return csvName; });
+        curve->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        rlc::SetSaveNameChooser({});
+        QFile csv(csvName);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        QCOMPARE(rows[0], QByteArray("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
+                                     "f misura [Hz],iserie misurata [A],incertezza [A],adattata"));
+        QVERIFY(rows[1].endsWith(",100,0.1,0.01,1"));
+        QVERIFY(rows[2].endsWith(",159,0.24,0.02,0"));
+        QVERIFY(rows[3].endsWith(",300,0.08,0.008,1"));
+        QVERIFY(rows[4].endsWith(",,,,"));
         delete window;
         QVERIFY(curve->plot()->chart()->curve().measured.empty());
         QCOMPARE(green(), 0);
