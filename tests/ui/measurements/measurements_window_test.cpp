@@ -13,6 +13,7 @@
 #include "windows/plot_window.h"
 #include "plot/plot_area.h"
 #include "plot/plot_scale.h"
+#include "plot/plot_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -339,6 +342,34 @@ private slots:
         QVERIFY2(std::abs(scale.Seconds(x) - 1e-3) < 1e-6, qPrintable(QString::number(scale.Seconds(x))));
         QVERIFY2(area->measuredLegend().contains(QStringLiteral("spostata di 1.0000E-03 s")),
                  qPrintable(area->measuredLegend()));
+        // Zoomed, the view is drawn anew and the samples over it, where their times fall: the green of a sample stands
+        // where the zoomed view puts the time 1 ms, not where the whole view did.
+        const auto greenColumns = [area] {
+            const QImage image = area->ShownImage().convertToFormat(QImage::Format_RGB32);
+            std::vector<int> columns;
+            for (int column = 0; column < image.width(); ++column)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(column, y) == rlc::kMeasuredColour.rgb()) {
+                        columns.push_back(column);
+                        break;
+                    }
+            return columns;
+        };
+        const std::vector<int> whole = greenColumns();
+        QVERIFY(!whole.empty());
+        // The first fifth of the width: the two periods the samples stand in.
+        rlc::PlotView zoom = plot->view();
+        zoom.window.right = zoom.window.left + (zoom.window.right - zoom.window.left) / 5.0;
+        plot->SetView(zoom);
+        QVERIFY(area->decoration().replacesImage);
+        const std::vector<int> zoomed = greenColumns();
+        QVERIFY(!zoomed.empty());
+        QVERIFY(zoomed != whole);
+        const rlc::PlotGeometry view = area->viewGeometry();
+        const double first = rlc::UserToPixel(rlc::PixelToUser(area->measuredPoints().front(), area->plotGeometry()), view).x();
+        if (first >= 0.0 && first < area->plotGeometry().size.width())
+            QVERIFY(std::find_if(zoomed.begin(), zoomed.end(), [first](int column) { return std::abs(column - first) <= 2.0; }) !=
+                    zoomed.end());
         delete window;
         QVERIFY(!area->measuredShown());
         plot->close();
