@@ -94,7 +94,7 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
                                   mark.text);
     }
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
-    if (area.measuredShown() && !graph.slotPeaks.empty())
+    if (area.measuredShown() && !graph.slotPeaks.empty() && !(extras && !extras->legendInPlace.empty()))
         lines << area.measuredLegend();
     layout.legend = lines.join(QLatin1Char('\n'));
     const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
@@ -172,6 +172,8 @@ QString ParametersLine(const CircuitParameters& p) { return QString::fromStdStri
 QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureExtras* extras)
 {
     const GraphDescription& d = graph.description;
+    if (extras && !extras->legendInPlace.empty() && !graph.slotPeaks.empty())
+        return QStringList{d.caption, ParametersLine(d.parameters)} + extras->legendInPlace;
     const GraphTexts texts{.caption = d.caption.toStdString(),
                            .parameters = d.parameters,
                            .dt = d.dt,

@@ -198,7 +198,14 @@ void PlotWindow::AddExportActions()
     const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
                             std::function<void()> run) { return AddWindowCommand(*this, name, text, key, std::move(run)); };
     // Each figure shows the view as it is when its command runs.
-    const auto extras = [this] { return ViewFigureExtras(*m_picture1, m_drawing->drawn()); };
+    const auto extras = [this] {
+        // The scope view, when it is what the window shows, is what the figure shows.
+        if (m_scopeAction && m_scopeAction->isChecked() && m_scope) {
+            UpdateScope();
+            return ScopeFigureExtras(*m_picture1, *m_scope);
+        }
+        return ViewFigureExtras(*m_picture1, m_drawing->drawn());
+    };
     const QList<QAction*> actions = {
         add("CopyFigure", tr("Copia immagine"), QKeySequence::Copy,
             [this, extras] {
