@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QPolygonF>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,8 +27,10 @@ class QLabel;
 
 namespace rlc {
 
+class AxisNumbers;
 class GraphDrawing;
 class PlotArea;
+class ScrollingClient;
 class WindowMenus;
 class ScopeOverlay;
 
@@ -54,6 +57,9 @@ public:
 
     /// Returns the plot area.
     PlotArea* plotArea() const { return m_picture1; }
+
+    /// Returns the numbers written round the plot area while the view numbers its axes, or null while it does not.
+    AxisNumbers* axisNumbers() const { return m_axisNumbers; }
 
     /// Returns the graphs drawn into the plot area and the model of what it shows.
     GraphDrawing& drawing() const override { return *m_drawing; }
@@ -104,11 +110,18 @@ private:
     // Builds the scope view again for the graph shown, while it is shown.
     void UpdateScope();
 
+    // Docks the main window's "Regolazioni" panel beside the client area while "Regolazioni nel grafico" is checked
+    // and a graph command has named the main window, or gives the panel its own window back.
+    void UpdateDockedAdjustments();
+
     // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
     void AddSpectrumAction();
 
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
+
+    // Makes room round the plot for its numbered axes while the view numbers them, and gives it back when it stops.
+    void MakeRoomForAxes();
 
     // Sets cursor A, or B, on the sample nearest the abscissa x.
     void PlaceCursor(double x, bool second);
@@ -127,6 +140,10 @@ private:
     QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
     ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
+    ScrollingClient* m_client = nullptr;
+    AxisNumbers* m_axisNumbers = nullptr;
+    QSize m_axesRoom;                   // how far the controls moved right and down for the numbered axes
+    QAction* m_dockAdjustments = nullptr; // "Regolazioni nel grafico"
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
     QList<QAction*> m_exportActions; // copy, save, export, print

@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -50,6 +51,12 @@ private slots:
     {
         QVERIFY(rlc::InstallItalianQtTranslations());
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
+        // The keys as a menu shows them beside an action: every name Italian, the modifier as an Italian keyboard's.
+        QCOMPARE(QKeySequence(Qt::SHIFT | Qt::Key_Return).toString(QKeySequence::NativeText),
+                 QStringLiteral("Maiusc+Invio"));
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Maiusc+S"));
+        QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Canc"));
     }
 
     void window()
