@@ -211,11 +211,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     connect(m_staleResults, &StaleResults::staleChanged, this, &ResonanceWindow::UpdateStaleNote);
     connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
-            if (isVisible())
-                Recompute();
-        });
+    FollowAutoUpdate(*this, form.formWindow(), [this] { Recompute(); });
 }
 
 void ResonanceWindow::RecomputeAsked()

@@ -245,11 +245,7 @@ SpectrumWindow::SpectrumWindow(ParameterForm& form)
     connect(m_staleResults, &StaleResults::staleChanged, this, &SpectrumWindow::UpdateStaleNote);
     connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the spectrum follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
-            if (isVisible())
-                Recompute();
-        });
+    FollowAutoUpdate(*this, form.formWindow(), [this] { Recompute(); });
 }
 
 void SpectrumWindow::AddActions()
