@@ -537,6 +537,12 @@ private slots:
         rlc::MainWindow form(state);
         const rlc::Fault whole(rlc::FaultKind::DivisionByZero, "nel calcolo di fris");
         QCOMPARE(form.FaultField(whole), nullptr);
+        QCOMPARE(form.FieldToMend(whole), nullptr);
+        // A step too long names no field; N is the one that mends it.
+        const rlc::Fault unstable(rlc::FaultKind::Unstable, "con N = 3: usare N ≥ 26.");
+        QCOMPARE(form.FaultField(unstable), nullptr);
+        QCOMPARE(form.FieldToMend(unstable), Control<QLineEdit>(form, "Text4"));
+        QCOMPARE(form.FieldToMend(whole.AboutField("R")), Control<QLineEdit>(form, "Text2"));
         // The resonance window's own fields are no field of the form.
         QCOMPARE(form.FaultField(whole.AboutField("da")), nullptr);
         QCOMPARE(rlc::ParameterForm::OfWindow(nullptr), nullptr);
