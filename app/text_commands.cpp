@@ -178,7 +178,8 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     return messages.failed() ? kFailed : 0;
 }
 
-int RunResonanceLine(const CommandLine& commandLine, const std::vector<MeasuredPeak>& measured, const CurveFigures& figures)
+int RunResonanceLine(const CommandLine& commandLine, const std::vector<MeasuredPeak>& measured,
+                     const CurveFigures& figures)
 {
     const InterruptibleScope interruptible;
     const MessagesToStandardError messages;

@@ -204,8 +204,9 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QList<QByteArray> rows = run.out.mid(run.out.indexOf("f [Hz],")).split('\n');
         QCOMPARE(rows.takeLast(), QByteArray());
-        QCOMPARE(rows.takeFirst(), QByteArray("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
-                                              "f misura [Hz],iserie misurata [A],incertezza [A],adattata"));
+        QCOMPARE(rows.takeFirst(),
+                 QByteArray("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
+                            "f misura [Hz],iserie misurata [A],incertezza [A],adattata"));
         // Ten points asked for and those at the exact curve's maxima beside the 25 measured, back in amperes.
         QCOMPARE(rows.size(), 25);
         const QList<QByteArray> first = rows.front().split(',');

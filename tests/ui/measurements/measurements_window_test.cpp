@@ -252,7 +252,8 @@ private slots:
         // "Esporta campioni..." writes them beside the curve, the one left out marked 0.
         QTemporaryDir dir;
         const QString csvName = dir.filePath(QStringLiteral("risonanza.csv"));
-        rlc::SetSaveNameChooser([&](QWidget*, const QString&, const QString&, const QString&, QString*) { return csvName; });
+        rlc::SetSaveNameChooser(
+            [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return csvName; });
         curve->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
         rlc::SetSaveNameChooser({});
         QFile csv(csvName);
