@@ -6,6 +6,7 @@
 #include "core/peak_search.h"
 #include "simulation/period_log.h"
 #include "view/figure_layout.h"
+#include "view/spoken_si.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -131,6 +132,7 @@ NumberedAxes ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geomet
     const RoundTicks times = RoundTicksIn(scale.Seconds(v.left), scale.Seconds(v.right), kTimeNumbers);
     const std::vector<std::string> timeTexts = RoundTickTexts(times.values, times.step, "s");
     axes.timeStep = times.step;
+    axes.seconds = {scale.Seconds(v.left), scale.Seconds(v.right)};
     for (std::size_t k = 0; k < times.values.size(); ++k)
         axes.numbers.push_back({.at = pixel(scale.XAt(times.values[k]), 0.0).x, .text = timeTexts[k], .vertical = false});
     if (!(iPeak > 0.0))
@@ -138,10 +140,22 @@ NumberedAxes ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geomet
     const RoundTicks currents = RoundTicksIn(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentNumbers);
     const std::vector<std::string> currentTexts = RoundTickTexts(currents.values, currents.step, "A");
     axes.currentStep = currents.step;
+    axes.amperes = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
     for (std::size_t k = 0; k < currents.values.size(); ++k)
         axes.numbers.push_back(
             {.at = pixel(0.0, CurrentToY(currents.values[k], iPeak)).y, .text = currentTexts[k], .vertical = true});
     return axes;
+}
+
+std::string AxesSpanSentence(const NumberedAxes& axes)
+{
+    const auto spoken = [](double value, const char* unit) { return SpokenSi(value, kOverlayDigits, unit); };
+    std::string sentence =
+        "L'asse dei tempi va da " + spoken(axes.seconds.first, "s") + " a " + spoken(axes.seconds.second, "s");
+    if (axes.amperes)
+        sentence += ", quello della corrente da " + spoken(axes.amperes->first, "A") + " a " +
+                    spoken(axes.amperes->second, "A");
+    return sentence + ". ";
 }
 
 std::string ScaleLegendLine(bool commonScale)

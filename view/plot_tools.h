@@ -78,16 +78,24 @@ struct AxisNumber {
     bool vertical = false;
 };
 
-/// The numbered axes of a view: the numbers, the time axis's first, and the steps between them (0 where none).
+/// The numbered axes of a view: the numbers, the time axis's first, the steps between them (0 where none), and what
+/// each axis spans from the view's left to its right and from its bottom to its top.
 struct NumberedAxes {
     std::vector<AxisNumber> numbers;
     double timeStep = 0.0;
     double currentStep = 0.0;
+    std::pair<double, double> seconds{};                 // at the view's left and right
+    std::optional<std::pair<double, double>> amperes;    // at its bottom and top, where the current is numbered
 };
 
 /// Returns numbers at round steps of the time and the current the geometry's view spans (about six across and eight
 /// up), with one SI prefix on each axis; no current numbers without a positive `iPeak`, the current 40 units stand for.
 NumberedAxes ViewAxisNumbers(const PlotScale& scale, const TraceGeometry& geometry, double iPeak);
+
+/// Returns the description's sentence on what the numbered axes span, in words for speech, its space after it:
+/// "L'asse dei tempi va da 0 secondi a 62.89 millisecondi, quello della corrente da -326.2 milliampere a 326.2
+/// milliampere. ", without the current's part where it is not numbered.
+std::string AxesSpanSentence(const NumberedAxes& axes);
 
 /// Returns the legend's first line for a transient graph: whether every period is on the highest peak or its own.
 std::string ScaleLegendLine(bool commonScale);

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "platform/portable.h"
 #include "view/figure_texts.h"
+#include "view/spoken_si.h"
 
 #include <algorithm>
 #include <array>
@@ -25,12 +26,8 @@ std::string Fixed(double value, int decimals)
     return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
-// As the window's speech reads a number: its mantissa, a space, the prefix and the unit in words.
-std::string Spoken(double value, const std::string& unitWord)
-{
-    const SiNumber number = SplitSi(value, kDigits);
-    return number.mantissa + ' ' + std::string(number.prefixName) + unitWord;
-}
+// As the window's speech reads a number of `unit`: its mantissa, a space, the prefix and the unit in words.
+std::string Spoken(double value, std::string_view unit) { return SpokenSi(value, kDigits, unit); }
 
 std::string Join(const std::vector<std::string>& parts, const std::string& between)
 {
@@ -86,13 +83,13 @@ std::string HarmonicReadout(const Spectrum& s, std::int32_t k, bool spoken)
     if (k < 0 || k >= static_cast<std::int32_t>(s.lines.size()))
         return {};
     const SpectrumLine& line = s.lines[static_cast<std::size_t>(k)];
-    const auto text = [spoken](double value, const char* unit, const char* word) {
-        return spoken ? Spoken(value, word) : FormatSi(value, kDigits, unit);
+    const auto text = [spoken](double value, const char* unit) {
+        return spoken ? Spoken(value, unit) : FormatSi(value, kDigits, unit);
     };
-    const std::string simulated = line.iserieSimulated ? text(*line.iserieSimulated, "A", "ampere") : "non calcolata";
-    return "k = " + std::to_string(k) + "; f = " + text(line.f, "Hz", "hertz") + "; e = " + text(line.e, "V", "volt") +
-           "; iserie esatta = " + text(line.iserieExact, "A", "ampere") + "; simulata = " + simulated +
-           "; vC = " + text(line.vCExact, "V", "volt") + "; vL = " + text(line.vLExact, "V", "volt");
+    const std::string simulated = line.iserieSimulated ? text(*line.iserieSimulated, "A") : "non calcolata";
+    return "k = " + std::to_string(k) + "; f = " + text(line.f, "Hz") + "; e = " + text(line.e, "V") +
+           "; iserie esatta = " + text(line.iserieExact, "A") + "; simulata = " + simulated +
+           "; vC = " + text(line.vCExact, "V") + "; vL = " + text(line.vLExact, "V");
 }
 
 std::string SpectrumDescription(const Spectrum& s)
@@ -110,8 +107,8 @@ std::string SpectrumDescription(const Spectrum& s)
     std::vector<std::string> largest;
     for (const std::int32_t k : order) {
         const SpectrumLine& line = s.lines[static_cast<std::size_t>(k)];
-        largest.push_back("k = " + std::to_string(k) + " (" + Spoken(line.f, "hertz") + ", " +
-                          Spoken(line.iserieExact, "ampere") + ")");
+        largest.push_back("k = " + std::to_string(k) + " (" + Spoken(line.f, "Hz") + ", " +
+                          Spoken(line.iserieExact, "A") + ")");
     }
     return "Spettro delle armoniche da 1 a " + std::to_string(s.K) +
            ": barre per e(t), iserie esatta e simulata, vC e vL. Le armoniche più ampie di iserie sono " +

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,40 @@ TEST(ViewAxisNumbers, RoundStepsOfTheWholeViewAtTheDefaults)
     // Without a peak there is no current to number.
     EXPECT_EQ(ViewAxisNumbers(scale, {.width = 977, .height = 585, .devicePixelRatio = 1.0, .view = {}}, 0.0).numbers.size(), 4U);
 }
+
+struct SpanRow {
+    const char* name;
+    ViewWindow view;
+    double iPeak;
+    const char* sentence;
+};
+
+// Rows are named, not printed byte by byte.
+void PrintTo(const SpanRow& row, std::ostream* out) { *out << row.name; }
+
+class AxesSpanRows : public ::testing::TestWithParam<SpanRow> {};
+
+TEST_P(AxesSpanRows, TheDescriptionSaysWhatTheNumberedAxesSpan)
+{
+    const SpanRow& row = GetParam();
+    const PlotScale scale{.N = 1000, .NP = 10, .f = 159.0};
+    const NumberedAxes axes =
+        ViewAxisNumbers(scale, {.width = 977, .height = 585, .devicePixelRatio = 1.0, .view = row.view}, row.iPeak);
+    EXPECT_EQ(AxesSpanSentence(axes), row.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, AxesSpanRows,
+    ::testing::Values(
+        SpanRow{"Whole", {}, 0.2,
+                "L'asse dei tempi va da 0 secondi a 62.89 millisecondi, quello della corrente da -250 milliampere a 250 "
+                "milliampere. "},
+        SpanRow{"TimeZoomedFourTimes", {.left = 37.5, .right = 62.5, .bottom = 0.0, .top = 100.0}, 0.0,
+                "L'asse dei tempi va da 23.58 millisecondi a 39.31 millisecondi. "},
+        SpanRow{"HeightZoomed", {.left = 0.0, .right = 50.0, .bottom = 40.0, .top = 60.0}, 2.0,
+                "L'asse dei tempi va da 0 secondi a 31.45 millisecondi, quello della corrente da -500 milliampere a "
+                "500 milliampere. "}),
+    [](const ::testing::TestParamInfo<SpanRow>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace rlc

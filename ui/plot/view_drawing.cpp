@@ -133,9 +133,7 @@ void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const P
     const NumberedAxes axes = ViewAxisNumbers(scale, traced, iPeak);
     decoration.timeStep = axes.timeStep;
     decoration.currentStep = axes.currentStep;
-    decoration.timeSpan = {scale.Seconds(v.left), scale.Seconds(v.right)};
-    if (iPeak > 0.0)
-        decoration.currentSpan = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
+    decoration.axesSpans = QString::fromStdString(AxesSpanSentence(axes));
     for (const AxisNumber& number : axes.numbers) {
         const QString text = QString::fromStdString(number.text);
         if (number.vertical) {

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "view/figure_layout.h"
+#include "view/spoken_si.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,7 @@ QString SiText(double value, const QString& unit, int digits)
 
 QString SpokenSiText(double value, const QString& unitWord, int digits)
 {
-    const SiNumber number = SplitSi(value, digits);
-    return QString::fromStdString(number.mantissa) + QLatin1Char(' ') + FromView(number.prefixName) + unitWord;
+    return QString::fromStdString(SpokenSiWithWord(value, digits, unitWord.toStdString()));
 }
 
 QStringList TickTexts(const std::vector<double>& values, double step, const QString& unit)

@@ -1,5 +1,6 @@
 #include "widgets/spoken_text.h"
 
+#include "view/spoken_si.h"
 #include "widgets/si_text.h"
 
 #include <QRegularExpression>
@@ -8,28 +9,6 @@
 #include <cmath>
 
 namespace rlc {
-
-namespace {
-
-// The units the program writes after an SI prefix, in words.
-QString UnitWord(const QString& unit)
-{
-    if (unit == QLatin1String("A"))
-        return QStringLiteral("ampere");
-    if (unit == QLatin1String("V"))
-        return QStringLiteral("volt");
-    if (unit == QLatin1String("Hz"))
-        return QStringLiteral("hertz");
-    if (unit == QLatin1String("F"))
-        return QStringLiteral("farad");
-    if (unit == QLatin1String("H"))
-        return QStringLiteral("henry");
-    if (unit == QStringLiteral("Ω"))
-        return QStringLiteral("ohm");
-    return QStringLiteral("secondi");
-}
-
-} // namespace
 
 QString SpokenUnits(const QString& shown)
 {
@@ -40,8 +19,9 @@ QString SpokenUnits(const QString& shown)
     qsizetype from = 0;
     for (QRegularExpressionMatchIterator it = quantity.globalMatch(shown); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        const std::string_view word = UnitWord(m.captured(3).toStdString());
         spoken += shown.mid(from, m.capturedStart() - from) + m.captured(1) + QLatin1Char(' ') +
-                  SpokenPrefix(m.captured(2)) + UnitWord(m.captured(3));
+                  SpokenPrefix(m.captured(2)) + QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
         from = m.capturedEnd();
     }
     spoken += shown.mid(from);

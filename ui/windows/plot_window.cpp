@@ -16,8 +16,6 @@
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
 #include "widgets/screen_placement.h"
-#include "widgets/spoken_text.h"
-#include "widgets/si_text.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
 #include "plot/scope_view.h"
@@ -44,10 +42,6 @@
 namespace rlc {
 
 namespace {
-
-struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(rlc::PlotDescription)
-};
 
 constexpr int kClientWidth = 16350;  // twips
 constexpr int kClientHeight = 9585;  // twips
@@ -88,20 +82,9 @@ QString ViewNotes(const PlotView& view, const PlotDecoration& decoration)
     for (const SampleColumn c : kExtraTraces)
         if (view.Shows(c))
             shown.push_back(c);
-    QString axes;
-    if (decoration.timeSpan) {
-        const auto [from, to] = *decoration.timeSpan;
-        axes = Tr::tr("L'asse dei tempi va da %1 a %2")
-                   .arg(SiText(from, QStringLiteral("s"), kOverlayDigits), SiText(to, QStringLiteral("s"), kOverlayDigits));
-        if (decoration.currentSpan)
-            axes += Tr::tr(", quello della corrente da %1 a %2")
-                        .arg(SiText(decoration.currentSpan->first, QStringLiteral("A"), kOverlayDigits),
-                             SiText(decoration.currentSpan->second, QStringLiteral("A"), kOverlayDigits));
-        axes = SpokenUnits(axes + QStringLiteral(". "));
-    }
     return QString::fromStdString(ViewDescriptionNotes(shown, view.commonScale && decoration.replacesImage && view.window.whole(),
                                                        !view.window.whole(), view.cursorA.has_value(),
-                                                       view.cursorB.has_value(), axes.toStdString()));
+                                                       view.cursorB.has_value(), decoration.axesSpans.toStdString()));
 }
 
 } // namespace
