@@ -17,6 +17,7 @@
 #include "view/field_table.h"
 #include "view/figure_texts.h"
 #include "view/plot_mapping.h"
+#include "view/plot_tools.h"
 #include "view/readout.h"
 #include "view/resonance_texts.h"
 #include "view/slider_scale.h"
@@ -27,7 +28,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,7 +230,7 @@ val SamplesCsv()
 // SampleColumn (e, iserie, vC, vL); null where no slot is drawn. A transient period is run again from its start.
 val NearestSample(double x)
 {
-    const DrawnSamples& d = Drawn();
+    DrawnSamples& d = Drawn();
     const rlc::CircuitParameters& p = d.parameters;
     const std::int32_t slots = d.transient ? d.log.periods() : (d.buffers.size() > 0 ? p.NP : 0);
     const std::optional<rlc::SamplePlace> place = rlc::NearestSamplePlace({.N = p.N, .NP = p.NP, .f = p.f}, slots, x);
@@ -239,11 +242,7 @@ val NearestSample(double x)
             values.call<void>("push", buffers.column(c)[static_cast<std::size_t>(place->j)]);
     };
     try {
-        if (d.transient)
-            rlc::ReplayPeriods(p, d.dt, d.log, place->k, place->k,
-                               [&](std::int32_t, const rlc::SampleBuffers& buffers) { take(buffers); });
-        else
-            take(d.buffers);
+        rlc_web::ForEachPeriod(d, place->k, place->k, [&](std::int32_t, const rlc::SampleBuffers& buffers) { take(buffers); });
     } catch (const rlc::Fault&) {
         return val::null(); // no memory to run the period again
     }
@@ -729,6 +728,28 @@ DrawnSamples& Drawn()
 {
     static DrawnSamples drawn;
     return drawn;
+}
+
+void ForEachPeriod(DrawnSamples& d, std::int32_t first, std::int32_t last,
+                   const std::function<void(std::int32_t k, const rlc::SampleBuffers& buffers)>& period)
+{
+    const std::int32_t N = d.parameters.N;
+    const double R = d.parameters.R;
+    if (!d.transient) {
+        const rlc::FirstSampleAsCircuit circuit(d.buffers, N, R, std::nullopt);
+        period(1, d.buffers);
+        return;
+    }
+    last = std::min(last, d.log.periods());
+    if (first > last)
+        return;
+    // Sample 1 of period k holds the state period k + 1 starts from: its own start is in the log.
+    rlc::SampleBuffers buffers;
+    rlc::ReplayPeriods(d.parameters, d.dt, d.log, first, last, buffers,
+                       [&](std::int32_t k, const rlc::SampleBuffers&) {
+                           const rlc::FirstSampleAsCircuit circuit(buffers, N, R, d.log.StartState(k));
+                           period(k, buffers);
+                       });
 }
 
 // An area { width, height } and, where it has one, the window of plot units it spans, { left, right, bottom, top }.

@@ -57,32 +57,10 @@ std::vector<double> SlotPeaksOf(const rlc_web::DrawnSamples& d)
     return {peaks.begin(), peaks.end()};
 }
 
-// Hands each period from `first` to `last` to `period` with its first sample as the circuit has it, as the windows'
-// traces take them: a steady state's one period for every slot, a transient's run again from its start.
-template <class Period>
-void ForEachPeriod(rlc_web::DrawnSamples& d, std::int32_t first, std::int32_t last, const Period& period)
-{
-    const std::int32_t N = d.parameters.N;
-    const double R = d.parameters.R;
-    if (!d.transient) {
-        const rlc::FirstSampleAsCircuit circuit(d.buffers, N, R, std::nullopt);
-        period(1, d.buffers);
-        return;
-    }
-    last = std::min(last, d.log.periods());
-    if (first > last)
-        return;
-    rlc::SampleBuffers buffers;
-    rlc::ReplayPeriods(d.parameters, d.dt, d.log, first, last, buffers,
-                       [&](std::int32_t k, const rlc::SampleBuffers&) {
-                           const rlc::FirstSampleAsCircuit circuit(buffers, N, R, d.log.StartState(k));
-                           period(k, buffers);
-                       });
-}
-
 // The tools' lines for the graph drawn last and the view of `geometry`: `options` { traces: { vC, vL, e },
 // commonScale, exact, numbered }. Returns { ok, replaces, traces: [{ name, colour, dashed, lines }], legend:
-// [{ colour, text }], numbers: [{ at, text, vertical }], timeStep, currentStep, figureLines, notes }.
+// [{ colour, text }], numbers: [{ at, text, vertical }], timeStep, currentStep, axes (the description's sentence on
+// what the numbered axes span, "" where they are not), figureLines }.
 val PlotTools(const val& geometry, const val& options)
 {
     rlc_web::DrawnSamples& d = rlc_web::Drawn();
@@ -97,6 +75,7 @@ val PlotTools(const val& geometry, const val& options)
     r.set("numbers", numbers);
     r.set("figureLines", figureLines);
     r.set("replaces", false);
+    r.set("axes", std::string());
     if (slotPeaks.empty() || d.parameters.N < 1)
         return r;
     const rlc::PlotScale scale{.N = d.parameters.N, .NP = d.parameters.NP, .f = d.parameters.f};
@@ -110,7 +89,7 @@ val PlotTools(const val& geometry, const val& options)
     try {
         rlc::QuantityValues commonPeaks{}, latest{};
         if (common)
-            ForEachPeriod(d, 1, slots, [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
+            rlc_web::ForEachPeriod(d, 1, slots, [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
                 const rlc::QuantityValues own =
                     rlc::PeriodPeaksOf(buffers, scale.N, slotPeaks[static_cast<std::size_t>(k - 1)]);
                 for (std::size_t c = 0; c < own.size(); ++c)
@@ -134,7 +113,7 @@ val PlotTools(const val& geometry, const val& options)
             return std::vector<rlc::Polyline>{whole ? rlc::SlotPolyline(values, scale, k, peak, area)
                                                     : rlc::SlotViewPolyline(values, scale, k, peak, area)};
         };
-        ForEachPeriod(d, d.transient ? std::max(first, 1) : 1, d.transient ? std::min(last, slots) : 1,
+        rlc_web::ForEachPeriod(d, d.transient ? std::max(first, 1) : 1, d.transient ? std::min(last, slots) : 1,
                       [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
                           const rlc::QuantityValues own =
                               rlc::PeriodPeaksOf(buffers, scale.N, slotPeaks[static_cast<std::size_t>(k - 1)]);
@@ -145,7 +124,7 @@ val PlotTools(const val& geometry, const val& options)
                                   lines[t].call<void>("push", rlc_web::FlatPoints(p));
                           }
                       });
-        ForEachPeriod(d, slots, slots, [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
+        rlc_web::ForEachPeriod(d, slots, slots, [&](std::int32_t k, const rlc::SampleBuffers& buffers) {
             latest = rlc::PeriodPeaksOf(buffers, scale.N, slotPeaks[static_cast<std::size_t>(k - 1)]);
         });
         for (std::size_t t = 0; t < drawnColumns.size(); ++t) {
@@ -204,17 +183,21 @@ val PlotTools(const val& geometry, const val& options)
         }
         r.set("timeStep", axes.timeStep);
         r.set("currentStep", axes.currentStep);
+        r.set("axes", rlc::AxesSpanSentence(axes));
     }
     r.set("commonPeak", common ? val(iPeak) : val::null());
     return r;
 }
 
-// What the plot's description adds for the view: { traces: { vC, vL, e }, commonScaleDrawn, zoomed, cursorA, cursorB }.
+// What the plot's description adds for the view: { traces: { vC, vL, e }, commonScaleDrawn, zoomed, cursorA, cursorB,
+// axes }, axes the sentence plotTools gave on what the numbered axes span.
 std::string ViewNotes(const val& options)
 {
     const std::vector<SampleColumn> shown = ShownOf(options["traces"]);
+    const val axes = options["axes"];
     return rlc::ViewDescriptionNotes(shown, options["commonScaleDrawn"].as<bool>(), options["zoomed"].as<bool>(),
-                                     options["cursorA"].as<bool>(), options["cursorB"].as<bool>());
+                                     options["cursorA"].as<bool>(), options["cursorB"].as<bool>(),
+                                     axes.isString() ? axes.as<std::string>() : std::string());
 }
 
 // The page's font measures: `measure` { advance(text), height, lineSpacing } from the canvas.

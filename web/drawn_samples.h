@@ -11,6 +11,8 @@
 
 #include <emscripten/val.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace rlc_web {
@@ -27,6 +29,12 @@ struct DrawnSamples {
 
 /// Returns the graph this engine drew last.
 DrawnSamples& Drawn();
+
+/// Hands each period from `first` to `last` of `drawn` to `period` with its first sample as the circuit has it
+/// (FirstSampleAsCircuit), as the windows' traces and cursors take them: a steady state's one period once, as period
+/// 1, a transient's run again from its start; a period past those drawn is left out.
+void ForEachPeriod(DrawnSamples& drawn, std::int32_t first, std::int32_t last,
+                   const std::function<void(std::int32_t k, const rlc::SampleBuffers& buffers)>& period);
 
 /// Returns the area { width, height } and, where it has one, the window of plot units it spans,
 /// { left, right, bottom, top }.

@@ -16,6 +16,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +168,35 @@ void SpectrumLines(const std::string& line)
     }
 }
 
+// The four quantities at sample 1 of period k of a graph, as the plot window's cursor reads them: "regime" or
+// "transitorio", a tab, k, a tab, then the seven texts as for a circuit; e, iserie, vC and vL as bits. Sample 1 of a
+// period is the circuit's at that time (CircuitSample), not what its buffers hold after the step.
+void FirstSample(const std::string& line)
+{
+    std::vector<std::string> t;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        t.push_back(field);
+    t.resize(9);
+    const rlc::CircuitParameters p = rlc::ReadCircuitParameters(
+        {.E = t[2], .R = t[3], .C = t[4], .L = t[5], .f = t[6], .N = t[7], .NP = t[8]});
+    const double dt = rlc::ComputeTimeStep(p);
+    const std::int32_t k = std::stoi(t[1]);
+    rlc::SampleBuffers buffers;
+    rlc::SampleValues v{};
+    if (t[0] == "regime") {
+        rlc::RunSteadyState(p, dt, buffers);
+        v = rlc::CircuitSample(buffers, 1, p.R, std::nullopt);
+    } else {
+        rlc::PeriodLog log;
+        rlc::RunLoggedTransient(p, dt, buffers, log);
+        rlc::ReplayPeriods(p, dt, log, k, k, buffers, [&](std::int32_t, const rlc::SampleBuffers& replayed) {
+            v = rlc::CircuitSample(replayed, 1, p.R, log.StartState(k));
+        });
+    }
+    std::cout << "[" << Hex(v.e) << "," << Hex(v.iserie) << "," << Hex(v.vC) << "," << Hex(v.vL) << "]\n";
+}
+
 } // namespace
 
 int main()
@@ -186,6 +216,8 @@ int main()
             Points(rest);
         else if (kind == "spectrum")
             SpectrumLines(rest);
+        else if (kind == "first-sample")
+            FirstSample(rest);
     }
     return 0;
 }

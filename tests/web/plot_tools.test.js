@@ -7,7 +7,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
-const { SHOTS, DEFAULTS, ORDER, openPage, setFields, runCommand } = require("./support.js");
+const { SHOTS, DEFAULTS, ORDER, probe, openPage, setFields, runCommand } = require("./support.js");
 
 const COLOURS = { iserie: [255, 0, 0], vC: [0, 130, 0], vL: [150, 0, 210], e: [90, 90, 90], exact: [0, 112, 255] };
 
@@ -261,6 +261,77 @@ test("with a study's title and notes, the figure is headed by them as the deskto
   assert.deepEqual(figure.png, figure.box);
   assert.equal(figure.title, title);
   assert.ok(figure.desc.startsWith(notes + "\n" + "Forme d'onda a regime"), figure.desc);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The desktop's description of the same views, word for word (tests/ui/windows/plot_axes_test.cpp holds the window to
+// the same rows): the numbered axes' spans, in words, after what the view adds.
+const GRAPH = "Forme d'onda a regime: la corrente iserie, in rosso, in funzione del tempo su 10 periodi; la linea " +
+  "rossa orizzontale a metà altezza è la corrente zero, il picco arriva a quattro quinti della mezza altezza; le " +
+  "tacche a sinistra dividono l'altezza in venti parti, quelle in basso la durata in quattro. ";
+const KEYS = "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): il " +
+  "suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.";
+const DESCRIPTIONS = [
+  { name: "whole view", tools: ["numbered"], zoom: 0,
+    told: GRAPH + "L'asse dei tempi va da 0 secondi a 62.89 millisecondi, quello della corrente da -326.2 milliampere " +
+      "a 326.2 milliampere. " + KEYS },
+  { name: "time zoomed 4 times, without numbered axes", tools: [], zoom: 2,
+    told: GRAPH + "La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. L'asse dei tempi va da " +
+      "23.58 millisecondi a 39.31 millisecondi, quello della corrente da -326.2 milliampere a 326.2 milliampere. " + KEYS }
+];
+
+test("the plot's description tells the numbered axes' spans as the desktop's, word for word", async () => {
+  const page = await openPage();
+  await runCommand(page, "#Command2");
+  for (const row of DESCRIPTIONS) {
+    await setTools(page, row.tools);
+    await page.focus("#Form2-Picture1");
+    for (let n = 0; n < row.zoom; ++n) {
+      await page.keyboard.press("+");
+      await page.waitForFunction((n) => window.rlcPage.view() !== null &&
+        window.rlcPage.view().right - window.rlcPage.view().left < 100 / Math.pow(2, n) + 1e-9, {}, n + 1);
+    }
+    await page.evaluate(() => window.rlcPage.tools.update());
+    assert.equal(await page.$eval("#plot-description", (e) => e.textContent), row.told, row.name);
+    await page.keyboard.press("0");
+    await page.waitForFunction(() => window.rlcPage.view() === null);
+  }
+  await setTools(page, []);
+  assert.ok(!(await page.$eval("#plot-description", (e) => e.textContent)).includes("asse dei tempi va"));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A cursor on sample 1 of a period: the circuit's values at the period's start, as the desktop's cursor reads them,
+// not what the buffers hold there after the period's last step.
+const FIRST_SAMPLES = [
+  { name: "regime", command: "#Command2", k: 1 },
+  { name: "transitorio", command: "#Command3", k: 3 }
+];
+
+test("a cursor on sample 1 of a period reads the circuit's vC and vL there, bit for bit the desktop's", async () => {
+  const texts = { ...DEFAULTS, N: "40" };
+  const bits = (hex) => Buffer.from(hex, "hex").readDoubleBE(0);
+  const expected = probe(FIRST_SAMPLES.map((row) =>
+    ["first-sample " + row.name, String(row.k)].concat(ORDER.map((k) => texts[k])).join("\t")));
+  const page = await openPage();
+  await setFields(page, texts);
+  for (const [n, row] of FIRST_SAMPLES.entries()) {
+    await runCommand(page, row.command);
+    await setTools(page, ["vC", "vL"]);
+    const sample = await page.evaluate(async (k) => {
+      const p = window.rlcPage, d = p.drawn().description.parameters;
+      // Sample 1 of period k, in the pixel nearest it.
+      const x = (100 / d.NP) * (k - 1 + 1 / d.N);
+      const px = Math.round(p.engine().userToPixel(x, 0, p.drawing.geometry)[0]);
+      const s = await p.placeCursor("A", px);
+      return { k: s.k, j: s.j, values: s.values, panel: document.getElementById("cursor-panel").textContent };
+    }, row.k);
+    assert.deepEqual([sample.k, sample.j], [row.k, 1], row.name);
+    assert.deepEqual(sample.values, expected[n].map(bits), row.name);
+    assert.match(sample.panel, /^A: t = [-\d.]+ [µm]?s; iserie = [-\d.]+ m?A; vC = [-\d.]+ m?V; vL = [-\d.]+ m?V$/, row.name);
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });

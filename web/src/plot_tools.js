@@ -214,7 +214,8 @@ PlotTools.prototype.notes = function () {
     commonScaleDrawn: !!(this.options.commonScale && drawn && drawn.description.transient && !page.view()),
     zoomed: !!page.view(),
     cursorA: !!cursors.A,
-    cursorB: !!cursors.B
+    cursorB: !!cursors.B,
+    axes: this.result ? this.result.axes : ""
   });
 };
 

@@ -279,13 +279,23 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("told");
+        // Word for word as the page's description of the same views (tests/web/plot_tools.test.js).
+        const QString graph = QStringLiteral(
+            "Forme d'onda a regime: la corrente iserie, in rosso, in funzione del tempo su 10 periodi; la linea rossa "
+            "orizzontale a metà altezza è la corrente zero, il picco arriva a quattro quinti della mezza altezza; le "
+            "tacche a sinistra dividono l'altezza in venti parti, quelle in basso la durata in quattro. ");
+        const QString keys = QStringLiteral(
+            "Con le frecce si sposta il cursore di lettura (con Maiusc di un decimo, con Inizio e Fine ai bordi): il "
+            "suggerimento dice il tempo in microsecondi e la corrente in ampere nel punto del cursore.");
         QTest::newRow("whole view")
             << QStringList{"NumberedAxes"}
-            << "L'asse dei tempi va da 0 secondi a 62.89 millisecondi, quello della corrente da -326.2 milliampere a "
-               "326.2 milliampere.";
+            << graph + "L'asse dei tempi va da 0 secondi a 62.89 millisecondi, quello della corrente da -326.2 "
+                       "milliampere a 326.2 milliampere. " + keys;
         QTest::newRow("time zoomed 4 times, without numbered axes")
             << QStringList{"ZoomIn", "ZoomIn"}
-            << "L'asse dei tempi va da 23.58 millisecondi a 39.31 millisecondi";
+            << graph + "La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. L'asse dei tempi va "
+                       "da 23.58 millisecondi a 39.31 millisecondi, quello della corrente da -326.2 milliampere a "
+                       "326.2 milliampere. " + keys;
     }
 
     void descriptionTellsTheAxesRanges()
@@ -296,7 +306,7 @@ private slots:
         const QString before = Area()->accessibleDescription();
         QVERIFY(!before.contains(QLatin1String("asse dei tempi")));
         Run(steps);
-        QVERIFY2(Area()->accessibleDescription().contains(told), qPrintable(Area()->accessibleDescription()));
+        QCOMPARE(Area()->accessibleDescription(), told);
         ViewAction("NumberedAxes")->setChecked(false);
         ViewAction("WholeView")->trigger();
         QCOMPARE(Area()->accessibleDescription(), before);
