@@ -169,8 +169,9 @@ void SpectrumLines(const std::string& line)
 }
 
 // The four quantities at sample 1 of period k of a graph, as the plot window's cursor reads them: "regime" or
-// "transitorio", a tab, k, a tab, then the seven texts as for a circuit; e, iserie, vC and vL as bits. Sample 1 of a
-// period is the circuit's at that time (CircuitSample), not what its buffers hold after the step.
+// "transitorio", a tab, k, a tab, then the seven texts as for a circuit; e, iserie, vC and vL as bits. vC and vL at
+// sample 1 of a period are the circuit's at that time (CircuitSample), not what its buffers hold there after the
+// period's last step; iserie stays the buffers', the one the red trace draws.
 void FirstSample(const std::string& line)
 {
     std::vector<std::string> t;
@@ -187,11 +188,13 @@ void FirstSample(const std::string& line)
     if (t[0] == "regime") {
         rlc::RunSteadyState(p, dt, buffers);
         v = rlc::CircuitSample(buffers, 1, p.R, std::nullopt);
+        v.iserie = buffers.iserie()[1];
     } else {
         rlc::PeriodLog log;
         rlc::RunLoggedTransient(p, dt, buffers, log);
         rlc::ReplayPeriods(p, dt, log, k, k, buffers, [&](std::int32_t, const rlc::SampleBuffers& replayed) {
             v = rlc::CircuitSample(replayed, 1, p.R, log.StartState(k));
+            v.iserie = replayed.iserie()[1];
         });
     }
     std::cout << "[" << Hex(v.e) << "," << Hex(v.iserie) << "," << Hex(v.vC) << "," << Hex(v.vL) << "]\n";
