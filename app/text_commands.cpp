@@ -220,9 +220,11 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     });
     bool simulationFaulted = false;
     if (spectrum) {
-        PrintOut(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        // On standard error when standard output carries a file, so that the file is all it carries.
+        const auto print = commandLine.WritesStandardOutput() ? PrintError : PrintOut;
+        print(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
         if (spectrum->simulated)
-            PrintOut(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            print(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));

@@ -159,12 +159,24 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + prefix + why + QLatin1Char('\n'));
     }
 
-    void aMissingFileSaysSo()
+    // A name that is no table says why; a device is read no further than a table can be, and not to the end.
+    void aNameThatIsNoTableSaysSo_data()
     {
-        const ProgramRun run = RunProgram(kProgram, {"--misure", "/nonexistent/misure.csv", "--adatta"});
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such file") << "/nonexistent/misure.csv"
+                                      << "/nonexistent/misure.csv: il file delle misure non si apre: il file non esiste";
+        QTest::newRow("a folder") << "/" << "/: il file delle misure non si apre: è una cartella, non un file";
+        QTest::newRow("an endless device") << "/dev/zero" << "/dev/zero: il file delle misure supera i 64 MB";
+    }
+
+    void aNameThatIsNoTableSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        const ProgramRun run = RunProgram(kProgram, {"--misure", name, "--adatta"});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.startsWith("rlc_circuit: /nonexistent/misure.csv: il file delle misure non si apre: "),
-                 run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
     }
 
     void theResonanceFigureShowsTheMeasuredPeaks_data()
@@ -252,6 +264,10 @@ private slots:
         QTest::newRow("--adatta with --grafico transitorio")
             << QStringList{"--misure", "m.csv", "--adatta", "R", "--grafico", "transitorio", "--png", "a.png"}
             << "--adatta esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("--adatta with --csv-it, a file it would not write")
+            << QStringList{"--misure", "m.csv", "--adatta", "--csv-it", "m-it.csv"}
+            << "--adatta scrive i valori adattati e nessun file: esclude --csv, --csv-it, --png, --svg, --pdf ed "
+               "--esatto.";
         QTest::newRow("an unknown value to fit") << QStringList{"--misure", "m.csv", "--adatta", "R,Z"}
                                                  << "--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non \"R,Z\".";
         QTest::newRow("bad columns") << QStringList{"--misure", "m.csv", "--adatta", "--colonne", "f,X"}

@@ -135,6 +135,28 @@ private slots:
             << "la voce «campi.N» non è un testo";
     }
 
+    // A name that is no study file is refused with the reason; a device is read no further than a study can be.
+    void refusesANameThatIsNoStudy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QDir::tempPath() << "è una cartella, non un file";
+        QTest::newRow("no such file") << "/nonexistent/s.rlcstudio" << "il file non esiste";
+        QTest::newRow("an endless device")
+            << "/dev/zero" << "il file supera i 10 MB: uno studio contiene testi e una tabella di misure, non campioni";
+    }
+
+    void refusesANameThatIsNoStudy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const ProgramRun run = RunProgram(kProgram, {"--studio", name, "--calcola"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString firstLine = QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(firstLine, QStringLiteral("rlc_circuit: lo studio \"%1\" non si può leggere: %2.").arg(name, reason));
+    }
+
     void refusesAStudyItCannotRead()
     {
         QFETCH(QByteArray, bytes);

@@ -2,6 +2,7 @@
 
 #include "export/plot_export.h"
 #include "plot/figure.h"
+#include "files/read_file.h"
 #include "files/whole_file.h"
 #include "text/translations.h"
 #include "widgets/controls.h"
@@ -110,20 +111,16 @@ void StudySession::PartChanged() { emit Changed(); }
 
 bool StudySession::Open(const QString& fileName)
 {
-    QFile file(fileName);
     const QString shown = DisplayFileName(QFile::encodeName(fileName));
     StudyError error;
     std::optional<Study> study;
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error.message = file.errorString().toStdString();
-    } else if (static_cast<std::uint64_t>(file.size()) > kStudyMaxBytes) {
-        // Not read at all: a file that large is no study, and reading it could take the machine's memory.
-        ReadStudy(std::string(kStudyMaxBytes + 1, ' '), error);
-    } else {
-        bytes = file.readAll();
-        study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
-    }
+    QString why;
+    // Read no further than a study can be, so that a huge file or a device is refused without taking the memory.
+    if (const std::optional<QByteArray> bytes =
+            ReadNamedFile(QFile::encodeName(fileName), kStudyMaxBytes, FileKind::Regular, why))
+        study = ReadStudy(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), error);
+    else
+        error.message = why.toStdString();
     if (!study) {
         ReportMessage(m_window, Tr::tr("Non si può aprire lo studio %1: %2.")
                                     .arg(shown, QString::fromStdString(error.message)));

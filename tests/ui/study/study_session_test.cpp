@@ -13,6 +13,7 @@
 #include "windows/plot_window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
@@ -204,24 +207,41 @@ private slots:
 
     void aFileItCannotReadChangesNothing_data()
     {
+        QTest::addColumn<QString>("kind"); // "file" with the bytes, or a FIFO, a folder, a device given by name
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("damaged") << QByteArray("{\"formato\": \"rlcstudio\", \"versione\": \"1.0\", \"campi\": {")
+        QTest::newRow("damaged") << "file" << QByteArray("{\"formato\": \"rlcstudio\", \"versione\": \"1.0\", \"campi\": {")
                                  << "riga 1, colonna 55: il file non è JSON valido o è danneggiato";
-        QTest::newRow("newer") << QByteArray(R"({"formato": "rlcstudio", "versione": "2.1", "campi": {"R": "1"}})")
+        QTest::newRow("newer") << "file" << QByteArray(R"({"formato": "rlcstudio", "versione": "2.1", "campi": {"R": "1"}})")
                                << "lo studio è della versione 2.1, più recente di quella che questo programma legge "
                                   "(1.0): aggiornare il programma";
+        // Neither may hold the window: a FIFO without a writer, a device without an end.
+        QTest::newRow("a FIFO") << "fifo" << QByteArray()
+                                << "non è un file ma un canale (FIFO) fra programmi, che non si apre da qui";
+        QTest::newRow("a device") << "/dev/zero" << QByteArray()
+                                  << "non è un file ma un dispositivo, che non si apre da qui";
+        QTest::newRow("a folder") << "folder" << QByteArray() << "è una cartella, non un file";
+        QTest::newRow("no such file") << "none" << QByteArray() << "il file non esiste";
     }
 
     void aFileItCannotReadChangesNothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const QString fileName = m_dir.filePath(QStringLiteral("rotto.rlcstudio"));
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        QString fileName = m_dir.filePath(QStringLiteral("rotto-%1.rlcstudio").arg(kind));
+        if (kind == QLatin1String("file")) {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(fileName));
+        } else if (kind != QLatin1String("none")) {
+            fileName = kind;
+        }
         Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("33"));
         const FaultRecorder faults;
         QVERIFY(!m_window->study().Open(fileName));
