@@ -139,6 +139,10 @@ private slots:
             << QByteArray("f,I\n100,0.1\n100,0.11\n100,0.1\n") << QStringList{"--adatta", "R,C"} << 1
             << "l'adattamento non riesce: i dati non bastano a fissare R: cambiandoli in un certo modo il modello non "
                "cambia (servono punti a frequenze diverse, o meno valori liberi)";
+        QTest::newRow("a waveform all at one time lacks times, not frequencies")
+            << QByteArray("t,I\n0,0.1\n0,0.2\n0,0.1\n") << QStringList{"--adatta"} << 1
+            << "l'adattamento non riesce: i dati non bastano a fissare insieme R e lo sfasamento: cambiandoli in un "
+               "certo modo il modello non cambia (servono punti a tempi diversi, o meno valori liberi)";
         QTest::newRow("too few points")
             << QByteArray("f,I\n100,0.1\n200,0.2\n") << QStringList{"--adatta", "E,R"} << 1
             << "l'adattamento non riesce: troppo pochi punti: 2 nel fit per 2 valori liberi, ne servono almeno 3";

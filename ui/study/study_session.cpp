@@ -90,8 +90,10 @@ bool StudySession::IsChanged() const
 
 QString StudySession::Name() const
 {
+    // Shown as a message shows a file's name: a line break or a character that reorders the title is made visible.
     return m_fileName.isEmpty() ? QString()
-                                : QString::fromStdString(StudyNameOfFile(QFileInfo(m_fileName).fileName().toStdString()));
+                                : DisplayFileName(QByteArray::fromStdString(StudyNameOfFile(
+                                      QFile::encodeName(QFileInfo(m_fileName).fileName()).toStdString())));
 }
 
 QString StudySession::WindowTitle(const QString& caption) const

@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"unclosed_quote", "f,I\n1,\"2\n", std::nullopt, "riga 2: virgolette aperte e mai chiuse", 2, 0},
         BrokenFile{"zero_frequency", "f,I\n0,1\n", std::nullopt,
                    "riga 2, colonna 1: la frequenza deve essere maggiore di zero", 2, 1},
+        BrokenFile{"negative_peak", "f,VR\n100,0.1\n150,-0.2\n", std::nullopt,
+                   "riga 3, colonna 2: un picco, un picco-picco o un valore efficace non è negativo", 3, 2},
         BrokenFile{"negative_uncertainty", "f,I,dI\n1,1,-0.1\n", std::nullopt,
                    "riga 2, colonna 3: l'incertezza deve essere maggiore di zero", 2, 3},
         BrokenFile{"infinity_is_no_number", "t,I\n1,inf\n", std::nullopt, "riga 2, colonna 2: «inf» non è un numero",

@@ -115,6 +115,31 @@ private slots:
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
     }
 
+    // The file's name goes into the title as the messages show a name: a line break escaped, a character that
+    // would turn the title around named, so that the title says which file it is.
+    void theTitleShowsTheNameVisibly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "lezione 1.rlcstudio" << "Circuito RLC serie — lezione 1";
+        QTest::newRow("a line break") << "prima\nseconda.rlcstudio" << "Circuito RLC serie — prima\\x0aseconda";
+        QTest::newRow("a right-to-left override")
+            << QString::fromUtf8("\u202Eoiduts.rlcstudio") << "Circuito RLC serie — <U+202E>oiduts";
+    }
+
+    void theTitleShowsTheNameVisibly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        const QString fileName = m_dir.filePath(name);
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(rlc::Study{})));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        QCOMPARE(m_window->windowTitle(), title);
+    }
+
     void measurementsTravelWithTheStudy()
     {
         rlc::Study study;
