@@ -299,6 +299,15 @@ std::string WriteStudy(const Study& study)
     return ToJson(study).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string StudyTooLargeToSave(std::string_view bytes)
+{
+    if (bytes.size() <= kStudyMaxBytes)
+        return {};
+    const std::uint64_t megabytes = (bytes.size() + (1u << 20) - 1) >> 20;
+    return "lo studio occuperebbe " + std::to_string(megabytes) + " MB, oltre i 10 MB che si possono riaprire: "
+           "togliere righe dalla tabella delle misure o accorciare le note";
+}
+
 std::optional<Study> ReadStudy(std::string_view bytes, StudyError& error)
 {
     if (bytes.size() > kStudyMaxBytes) {

@@ -4,6 +4,7 @@
 #include "program_run.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -120,6 +121,27 @@ private slots:
             if (row.split(',').value(4) == "0")
                 rows << row;
         QCOMPARE(QByteArray::number(rows.size()) + " points from " + rows[0].split(',')[0] + " Hz", out);
+    }
+
+    // A compact study under 10 MB grows past them once written with its indent: the save is refused, and nothing is
+    // written that the program would then refuse to open.
+    void refusesToSaveAStudyItCouldNotOpenAgain()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("compatto.rlcstudio"));
+        const QString out = dir.filePath(QStringLiteral("grande.rlcstudio"));
+        QByteArray rows;
+        for (int k = 0; k < 400000; ++k)
+            rows += (k == 0 ? "" : ",") + QByteArray("[\"1\",\"2\"]");
+        Write(in, R"({"formato":"rlcstudio","versione":"1.0","misure":{"tipo":"risonanza","colonne":["f [Hz]","I [A]"],)"
+                  R"("righe":[)" + rows + "]}}");
+        QVERIFY(QFileInfo(in).size() < 10 * 1024 * 1024);
+        const ProgramRun run = RunProgram(kProgram, {"--studio", in, "--salva-studio", out});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("lo studio occuperebbe 17 MB, oltre i 10 MB che si possono riaprire: togliere righe "
+                                  "dalla tabella delle misure o accorciare le note"),
+                 run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     void refusesAStudyItCannotRead_data()

@@ -154,6 +154,10 @@ bool StudySession::WriteTo(const QString& fileName)
 {
     const std::string bytes = WriteStudy(Capture());
     const bool written = WriteWholeFile(m_window, fileName, [&](QIODevice& device, QString& reason) {
+        if (const std::string tooLarge = StudyTooLargeToSave(bytes); !tooLarge.empty()) {
+            reason = QString::fromStdString(tooLarge); // nothing is written: a file it would refuse helps no one
+            return false;
+        }
         if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
             return true;
         reason = device.errorString();

@@ -68,8 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt, kResonanceVoltage, true, {100, 200}, {1.25, 3.5}, {}, {}},
         ReadableFile{"quoted_field_over_two_lines", "\"nota\",\"prima riga\nseconda, \"\"citata\"\"\"\nf,I\n50,1\n",
                      std::nullopt, kResonanceCurrent, true, {50}, {1}, {}, {4}},
-        ReadableFile{"names_without_units_and_parentheses", "freq (Hz),V (mV)\n+1e3,-2.5E1\n", std::nullopt,
-                     kResonanceVoltage, true, {1000}, {-0.025}, {}, {}},
+        ReadableFile{"names_without_units_and_parentheses", "freq (Hz),V (mV)\n+1e3,+2.5E1\n", std::nullopt,
+                     kResonanceVoltage, true, {1000}, {0.025}, {}, {}},
+        // A waveform goes below zero, where a resonance table's readings may not.
+        ReadableFile{"signed_waveform_values", "tempo (ms),V (mV)\n-1,-2.5E1\n", std::nullopt, kWaveformVoltage, true,
+                     {-0.001}, {-0.025}, {}, {}},
         ReadableFile{"header_wins_over_choice", "t [s],I [A]\n0,1\n", kResonanceVoltage, kWaveformCurrent, true, {0},
                      {1}, {}, {}},
         ReadableFile{"trailing_empty_field", "f [Hz];I [A];\n10;1;\n20;2;\n", std::nullopt, kResonanceCurrent, true,

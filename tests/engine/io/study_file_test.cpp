@@ -106,6 +106,14 @@ TEST(StudyFile, KeepsTheKeysOfANewerMinorVersion)
     EXPECT_NE(written.find("\"versione\": \"1.0\""), std::string::npos);
 }
 
+TEST(StudyFile, RefusesToSaveWhatItWouldNotOpen)
+{
+    EXPECT_EQ(StudyTooLargeToSave(std::string(kStudyMaxBytes, ' ')), "");
+    EXPECT_EQ(StudyTooLargeToSave(std::string(kStudyMaxBytes + 1, ' ')),
+              "lo studio occuperebbe 11 MB, oltre i 10 MB che si possono riaprire: togliere righe dalla tabella delle "
+              "misure o accorciare le note");
+}
+
 struct BadFileCase {
     const char* name;
     std::string bytes;

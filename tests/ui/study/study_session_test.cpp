@@ -93,6 +93,22 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — lezione"));
     }
 
+    // Notes pasted past what a study may be: the save says why and writes nothing, the study stays unsaved.
+    void refusesToSaveAStudyItCouldNotOpenAgain()
+    {
+        m_window->study().SetTitleAndNotes("Grande", std::string(11 * 1024 * 1024, 'n'));
+        const QString fileName = Saved(QStringLiteral("grande.rlcstudio"));
+        const FaultRecorder faults;
+        Control<QAction>(*m_window, "SaveStudyAs")->trigger();
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY2(faults.messages().constFirst().contains(
+                     QStringLiteral("lo studio occuperebbe 12 MB, oltre i 10 MB che si possono riaprire")),
+                 qPrintable(faults.messages().constFirst().left(300)));
+        QVERIFY(!QFile::exists(fileName));
+        QVERIFY(m_window->study().IsChanged());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie"));
+    }
+
     void opensAStudyComputingNothing()
     {
         rlc::Study study;
