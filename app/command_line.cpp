@@ -37,7 +37,8 @@ const char* const kSynopsis =
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -98,7 +99,7 @@ struct Options {
     QCommandLineOption png{QStringLiteral("png"),
                            Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
     QCommandLineOption width{QStringLiteral("larghezza"),
-                             Tr::tr("Con --png e --grafico o --risonanza, la larghezza dell'immagine in pixel, da %1 a %2: il "
+                             Tr::tr("Con --png e --grafico, --risonanza o --spettro, la larghezza dell'immagine in pixel, da %1 a %2: il "
                                     "grafico è ridisegnato a quella larghezza, non ingrandito.")
                                  .arg(kMinFigureWidth)
                                  .arg(kMaxFigureWidth),
@@ -355,8 +356,8 @@ QString CheckCombination(const CommandLine& c)
         return Tr::tr("--scala-comune va usato con --grafico transitorio.");
     if (c.exact && !c.compute && !c.graph)
         return Tr::tr("--esatto va usato con --calcola o con --grafico.");
-    if (c.width && !((c.graph || c.resonance) && c.pngFile))
-        return Tr::tr("--larghezza va usato con --png, con --grafico o con --risonanza.");
+    if (c.width && !((c.graph || c.resonance || c.spectrum) && c.pngFile))
+        return Tr::tr("--larghezza va usato con --png, con --grafico, con --risonanza o con --spettro.");
     if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
             int{c.pdfFile == "-"} >
         1)

@@ -17,10 +17,14 @@ int RunSpectrumBatch(const CommandLine& commandLine)
         if (!(commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile))
             return;
         const SpectrumChart chart(spectrum, SpectrumAxis::Linear);
+        // A PNG of another width is drawn again across it, as the window's "Salva immagine..." draws it.
+        if (commandLine.pngFile && commandLine.width)
+            SaveSpectrumFigure(SpectrumChart(spectrum, SpectrumAxis::Linear, SpectrumChartSizeFor(*commandLine.width)),
+                               nullptr, *commandLine.pngFile, FigureFormat::Png);
         for (const auto& [file, format] : {std::pair{&commandLine.pngFile, FigureFormat::Png},
                                            {&commandLine.svgFile, FigureFormat::Svg},
                                            {&commandLine.pdfFile, FigureFormat::Pdf}})
-            if (*file)
+            if (*file && !(format == FigureFormat::Png && commandLine.width))
                 SaveSpectrumFigure(chart, nullptr, **file, format);
     });
 }

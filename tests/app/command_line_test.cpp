@@ -71,7 +71,8 @@ const QByteArray kUsage =
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -383,10 +384,10 @@ private slots:
             << BadArgument("--scala-comune va usato con --grafico transitorio.");
         QTest::newRow("--larghezza with an SVG")
             << QStringList{"--grafico", "regime", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
+            << BadArgument("--larghezza va usato con --png, con --grafico, con --risonanza o con --spettro.");
         QTest::newRow("--larghezza with the resonance curve's SVG")
             << QStringList{"--risonanza", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
+            << BadArgument("--larghezza va usato con --png, con --grafico, con --risonanza o con --spettro.");
         QTest::newRow("--larghezza too narrow")
             << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "199"} << 2 << none
             << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"199\".");

@@ -159,6 +159,27 @@ private slots:
         QVERIFY(!bytes.contains("/Subtype /Image"));
     }
 
+    // --larghezza draws the chart again across the width, as the window's "Salva immagine..." does.
+    void aPngOfTheWidthAsked_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("the narrowest") << "200" << 200;
+        QTest::newRow("wide") << "2400" << 2400;
+    }
+
+    void aPngOfTheWidthAsked()
+    {
+        QFETCH(QString, width);
+        QFETCH(int, pixels);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("spettro.png"));
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "--png", png, "--larghezza", width});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QImage(png).width(), pixels);
+    }
+
     void helpNamesTheOptions()
     {
         const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
