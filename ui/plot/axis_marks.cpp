@@ -26,14 +26,29 @@ AxisMarksLayout LayOutAxisMarks(const QRect& plot, const PlotGeometry& geometry,
     const qreal under = plot.bottom() + frame;
     const qreal left = plot.left() - frame;
     const qreal timeTop = under + kMarkGap;
-    for (const AxisMark& mark : marks.times) {
+    std::vector<std::pair<QRectF, QString>> times;
+    for (std::size_t k = 0; k < marks.times.size(); ++k) {
+        const AxisMark& mark = marks.times[k];
         const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
         if (timeTicks)
             layout.outerTicks.emplace_back(x + 0.5, under + 0.5, x + 0.5, under + 0.5 + kOuterTick);
         const qreal width = metrics.horizontalAdvance(mark.text);
         const qreal from = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
-        layout.marks.emplace_back(QRectF(from, timeTop, width, markHeight), mark.text);
+        const QRectF box(from, timeTop, width, markHeight);
+        // On a narrow drawing the numbers would run into each other: one that would touch the one before it is
+        // left out, its tick kept, save the last, which the ones before it give way to; the first always stays.
+        const auto touches = [&](const QRectF& before) { return box.left() < before.right() + kMarkGap; };
+        if (!times.empty() && touches(times.back().first)) {
+            if (k + 1 != marks.times.size())
+                continue;
+            while (times.size() > 1 && touches(times.back().first))
+                times.pop_back();
+            if (touches(times.back().first))
+                continue;
+        }
+        times.emplace_back(box, mark.text);
     }
+    layout.marks = std::move(times);
     for (const AxisMark& mark : marks.currents) {
         const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
         if (currentTicks)
