@@ -222,9 +222,9 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     if (spectrum) {
         // On standard error when standard output carries a file, so that the file is all it carries.
         const auto print = commandLine.WritesStandardOutput() ? PrintError : PrintOut;
-        print(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        print(DistortionBlock(spectrum->exact, false));
         if (spectrum->simulated)
-            print(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            print(DistortionBlock(*spectrum->simulated, true));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));
