@@ -603,19 +603,20 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
         named = argument;
     }
     if (named) {
-        c.studyFile = Bytes(*named);
-        if (c.studyFile->isEmpty())
+        const QByteArray name = Bytes(*named);
+        if (name.isEmpty())
             return Tr::tr("il nome del file di --studio è vuoto.");
         StudyError error;
         std::optional<Study> study;
         QString why;
-        if (const std::optional<QByteArray> bytes = ReadNamedFile(*c.studyFile, kStudyMaxBytes, FileKind::Stream, why))
+        if (const std::optional<QByteArray> bytes = ReadNamedFile(name, kStudyMaxBytes, FileKind::Stream, why))
             study = ReadStudy(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), error);
         else
             error.message = why.toStdString();
         if (!study)
             return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
-                .arg(DisplayFileName(*c.studyFile), QString::fromStdString(error.message));
+                .arg(DisplayFileName(name), QString::fromStdString(error.message));
+        c.studyFile = StudyFileRead{name, *study};
         c.study = *study;
         c.texts = c.study.fields;
         // A graph's figure shows what the study's plot window shows, where the options do not say otherwise.
@@ -667,6 +668,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
 
     if (!parser.parse(WithFitList(arguments))) {
         commandLine.error = ParserError(parser);
+        commandLine.parserRefused = true;
         return commandLine;
     }
     if (parser.isSet(options.help)) {
