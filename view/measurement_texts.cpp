@@ -1,18 +1,32 @@
 #include "view/measurement_texts.h"
 
+#include "platform/portable.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace rlc {
 
 std::string MeasurementCellText(double value)
 {
     std::array<char, 400> buffer{};
+    char* const first = buffer.data();
+    char* const last = first + buffer.size();
     const double magnitude = std::abs(value);
-    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15);
-    char* end = fixed ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr
-                            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-    return std::string(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (!(magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15))) {
+        const char* end = detail::WriteShortest(first, last, value);
+        return std::string(first, static_cast<std::size_t>(end - first));
+    }
+    // The fewest decimals that read back as the value: the text std::to_chars writes in fixed notation, also where the
+    // page's library has no floating-point <charconv>, since the correctly rounded text of those decimals is nearest.
+    for (int decimals = 0;; ++decimals) {
+        const char* end = detail::WriteFormatted(first, last, value, std::chars_format::fixed, decimals);
+        double back = 0.0;
+        detail::ReadDouble(first, end, back);
+        if (back == value || decimals >= 40)
+            return std::string(first, static_cast<std::size_t>(end - first));
+    }
 }
 
 std::array<std::string_view, 3> MeasurementColumnTitles(const MeasurementColumns& columns)
@@ -31,8 +45,20 @@ std::string TableFaultReason(const MeasurementReadError& error)
 {
     const std::string reason = error.what();
     if (error.line() == 0 && reason.starts_with("nessuna misura"))
-        return "la tabella è vuota";
+        return std::string(kEmptyTableReason);
     return reason;
+}
+
+std::string FileTooLargeText(std::string_view name)
+{
+    return "Il file " + std::string(name) + " è troppo grande per una tabella di misure.";
+}
+
+std::string ResidualsPlotLabel(double size)
+{
+    std::array<char, 64> number{};
+    std::snprintf(number.data(), number.size(), "%.2g", size);
+    return "residui (misura − modello), ±" + std::string(number.data());
 }
 
 std::string FitFailedText(std::string_view reason) { return "L'adattamento non riesce: " + std::string(reason) + "."; }

@@ -7,6 +7,7 @@
 #include "io/measurement_table.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ std::string UnreadableMeasurementsText(std::string_view reason);
 /// Returns the reason a table typed into the window cannot be fitted or saved: the reader's, with its "nessuna
 /// misura" for a text without rows said as "la tabella è vuota", since the window's table has no header.
 std::string TableFaultReason(const MeasurementReadError& error);
+
+/// The largest file "Apri..." reads as a table of measurements.
+inline constexpr std::uint64_t kMaxMeasurementFileBytes = 64ull * 1024 * 1024;
+
+/// Returns what is said of a file over kMaxMeasurementFileBytes: "Il file <name> è troppo grande per una tabella di
+/// misure.".
+std::string FileTooLargeText(std::string_view name);
+
+/// The reason given for a fit or a save of a table without a single row.
+inline constexpr std::string_view kEmptyTableReason = "la tabella è vuota";
+
+/// Returns the residuals plot's label for residuals up to ±`size`: "residui (misura − modello), ±0.0012".
+std::string ResidualsPlotLabel(double size);
 
 /// Returns what is said of a fit that fails: "L'adattamento non riesce: <reason>.".
 std::string FitFailedText(std::string_view reason);

@@ -50,7 +50,6 @@ struct Tr {
 constexpr int kUseColumn = 0;
 constexpr int kRows = 20;          // the empty rows a new window offers for typing
 constexpr int kShowProgressMs = 300; // a fit shorter than this shows no progress
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 QPointer<MeasurementsWindow>& CurrentWindow()
 {
@@ -137,7 +136,7 @@ protected:
             painter.drawEllipse(p, 2.5, 2.5);
         }
         painter.setPen(Qt::darkGray);
-        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, Tr::tr("residui (misura − modello), ±%1").arg(QString::number(size, 'g', 2)));
+        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, QString::fromStdString(ResidualsPlotLabel(size)));
     }
 
 private:
@@ -565,8 +564,8 @@ void MeasurementsWindow::OpenFile()
                              Tr::tr("Il file %1 non si apre: %2.").arg(name, file.errorString()));
         return;
     }
-    if (file.size() > kMaxFileBytes) {
-        QMessageBox::warning(this, Tr::tr("Misure"), Tr::tr("Il file %1 è troppo grande per una tabella di misure.").arg(name));
+    if (static_cast<std::uint64_t>(file.size()) > kMaxMeasurementFileBytes) {
+        QMessageBox::warning(this, Tr::tr("Misure"), QString::fromStdString(FileTooLargeText(name.toStdString())));
         return;
     }
     LoadText(file.readAll());

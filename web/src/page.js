@@ -4,6 +4,7 @@ import RlcEngine from "rlc-engine";
 import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
+import * as RlcMeasurements from "./measurements.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
 export function startPage() {
@@ -752,7 +753,7 @@ export function startPage() {
       curve = { points: result.points, analysis: analysis, texts: t, f: f.ok ? f.value : NaN,
         workerMilliseconds: result.workerMilliseconds };
       fitSweepCanvas();
-      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f, withPrefix);
+      drawCurve();
       bringIntoView("sweep-canvas");
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
@@ -768,6 +769,11 @@ export function startPage() {
       showFault(error && error.message ? error.message : String(error));
       return null;
     });
+  }
+  // The curve with the measured points of the "Misure" panel over it, as the resonance window draws them.
+  var measurements = null;
+  function drawCurve() {
+    if (curve) RlcResonance.Draw($("sweep-canvas"), curve, curve.analysis, curve.f, withPrefix, measurements ? measurements.peaks() : []);
   }
   // The chart drawn at the width it is shown, up to its own 1000 × 420, so that its texts stay 12 CSS pixels on a
   // narrow screen instead of being scaled down with the canvas.
@@ -878,6 +884,18 @@ export function startPage() {
     writeAddress();
     sliders.forEach(centre);
     describePlot();
+    measurements = RlcMeasurements.Start({
+      engine: function () { return engine; },
+      texts: texts,
+      fieldText: function (name) { return texts()[name]; },
+      writeField: function (name, text) {
+        var field = $(FIELDS.filter(function (f) { return f[0] === name; })[0][1]);
+        field.value = text;
+        fieldChanged(field, false);
+      },
+      redrawCurve: drawCurve,
+      download: download
+    });
     $("Text4").focus();
     return wanted.compute ? launch(function () { return computeValues(false); }).then(function () { return m; }) : m;
   });
@@ -903,6 +921,7 @@ export function startPage() {
     running: function () { return running !== null; },
     runSweep: runSweep,
     curve: function () { return curve; },
-    curveCsv: curveCsv
+    curveCsv: curveCsv,
+    measurements: function () { return measurements; }
   };
 }
