@@ -12,21 +12,38 @@ std::string MeasurementCellText(double value)
 {
     std::array<char, 400> buffer{};
     char* const first = buffer.data();
-    char* const last = first + buffer.size();
+    const char* end = detail::WriteShortest(first, first + buffer.size(), value);
+    const std::string shortest(buffer.data(), static_cast<std::size_t>(end - first));
     const double magnitude = std::abs(value);
-    if (!(magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15))) {
-        const char* end = detail::WriteShortest(first, last, value);
-        return std::string(first, static_cast<std::size_t>(end - first));
-    }
-    // The fewest decimals that read back as the value: the text std::to_chars writes in fixed notation, also where the
-    // page's library has no floating-point <charconv>, since the correctly rounded text of those decimals is nearest.
-    for (int decimals = 0;; ++decimals) {
-        const char* end = detail::WriteFormatted(first, last, value, std::chars_format::fixed, decimals);
-        double back = 0.0;
-        detail::ReadDouble(first, end, back);
-        if (back == value || decimals >= 40)
-            return std::string(first, static_cast<std::size_t>(end - first));
-    }
+    if (!(magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15)))
+        return shortest;
+    // The shortest digits laid out in fixed notation: what std::to_chars writes in fixed notation, with no printf
+    // loop (the page's library has no floating-point <charconv>). Below 1e15 a whole number's digits are exact.
+    const bool negative = shortest.front() == '-';
+    const std::string bare = negative ? shortest.substr(1) : shortest;
+    const std::size_t e = bare.find('e');
+    const std::string mantissa = bare.substr(0, e);
+    const int exponent = e == std::string::npos ? 0 : std::stoi(bare.substr(e + 1));
+    const std::size_t point = mantissa.find('.');
+    const std::string whole = mantissa.substr(0, point);
+    std::string digits = whole + (point == std::string::npos ? std::string() : mantissa.substr(point + 1));
+    long pointAt = static_cast<long>(whole.size()) + exponent; // the point's place after the first `pointAt` digits
+    std::size_t lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    digits.erase(0, lead);
+    pointAt -= static_cast<long>(lead);
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    const std::string sign = negative ? "-" : "";
+    if (digits.empty())
+        return sign + "0";
+    const long count = static_cast<long>(digits.size());
+    if (pointAt <= 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-pointAt), '0') + digits;
+    if (pointAt >= count)
+        return sign + digits + std::string(static_cast<std::size_t>(pointAt - count), '0');
+    return sign + digits.substr(0, static_cast<std::size_t>(pointAt)) + "." + digits.substr(static_cast<std::size_t>(pointAt));
 }
 
 std::array<std::string_view, 3> MeasurementColumnTitles(const MeasurementColumns& columns)

@@ -22,20 +22,19 @@ namespace {
 
 using emscripten::val;
 
+// A copy of a vector as a Float64Array of its own, in one crossing.
 val Doubles(const std::vector<double>& values)
 {
-    val array = val::array();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        array.set(i, values[i]);
-    return array;
+    return val::global("Float64Array").new_(emscripten::typed_memory_view(values.size(), values.data()));
 }
 
-val Strings(const std::vector<std::string>& texts)
+// A JavaScript array or typed array of numbers copied into a vector in one crossing, by the typed array's set().
+template <class T>
+std::vector<T> VectorOf(const val& array)
 {
-    val array = val::array();
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        array.set(i, texts[i]);
-    return array;
+    std::vector<T> v(array["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(v.size(), v.data())).call<void>("set", array);
+    return v;
 }
 
 std::optional<rlc::MeasurementColumns> ColumnsOf(const val& columns)
@@ -64,7 +63,7 @@ val TitlesOf(const rlc::MeasurementColumns& columns)
 // text without a header: the table in SI units, its cells' texts and the columns' titles, or the window's message.
 val ReadMeasurements(const val& bytes, const val& columns)
 {
-    const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+    const std::vector<std::uint8_t> raw = VectorOf<std::uint8_t>(bytes);
     const std::string text(raw.begin(), raw.end());
     val r = val::object();
     try {
@@ -76,15 +75,15 @@ val ReadMeasurements(const val& bytes, const val& columns)
         r.set("x", Doubles(table.x));
         r.set("y", Doubles(table.y));
         r.set("uncertainty", table.uncertainty.empty() ? val::null() : Doubles(table.uncertainty));
-        val lines = val::array();
-        val cells = val::array();
+        // The cells' texts as one text, a row a line and tab-separated, so that a long table crosses once.
+        std::string cells;
         for (std::size_t i = 0; i < table.size(); ++i) {
-            lines.set(i, table.lines[i]);
-            std::vector<std::string> row{rlc::MeasurementCellText(table.x[i]), rlc::MeasurementCellText(table.y[i])};
+            cells += rlc::MeasurementCellText(table.x[i]) + '\t' + rlc::MeasurementCellText(table.y[i]);
             if (!table.uncertainty.empty())
-                row.push_back(rlc::MeasurementCellText(table.uncertainty[i]));
-            cells.set(i, Strings(row));
+                cells += '\t' + rlc::MeasurementCellText(table.uncertainty[i]);
+            cells += '\n';
         }
+        const val lines = val::global("Int32Array").new_(emscripten::typed_memory_view(table.lines.size(), table.lines.data()));
         r.set("lines", lines);
         r.set("cells", cells);
     } catch (const rlc::MeasurementReadError& error) {
@@ -111,11 +110,11 @@ rlc::FitMeasurements MeasurementsOf(const val& job)
     rlc::FitMeasurements m;
     m.waveform = columns.kind == rlc::MeasurementKind::Waveform;
     m.resistorVoltage = columns.quantity == rlc::MeasuredQuantity::ResistorVoltage;
-    m.x = emscripten::convertJSArrayToNumberVector<double>(job["x"]);
-    m.y = emscripten::convertJSArrayToNumberVector<double>(job["y"]);
+    m.x = VectorOf<double>(job["x"]);
+    m.y = VectorOf<double>(job["y"]);
     if (!job["uncertainty"].isNull() && !job["uncertainty"].isUndefined())
-        m.uncertainty = emscripten::convertJSArrayToNumberVector<double>(job["uncertainty"]);
-    const std::vector<int> included = emscripten::convertJSArrayToNumberVector<int>(job["included"]);
+        m.uncertainty = VectorOf<double>(job["uncertainty"]);
+    const std::vector<std::uint8_t> included = VectorOf<std::uint8_t>(job["included"]);
     for (std::size_t i = 0; i < m.x.size(); ++i)
         m.included.push_back(i >= included.size() || included[i] != 0);
     return m;
@@ -166,7 +165,7 @@ val Fit(const val& job, const val& progress)
             return refuse(std::string(rlc::kEmptyTableReason));
         rlc::FitSetup setup = SetupOf(job, m.resistorVoltage);
         setup.circuit = rlc::ReadCircuitParameters(TextsOf(job["texts"]));
-        const std::vector<int> free = emscripten::convertJSArrayToNumberVector<int>(job["free"]);
+        const std::vector<int> free = VectorOf<int>(job["free"]);
         for (std::size_t k = 0; k < setup.free.size(); ++k)
             setup.free[k] = k < free.size() && free[k] != 0;
         rlc::FitProgress tell;

@@ -16,14 +16,12 @@ export function Start(hooks) {
   let worker = null, running = null, jobs = 0;
 
   function columns() { return $("meas-kind").value + "," + $("meas-quantity").value; }
-  function included() {
-    return Array.prototype.map.call(document.querySelectorAll("#meas-table tbody input[type=checkbox]"),
-      (box) => (box.checked ? 1 : 0));
-  }
+  let use = new Uint8Array(0); // a point's check box, 1 where it is fitted
+  function included() { return use; }
   function job() {
     return {
       columns: columns(), x: table ? table.x : [], y: table ? table.y : [],
-      uncertainty: table ? table.uncertainty : null, included: included(),
+      uncertainty: table ? table.uncertainty : null, included: included().slice(),
       free: ["E", "R", "L", "C"].map((p) => ($("meas-free-" + p).checked ? 1 : 0)),
       measuringResistor: $("meas-resistor").value, probe: $("meas-probe").value === "10" ? 10 : 1,
       reading: Number($("meas-reading").value)
@@ -40,20 +38,19 @@ export function Start(hooks) {
     const row = $("meas-table").tHead.rows[0];
     for (let k = 0; k < 3; ++k) row.cells[k + 1].textContent = titles[k];
   }
+  // The rows as one piece of markup, so that an oscilloscope's 100,000 samples are shown at once; the check boxes
+  // are heard by the table's body.
   function fill(read) {
-    const body = $("meas-table").tBodies[0];
-    body.textContent = "";
-    read.cells.forEach((cells, i) => {
-      const tr = body.insertRow();
-      const use = tr.insertCell();
-      const box = document.createElement("input");
-      box.type = "checkbox";
-      box.checked = true;
-      box.setAttribute("aria-label", "usa la riga " + (i + 1));
-      box.addEventListener("change", pointsChanged);
-      use.appendChild(box);
-      for (let k = 0; k < 3; ++k) tr.insertCell().textContent = cells[k] || "";
+    const rows = read.cells.split("\n");
+    rows.pop();
+    use = new Uint8Array(rows.length).fill(1);
+    const html = rows.map((row, i) => {
+      const cells = row.split("\t");
+      while (cells.length < 3) cells.push("");
+      return '<tr><td><input type="checkbox" checked data-row="' + i + '" aria-label="usa la riga ' + (i + 1) + '"></td><td>' +
+        cells.join("</td><td>") + "</td></tr>";
     });
+    $("meas-table").tBodies[0].innerHTML = html.join("");
   }
   function setColumnsChosen(text) {
     const [kind, quantity] = text.split(",");
@@ -62,30 +59,50 @@ export function Start(hooks) {
     $("meas-reading").disabled = kind !== "f";
   }
 
-  /// Reads the bytes of a file as "Apri..." does; false, with the window's message, where they cannot be read.
+  /// Reads the bytes of a file as "Apri..." does, in the worker (a long file takes a while there, as the page's C
+  /// library reads numbers slowly); resolves false, with the window's message, where they cannot be read.
   function loadBytes(bytes, name) {
     const tooLarge = engine().measurementsFileTooLarge(bytes.length, name || "");
     if (tooLarge !== null) {
       say(tooLarge);
-      return false;
+      return Promise.resolve(false);
     }
-    const read = engine().readMeasurements(bytes, columns());
-    if (!read.ok) {
-      say(read.message);
-      return false;
-    }
-    say("");
-    table = read;
-    if (read.fromHeader) setColumnsChosen(read.columns);
-    buildHead(read.titles);
-    fill(read);
-    $("meas-resistor").value = hooks.fieldText("R");
-    forgetResult();
-    pointsChanged();
-    return true;
+    if (running) return Promise.resolve(false); // the worker is fitting: a table read now would not be the one fitted
+    return post({ read: { bytes, columns: columns() } }).then((m) => {
+      const read = m.readDone;
+      if (!read.ok) {
+        say(read.message);
+        return false;
+      }
+      say("");
+      table = read;
+      if (read.fromHeader) setColumnsChosen(read.columns);
+      buildHead(read.titles);
+      fill(read);
+      $("meas-resistor").value = hooks.fieldText("R");
+      forgetResult();
+      pointsChanged();
+      return true;
+    });
   }
   function loadFile(file) {
     return file.arrayBuffer().then((buffer) => loadBytes(new Uint8Array(buffer), file.name));
+  }
+  // A job for the worker: resolves with its last message; `onProgress`(m) hears the others.
+  function post(message, onProgress) {
+    const id = ++jobs;
+    if (!worker) worker = new Worker(BUNDLE_URL);
+    return new Promise((resolve) => {
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.id !== id) return;
+        if (m.fitProgress !== undefined) return onProgress && onProgress(m);
+        resolve(m);
+      };
+      worker.onerror = (e) => resolve({ readDone: { ok: false, message: String(e.message || e) },
+        fitDone: { ok: false, message: String(e.message || e) } });
+      worker.postMessage({ id, ...message });
+    });
   }
 
   function forgetResult() {
@@ -98,7 +115,7 @@ export function Start(hooks) {
   }
   // The points on the resonance chart follow the table, the check boxes, the probe, the reading and the resistor.
   function pointsChanged() { hooks.redrawCurve(); }
-  function peaks() { return table ? engine().measuredPeaks(job()) : []; }
+  function peaks() { return table && $("meas-kind").value === "f" ? engine().measuredPeaks(job()) : []; }
 
   function showProgress(shown, fraction) {
     $("meas-progress").hidden = !shown;
@@ -112,27 +129,16 @@ export function Start(hooks) {
   /// Annulla stopped it.
   function fit() {
     if (running) return running.promise;
-    const id = ++jobs;
     const sent = { ...job(), texts: hooks.texts() };
     $("meas-fit").disabled = true;
     $("meas-results").textContent = "Adattamento in corso...";
-    const timer = setTimeout(() => { if (running && running.id === id) showProgress(true, 0); }, PROGRESS_DELAY_MS);
-    let settle;
-    const promise = new Promise((resolve) => { settle = resolve; });
-    running = { id, promise, settle, timer };
-    if (!worker) worker = new Worker(BUNDLE_URL);
-    worker.onmessage = (event) => {
-      const m = event.data;
-      if (m.id !== id) return;
-      if (m.fitProgress !== undefined) {
-        if (!$("meas-progress").hidden) showProgress(true, m.fitProgress);
-        return;
-      }
-      if (m.fitDone !== undefined) finish(m.fitDone, sent);
-    };
-    worker.onerror = (e) => finish({ ok: false, message: String(e.message || e) }, sent);
-    worker.postMessage({ id, fit: sent });
-    return promise;
+    const r = { settle: null };
+    r.timer = setTimeout(() => { if (running === r) showProgress(true, 0); }, PROGRESS_DELAY_MS);
+    r.promise = new Promise((resolve) => { r.settle = resolve; });
+    running = r;
+    post({ fit: sent }, (m) => { if (running === r && !$("meas-progress").hidden) showProgress(true, m.fitProgress); })
+      .then((m) => { if (running === r) finish(m.fitDone, sent); });
+    return r.promise;
   }
   function end() {
     const r = running;
@@ -178,8 +184,9 @@ export function Start(hooks) {
     g.setLineDash([]);
     if (!result) return;
     const log = fitted.columns[0] === "f";
-    const xs = fitted.x.map((x) => (log ? Math.log10(x) : x));
-    let lo = Math.min(...xs), hi = Math.max(...xs), size = 0;
+    const xs = Array.from(fitted.x, (x) => (log ? Math.log10(x) : x));
+    let lo = Infinity, hi = -Infinity, size = 0;
+    xs.forEach((x) => { lo = Math.min(lo, x); hi = Math.max(hi, x); });
     result.residuals.forEach((r) => { size = Math.max(size, Math.abs(r)); });
     if (!(hi > lo)) hi = lo + 1;
     if (!(size > 0)) size = 1;
@@ -205,6 +212,11 @@ export function Start(hooks) {
   }
   function residualsCsv() { return result ? result.csv : ""; }
 
+  $("meas-table").tBodies[0].addEventListener("change", (e) => {
+    if (e.target.dataset.row === undefined) return;
+    use[Number(e.target.dataset.row)] = e.target.checked ? 1 : 0;
+    pointsChanged();
+  });
   $("meas-open").addEventListener("click", () => $("meas-file").click());
   $("meas-file").addEventListener("change", () => {
     const file = $("meas-file").files[0];

@@ -1,8 +1,8 @@
 // Runs in each worker, from the same bundle as the page: one engine, and one job at a time, which is either a command
-// ("compute", "steady", "transient", "sample", "view", "csv"), a share of the resonance curve's points or a fit of
-// the measurements.
+// ("compute", "steady", "transient", "sample", "view", "csv"), a share of the resonance curve's points, or a
+// measurements file to read or fit.
 import RlcEngine from "rlc-engine";
-import { runFit } from "./measurements_fit.js";
+import { runMeasurements } from "./measurements_fit.js";
 
 const POST_EVERY_MS = 50; // progress and transient periods are posted this often at most
 
@@ -77,7 +77,7 @@ function sweep(engine, job) {
 export function startWorker() {
   let engine = null;
   let waiting = [];
-  const run = (job) => (job.fit ? runFit(engine, job) : job.sweep ? sweep(engine, job) : command(engine, job));
+  const run = (job) => (job.fit || job.read ? runMeasurements(engine, job) : job.sweep ? sweep(engine, job) : command(engine, job));
   self.onmessage = function (event) {
     if (engine) return run(event.data);
     waiting.push(event.data);
