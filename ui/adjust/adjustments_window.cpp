@@ -45,19 +45,29 @@ QString RowName(const ParameterField& field)
 
 AdjustmentsWindow* AdjustmentsWindow::Open(ParameterForm& form, AutoUpdate& update)
 {
+    AdjustmentsWindow* window = Of(form, update);
+    // Docked, the panel is shown where it stands: the window it stands in comes forward.
+    QWidget* shown = window->window();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    if (window->m_docked)
+        window->m_rows.front().slider->setFocus();
+    return window;
+}
+
+AdjustmentsWindow* AdjustmentsWindow::Of(ParameterForm& form, AutoUpdate& update)
+{
     QPointer<AdjustmentsWindow>& window = CurrentWindow();
-    if (!window || window->parent() != &form.formWindow())
+    if (!window || &window->m_formWindow != &form.formWindow())
         window = new AdjustmentsWindow(form, update);
-    window->show();
-    window->raise();
-    window->activateWindow();
     return window;
 }
 
 AdjustmentsWindow* AdjustmentsWindow::Instance() { return CurrentWindow(); }
 
 AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
-    : QWidget(&form.formWindow(), Qt::Window), m_update(update)
+    : QWidget(&form.formWindow(), Qt::Window), m_update(update), m_form(form), m_formWindow(form.formWindow())
 {
     setObjectName(QStringLiteral("Adjustments"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,7 +77,6 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     InstallFieldSliderAccessibility();
     KeepInsideScreen(*this);
 
-    auto* grid = new QGridLayout(this);
     for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
         Row& row = m_rows[static_cast<std::size_t>(k)];
         const ParameterField& field = kParameterFields[static_cast<std::size_t>(k)];
@@ -89,13 +98,14 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     m_status->setObjectName(QStringLiteral("UpdateStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    m_status->setMinimumWidth(kStatusWidth);
     m_status->setAccessibleName(tr("Esito dell'aggiornamento"));
-    const int last = grid->rowCount();
-    grid->addWidget(m_autoUpdate, last, 0, 1, 2);
-    grid->addWidget(m_progress, last, 2);
-    grid->addWidget(m_status, last + 1, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
+    m_results = new QLabel(this);
+    m_results->setObjectName(QStringLiteral("DockedResults"));
+    m_results->setTextFormat(Qt::PlainText);
+    m_results->setAccessibleName(tr("Risultati"));
+    m_results->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_results->hide();
+    Arrange();
 
     connect(m_autoUpdate, &QCheckBox::toggled, &update, &AutoUpdate::SetEnabled);
     connect(&update, &AutoUpdate::enabledChanged, m_autoUpdate, &QCheckBox::setChecked);
@@ -103,6 +113,14 @@ AdjustmentsWindow::AdjustmentsWindow(ParameterForm& form, AutoUpdate& update)
     connect(&update, &AutoUpdate::faultChanged, this, &AdjustmentsWindow::ShowFault);
     // A slider held as the window closes lets go with it.
     connect(this, &QObject::destroyed, &update, [&update] { update.SetDragging(false); });
+    // Docked in another window, the panel is no child of its main window, yet cannot outlive its fields.
+    connect(&m_formWindow, &QObject::destroyed, this, [this] {
+        if (m_docked)
+            delete this;
+    });
+    // The results follow the compute command, and the stale mark the fields.
+    connect(&form.fieldChanges(), &FieldChanges::resultsShown, this, &AdjustmentsWindow::ShowResults);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &AdjustmentsWindow::ShowResults);
     update.SetStatusWindow(this);
     ShowFault(update.fault());
     m_rows.front().slider->setFocus();
@@ -112,8 +130,8 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
 {
     const ParameterField& field = kParameterFields[static_cast<std::size_t>(index)];
     const QString name = QString::fromLatin1(field.name);
-    auto* grid = static_cast<QGridLayout*>(layout());
     auto* label = new QLabel(RowName(field), this);
+    m_labels[static_cast<std::size_t>(index)] = label;
     row.slider = new FieldSlider(field.name != "E", QString::fromLatin1(field.unit), this);
     row.slider->setObjectName(QStringLiteral("Slider") + name);
     row.slider->setAccessibleName(RowName(field));
@@ -126,10 +144,6 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
     row.note = new QLabel(tr("Il valore non è positivo: la scala logaritmica non lo mostra."), this);
     row.note->setObjectName(QStringLiteral("Note") + name);
     row.note->hide();
-    grid->addWidget(label, 2 * index, 0);
-    grid->addWidget(row.slider, 2 * index, 1);
-    grid->addWidget(row.value, 2 * index, 2);
-    grid->addWidget(row.note, 2 * index + 1, 1, 1, 2);
 
     connect(row.slider, &FieldSlider::valueShown, row.value, &QLabel::setText);
     connect(row.slider, &FieldSlider::textChosen, this, [&row](const QString& text) {
@@ -143,6 +157,75 @@ void AdjustmentsWindow::AddRow(Row& row, int index)
     connect(row.slider, &QSlider::sliderReleased, &m_update, [this] { m_update.SetDragging(false); });
     row.slider->setEnabled(false); // until its field reads as a number
     FollowField(row);
+}
+
+void AdjustmentsWindow::Arrange()
+{
+    // A layout given up leaves its widgets where they are, to the next one.
+    delete layout();
+    auto* grid = new QGridLayout(this);
+    for (int k = 0; k < static_cast<int>(m_rows.size()); ++k) {
+        const Row& row = m_rows[static_cast<std::size_t>(k)];
+        QLabel* label = m_labels[static_cast<std::size_t>(k)];
+        if (m_docked) {
+            grid->addWidget(label, 3 * k, 0);
+            grid->addWidget(row.value, 3 * k, 1);
+            grid->addWidget(row.slider, 3 * k + 1, 0, 1, 2);
+            grid->addWidget(row.note, 3 * k + 2, 0, 1, 2);
+        } else {
+            grid->addWidget(label, 2 * k, 0);
+            grid->addWidget(row.slider, 2 * k, 1);
+            grid->addWidget(row.value, 2 * k, 2);
+            grid->addWidget(row.note, 2 * k + 1, 1, 1, 2);
+        }
+        row.note->setWordWrap(m_docked); // stacked, the rows are no wider than a slider
+    }
+    const int last = grid->rowCount();
+    const int columns = m_docked ? 2 : 3;
+    grid->addWidget(m_autoUpdate, last, 0, 1, columns - 1);
+    grid->addWidget(m_progress, last, columns - 1);
+    grid->addWidget(m_status, last + 1, 0, 1, columns);
+    if (m_docked)
+        grid->addWidget(m_results, last + 2, 0, 1, columns);
+    m_results->setVisible(m_docked);
+    ShowResults();
+    grid->setColumnStretch(m_docked ? 0 : 1, 1);
+    m_status->setMinimumWidth(StatusWidth());
+    // Docked, the line wraps to the rows' width: the width its label last asked for as a window stays out of it.
+    m_status->setSizePolicy(m_docked ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    ShowFault(m_status->text());
+}
+
+int AdjustmentsWindow::StatusWidth() const { return m_docked ? kSliderWidth : kStatusWidth; }
+
+void AdjustmentsWindow::Dock(QWidget& host)
+{
+    if (m_docked && parentWidget() == &host)
+        return;
+    m_docked = true;
+    setParent(&host, Qt::Widget);
+    // As wide as its rows, whatever room the host has beside its controls; the least size a layout gave the window it
+    // was is no longer its own.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    setMinimumSize(0, 0);
+    Arrange();
+}
+
+void AdjustmentsWindow::Undock()
+{
+    if (!m_docked)
+        return;
+    // Where it stood docked: the window it becomes opens there, not at the screen's corner.
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    m_docked = false;
+    hide();
+    setParent(&m_formWindow, Qt::Window);
+    setWindowTitle(tr("Regolazioni"));
+    setWindowIcon(WindowIcon());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    Arrange();
+    adjustSize();
+    move(at);
 }
 
 void AdjustmentsWindow::FollowField(Row& row)
@@ -167,7 +250,37 @@ void AdjustmentsWindow::ShowFault(const QString& message)
     m_status->setText(line);
     m_status->setToolTip(line);
     // The window grows to hold every line: a top-level window does not follow a label's height for its width.
-    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(std::max(m_status->width(), kStatusWidth)));
+    m_status->setMinimumHeight(line.isEmpty() ? 0 : m_status->heightForWidth(m_docked ? StatusWidth() : std::max(m_status->width(), StatusWidth())));
+}
+
+void AdjustmentsWindow::ShowResults()
+{
+    if (!m_docked)
+        return;
+    QStringList lines;
+    const QList<QWidget*> boxes = m_form.ResultBoxes();
+    for (const QWidget* box : boxes)
+        if (const auto* label = qobject_cast<const QLabel*>(box); label && !label->text().isEmpty())
+            lines << QStringLiteral("%1 = %2").arg(label->accessibleName(), label->text());
+    m_results->setText(lines.join(QLatin1Char('\n')));
+    if (boxes.isEmpty())
+        return;
+    // Lighter and with the values they were computed for while the fields differ, as the boxes themselves.
+    QPalette palette = m_results->palette();
+    palette.setColor(QPalette::WindowText, boxes.constFirst()->palette().color(QPalette::WindowText));
+    m_results->setPalette(palette);
+    m_results->setToolTip(boxes.constFirst()->toolTip());
+}
+
+bool AdjustmentsWindow::event(QEvent* event)
+{
+    // Docked, the host's own Esc would close the host: while an update runs, Esc here cancels it instead.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        m_update.running()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void AdjustmentsWindow::keyPressEvent(QKeyEvent* event)
@@ -176,9 +289,11 @@ void AdjustmentsWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Esc stops the update under way; with none, it closes the window.
+    // Esc stops the update under way; with none, it closes the window (docked, the host has it).
     if (m_update.running())
         m_update.Cancel();
+    else if (m_docked)
+        event->ignore();
     else
         close();
 }

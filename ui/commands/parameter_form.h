@@ -17,7 +17,7 @@ namespace rlc {
 class Fault;
 class StudySession;
 
-/// Tells of any change of the seven fields' texts, typed by the user or set by a window.
+/// Tells of any change of the seven fields' texts, typed by the user or set by a window, and of the results shown.
 class FieldChanges : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ public:
 signals:
     /// Sent after the text of any one of the seven fields has changed.
     void textsChanged();
+
+    /// Sent after the compute command has shown its results in the result boxes.
+    void resultsShown();
 };
 
 /// A window that holds the seven parameter fields and shows the compute command's results: what the automatic update,

@@ -378,6 +378,23 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
     });
 }
 
+void AskAndWriteSizedFigure(QWidget* parent, const QString& name, int logicalWidth, const SizedFigureWriter& write)
+{
+    AskAndWriteFigure(parent, name, [&](const QString& fileName, FigureFormat format) {
+        if (format != FigureFormat::Png)
+            return write(fileName, format, std::nullopt);
+        // Widths are the image's pixels: on a scaled screen, the logical width times the scale.
+        const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+        const int current = qRound(logicalWidth * ratio);
+        const std::optional<int> width = AskFigureWidth(parent, current);
+        if (!width)
+            return false;
+        if (*width == current)
+            return write(fileName, format, std::nullopt);
+        return write(fileName, format, qRound(*width / ratio));
+    });
+}
+
 void AskAndExportSamples(const DrawnGraph& graph, QWidget* parent, bool exact)
 {
     AskAndWriteCsv(parent, Tr::tr("campioni.csv"),

@@ -115,6 +115,15 @@ using CsvWriter = std::function<bool(const QString& fileName, CsvDialect dialect
 /// `name` in the folder of the last CSV written, and writes it through `write`.
 void AskAndWriteCsv(QWidget* parent, const QString& name, const CsvWriter& write);
 
+/// Writes a figure into the file `fileName` in `format`, drawn again `width` logical pixels wide where one is given
+/// (a PNG at another width than the window's); true when it was written.
+using SizedFigureWriter = std::function<bool(const QString& fileName, FigureFormat format, std::optional<int> width)>;
+
+/// "Salva immagine..." of a chart window: asks over `parent` for a figure's name as AskAndWriteFigure does and, for a
+/// PNG, its width in the image's pixels (the figure's own `logicalWidth` at the scale of `parent` by default), then
+/// saves it through `write`.
+void AskAndWriteSizedFigure(QWidget* parent, const QString& name, int logicalWidth, const SizedFigureWriter& write);
+
 /// "Salva immagine...": asks for a PNG or SVG name over `parent`, and a PNG's width, and saves the figure there.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
                       const FigureExtras* extras = nullptr);

@@ -163,9 +163,17 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
 
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
 {
-    AskAndWriteFigure(parent, Tr::tr("risonanza.png"), [&](const QString& fileName, FigureFormat format) {
-        return SaveResonanceFigure(chart, parent, QFile::encodeName(fileName), format);
-    });
+    const int shown = chart.size().width() + 2 * kMargin;
+    AskAndWriteSizedFigure(parent, Tr::tr("risonanza.png"), shown,
+                           [&](const QString& fileName, FigureFormat format, std::optional<int> width) {
+                               const QByteArray path = QFile::encodeName(fileName);
+                               if (!width)
+                                   return SaveResonanceFigure(chart, parent, path, format);
+                               // The curve drawn again across the width asked, on the window's axes.
+                               const ResonanceChart sized(chart.curve(), ResonanceChartSizeFor(*width),
+                                                          chart.mapping().axes());
+                               return SaveResonanceFigure(sized, parent, path, format);
+                           });
 }
 
 void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)

@@ -44,7 +44,8 @@ void CopyResonanceFigure(const ResonanceChart& chart);
 bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QByteArray& path, FigureFormat format);
 
 
-/// "Salva immagine...": asks for the name of a figure over `parent` as the plot window does and saves it there.
+/// "Salva immagine...": asks for the name of a figure over `parent` as the plot window does, and a PNG's width, and
+/// saves it there, drawn again at that width.
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
 
 /// "Esporta campioni...": asks for a CSV name over `parent` as the plot window does and writes the sweep there.

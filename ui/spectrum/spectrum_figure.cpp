@@ -17,6 +17,7 @@
 #include <QSvgGenerator>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -95,6 +96,11 @@ QStringList SpectrumLegend(const Spectrum& s)
     return lines;
 }
 
+QSize SpectrumChartSizeFor(int figureWidth)
+{
+    return {std::max(figureWidth - 2 * kMargin, 1), kSpectrumChartSize.height()};
+}
+
 QImage SpectrumFigureImage(const SpectrumChart& chart, qreal ratio)
 {
     const Legend legend = LayOutLegend(chart);
@@ -162,9 +168,16 @@ void CopySpectrumFigure(const SpectrumChart& chart)
 
 void AskAndSaveSpectrumFigure(const SpectrumChart& chart, QWidget* parent)
 {
-    AskAndWriteFigure(parent, Tr::tr("spettro.png"), [&](const QString& fileName, FigureFormat format) {
-        return SaveSpectrumFigure(chart, parent, QFile::encodeName(fileName), format);
-    });
+    const int shown = chart.size().width() + 2 * kMargin;
+    AskAndWriteSizedFigure(parent, Tr::tr("spettro.png"), shown,
+                           [&](const QString& fileName, FigureFormat format, std::optional<int> width) {
+                               const QByteArray path = QFile::encodeName(fileName);
+                               if (!width)
+                                   return SaveSpectrumFigure(chart, parent, path, format);
+                               // The bars drawn again across the width asked, on the window's axis.
+                               const SpectrumChart sized(chart.spectrum(), chart.axis(), SpectrumChartSizeFor(*width));
+                               return SaveSpectrumFigure(sized, parent, path, format);
+                           });
 }
 
 void AskAndExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent)

@@ -18,6 +18,10 @@ namespace rlc {
 /// Returns the lines written under the chart: what it shows, the parameters, the distortion and the estimate.
 QStringList SpectrumLegend(const Spectrum& spectrum);
 
+/// Returns the size of the chart whose figure is `figureWidth` pixels wide, at the window's height, so that the bars
+/// are drawn at that width rather than scaled.
+QSize SpectrumChartSizeFor(int figureWidth);
+
 /// Returns the figure: the chart at `ratio` device pixels to a logical one, and its legend under it.
 QImage SpectrumFigureImage(const SpectrumChart& chart, qreal ratio = 1.0);
 
@@ -33,7 +37,8 @@ bool SaveSpectrumFigure(const SpectrumChart& chart, QWidget* parent, const QByte
 /// Puts the figure on the clipboard.
 void CopySpectrumFigure(const SpectrumChart& chart);
 
-/// "Salva immagine...": asks for a figure's name over `parent` as the plot window does and saves it there.
+/// "Salva immagine...": asks for a figure's name over `parent` as the plot window does, and a PNG's width, and saves
+/// it there, drawn again at that width.
 void AskAndSaveSpectrumFigure(const SpectrumChart& chart, QWidget* parent);
 
 /// "Esporta campioni...": asks for a CSV name over `parent` and writes the spectrum there.

@@ -29,24 +29,31 @@ public:
 private:
     void Place()
     {
-        if (!m_window || !m_window->isVisible() || m_window->isMaximized() || m_window->isFullScreen())
-            return;
-        const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect free = screen->availableGeometry();
-        const QRect frame = m_window->frameGeometry();
-        if (free.contains(frame))
-            return;
-        const int x = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
-        const int y = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
-        m_window->move(x, y); // a top-level window's position is its frame's
+        if (m_window)
+            MoveInsideScreen(*m_window);
     }
 
     QPointer<QWidget> m_window;
 };
 
 } // namespace
+
+void MoveInsideScreen(QWidget& window)
+{
+    // A window shown inside another (a panel docked in it) is placed by that window's layout.
+    if (!window.isWindow() || !window.isVisible() || window.isMaximized() || window.isFullScreen())
+        return;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (free.contains(frame))
+        return;
+    const int x = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
+    const int y = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
+    window.move(x, y); // a top-level window's position is its frame's
+}
 
 void KeepInsideScreen(QWidget& window) { new ScreenKeeper(window); }
 

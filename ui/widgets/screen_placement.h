@@ -10,4 +10,8 @@ namespace rlc {
 /// stands partly outside it; a window larger than that area is put at its top left corner.
 void KeepInsideScreen(QWidget& window);
 
+/// Moves the top-level `window` inside its screen's free area now, where its frame stands partly outside it (after it
+/// has grown, say); a window larger than that area is put at its top left corner.
+void MoveInsideScreen(QWidget& window);
+
 } // namespace rlc

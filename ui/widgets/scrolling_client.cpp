@@ -1,6 +1,9 @@
 #include "widgets/scrolling_client.h"
 
+#include "widgets/screen_placement.h"
+
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QScreen>
 #include <QStyle>
@@ -41,7 +44,12 @@ ScrollingClient::ScrollingClient(QSize designSize, QWidget& window)
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(this);
+    // A row of its own, so that a panel can stand beside the area; without one it is the area alone, edge to edge.
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    layout->addLayout(m_row);
+    m_row->addWidget(this);
 }
 
 void ScrollingClient::FitWindowToScreen()
@@ -67,6 +75,49 @@ void ScrollingClient::FitWindowToScreen()
     }
     const QRect available = screen->availableGeometry().adjusted(0, 0, 0, -bars);
     window.resize(FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars));
+}
+
+void ScrollingClient::SetSidePanel(QWidget* panel)
+{
+    if (panel == m_panel)
+        return;
+    QWidget& window = *this->window();
+    if (m_panel) {
+        disconnect(m_panel, &QObject::destroyed, this, nullptr);
+        m_row->removeWidget(m_panel);
+        m_panel = nullptr;
+    }
+    if (!panel) {
+        RestoreSize();
+        return;
+    }
+    if (!m_beside)
+        m_sizeAlone = window.size();
+    m_beside = true;
+    m_panel = panel;
+    m_row->addWidget(panel, 0, Qt::AlignTop);
+    panel->show();
+    // A panel deleted with its owner gives the window its size back as one taken away does.
+    connect(panel, &QObject::destroyed, this, [this] { RestoreSize(); });
+
+    const QSize hint = panel->sizeHint().expandedTo(panel->minimumSizeHint());
+    QSize wanted = m_sizeAlone + QSize(hint.width(), std::max(0, hint.height() - height()));
+    if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+        const QWindow* handle = window.windowHandle();
+        const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
+        const QRect free = screen->availableGeometry().marginsRemoved(frame);
+        wanted = wanted.boundedTo(free.size()).expandedTo(m_sizeAlone.boundedTo(free.size()));
+    }
+    window.resize(wanted);
+    MoveInsideScreen(window);
+}
+
+void ScrollingClient::RestoreSize()
+{
+    if (!m_beside)
+        return;
+    m_beside = false;
+    this->window()->resize(m_sizeAlone);
 }
 
 } // namespace rlc

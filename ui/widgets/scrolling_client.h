@@ -3,9 +3,11 @@
 // The client area of a window drawn at a fixed design size, which scrolls where the screen is smaller.
 
 #include <QMargins>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSize>
 
+class QHBoxLayout;
 class QScreen;
 
 namespace rlc {
@@ -25,6 +27,23 @@ public:
     /// Resizes the window to its design size, or to as much of it as fits, frame included, on its screen; a menu bar
     /// above the area and any bar below it add their heights.
     void FitWindowToScreen();
+
+    /// Puts `panel` beside the area, on the right, and grows the window by the panel's width (and by what it is
+    /// taller), as far as the screen's free area holds it; null takes the panel away (the caller gives it another
+    /// parent) and gives the window back the size it had before. The area itself keeps its size where the screen
+    /// has room.
+    void SetSidePanel(QWidget* panel);
+
+    /// Returns the panel beside the area, or null.
+    QWidget* sidePanel() const { return m_panel; }
+
+private:
+    void RestoreSize();
+
+    QHBoxLayout* m_row = nullptr;  // the area and the panel beside it
+    QPointer<QWidget> m_panel;
+    QSize m_sizeAlone;             // the window's size before a panel came beside the area
+    bool m_beside = false;         // a panel stands (or stood, until it was deleted) beside the area
 };
 
 /// Returns the client size of a window designed at `design` whose frame, of margins `frame`, fits in `available`,

@@ -90,7 +90,9 @@ QString GuideHtml()
         "<p>Un cursore per E, R, C, L e f: muovendolo si scrive il campo. Con l'aggiornamento automatico i risultati "
         "e il grafico seguono i campi.</p>"
         "<ul><li>Frecce: un passo; Pag su e Pag giù: dieci; Inizio e Fine: gli estremi.</li>"
-        "<li>Esc: ferma l'aggiornamento in corso, o chiude la finestra.</li></ul>");
+        "<li>Esc: ferma l'aggiornamento in corso, o chiude la finestra.</li>"
+        "<li>Visualizza, Regolazioni nel grafico (nella finestra del grafico): i cursori a destra del grafico, "
+        "nella stessa finestra; tolta la spunta, tornano in una finestra loro.</li></ul>");
 }
 
 } // namespace

@@ -417,6 +417,7 @@ void MainWindow::ComputeValues()
                                                                  : spoken.*note + QStringLiteral(". ") + notes.*note);
     }
     m_stale->SetComputed(texts);
+    emit fieldChanges().resultsShown();
 }
 
 } // namespace rlc

@@ -2,6 +2,7 @@
 #include "view/figure_texts.h"
 
 #include "widgets/accessibility.h"
+#include "adjust/adjustments_window.h"
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "commands/parameter_form.h"
@@ -61,6 +62,13 @@ QPointer<PlotWindow>& CurrentWindow()
     return window;
 }
 
+// "Regolazioni nel grafico", a choice of the view kept for the run: a plot window opened again docks the panel too.
+bool& AdjustmentsDocked()
+{
+    static bool docked = false;
+    return docked;
+}
+
 // What the plot area shows, in words, for assistive technology; an empty caption is a blank area.
 QString PlotDescription(const QString& caption, std::int32_t NP, const QString& notes = {})
 {
@@ -104,6 +112,7 @@ PlotWindow::PlotWindow()
     setPalette(palette);
     setAutoFillBackground(true);
     auto* client = new ScrollingClient(Twips(QSize(kClientWidth, kClientHeight)), *this);
+    m_client = client;
     QWidget* content = client->content();
 
     InstallAccessibleInterfaces();
@@ -272,6 +281,18 @@ void PlotWindow::AddMenus()
     m_menus->Add(MenuName::View,
                  atKeyboardCursor("CursorBHere", tr("Cursore B qui"), Qt::SHIFT | Qt::Key_Return, true));
     m_menus->Add(MenuName::View, clear);
+
+    // No key of its own: every one near it is taken, and it is chosen once for a run.
+    m_menus->AddSeparator(MenuName::View);
+    m_dockAdjustments = new QAction(tr("Regolazioni nel grafico"), this);
+    m_dockAdjustments->setObjectName(QStringLiteral("DockAdjustments"));
+    m_dockAdjustments->setCheckable(true);
+    m_dockAdjustments->setChecked(AdjustmentsDocked());
+    connect(m_dockAdjustments, &QAction::toggled, this, [this](bool on) {
+        AdjustmentsDocked() = on;
+        UpdateDockedAdjustments();
+    });
+    m_menus->Add(MenuName::View, m_dockAdjustments);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar"));
@@ -579,11 +600,33 @@ void PlotWindow::AddSpectrumAction()
     m_viewActions.append(spectrum);
 }
 
+void PlotWindow::UpdateDockedAdjustments()
+{
+    auto* docked = qobject_cast<AdjustmentsWindow*>(m_client->sidePanel());
+    ParameterForm* form = ParameterForm::OfWindow(m_form);
+    auto* update = form ? form->formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    AdjustmentsWindow* wanted = m_dockAdjustments->isChecked() && update ? AdjustmentsWindow::Of(*form, *update) : nullptr;
+    if (docked == wanted)
+        return;
+    if (docked) {
+        m_client->SetSidePanel(nullptr);
+        docked->Undock();
+        // Taken out of the window, the same sliders stand in their own window again.
+        if (!wanted)
+            docked->show();
+    }
+    if (wanted) {
+        wanted->Dock(*this);
+        m_client->SetSidePanel(wanted);
+    }
+}
+
 void PlotWindow::SetForm(QWidget* form)
 {
     if (!form)
         return;
     m_form = form;
+    UpdateDockedAdjustments();
     // The first graph of a study's main window shows the view the study keeps.
     if (const ParameterForm* parameters = ParameterForm::OfWindow(form); parameters && !m_study) {
         m_study = parameters->studySession();

@@ -27,6 +27,7 @@ namespace rlc {
 
 class GraphDrawing;
 class PlotArea;
+class ScrollingClient;
 class WindowMenus;
 class ScopeOverlay;
 
@@ -103,6 +104,10 @@ private:
     // Builds the scope view again for the graph shown, while it is shown.
     void UpdateScope();
 
+    // Docks the main window's "Regolazioni" panel beside the client area while "Regolazioni nel grafico" is checked
+    // and a graph command has named the main window, or gives the panel its own window back.
+    void UpdateDockedAdjustments();
+
     // "Spettro..." (Ctrl+K) in the context menu: the spectrum of the main window's circuit.
     void AddSpectrumAction();
 
@@ -127,6 +132,8 @@ private:
     QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
     ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
+    ScrollingClient* m_client = nullptr;
+    QAction* m_dockAdjustments = nullptr; // "Regolazioni nel grafico"
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;
     QList<QAction*> m_exportActions; // copy, save, export, print

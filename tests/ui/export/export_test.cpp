@@ -8,7 +8,12 @@
 #include "core/number_text.h"
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
+#include "resonance/resonance_figure.h"
+#include "resonance/resonance_plot.h"
 #include "resonance/resonance_window.h"
+#include "spectrum/spectrum_chart.h"
+#include "spectrum/spectrum_figure.h"
+#include "spectrum/spectrum_window.h"
 #include "plot/trace.h"
 #include "plot/view_drawing.h"
 #include "export/view_figure.h"
@@ -202,8 +207,81 @@ private slots:
             plot->close();
         if (rlc::ResonanceWindow* resonance = rlc::ResonanceWindow::Instance())
             resonance->close();
+        if (rlc::SpectrumWindow* spectrum = rlc::SpectrumWindow::Instance())
+            spectrum->close();
         ProcessDeferredDeletes();
         m_form.reset();
+    }
+
+    void chartFigureSavedAtAWidth_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("width"); // in the image's pixels; 0 keeps the width offered
+        QTest::addColumn<int>("offered");
+        QTest::newRow("resonance, narrower") << "resonance" << 400 << rlc::kResonanceChartSize.width() + 24;
+        QTest::newRow("resonance, wider") << "resonance" << 2000 << rlc::kResonanceChartSize.width() + 24;
+        QTest::newRow("resonance, as shown") << "resonance" << 0 << rlc::kResonanceChartSize.width() + 24;
+        QTest::newRow("spectrum, narrower") << "spectrum" << 400 << rlc::kSpectrumChartSize.width() + 24;
+        QTest::newRow("spectrum, wider") << "spectrum" << 2000 << rlc::kSpectrumChartSize.width() + 24;
+        QTest::newRow("spectrum, as shown") << "spectrum" << 0 << rlc::kSpectrumChartSize.width() + 24;
+    }
+
+    // The resonance and spectrum windows' PNG at another width: their chart drawn again across it, never scaled.
+    void chartFigureSavedAtAWidth()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, width);
+        QFETCH(int, offered);
+        m_form.emplace(m_state);
+        const bool resonance = window == QLatin1String("resonance");
+        QWidget* shown = resonance ? static_cast<QWidget*>(rlc::ResonanceWindow::Open(*m_form))
+                                   : static_cast<QWidget*>(rlc::SpectrumWindow::Open(*m_form));
+        QVERIFY(shown);
+        const qreal ratio = shown->devicePixelRatioF();
+        int asked = 0;
+        rlc::SetFigureWidthChooser([&](QWidget*, int current) {
+            asked = current;
+            return std::optional<int>(width ? width : current);
+        });
+        const QString fileName = InDir(QStringLiteral("figura.png"));
+        rlc::SetSaveNameChooser(
+            [fileName](QWidget*, const QString&, const QString&, const QString&, QString*) { return fileName; });
+        shown->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage saved = QImage::fromData(file.readAll(), "PNG");
+        QCOMPARE(asked, qRound(offered * ratio));
+        QCOMPARE(saved.width(), width ? width : asked);
+
+        // What a window as wide draws: the same pixels, with the text at its own size.
+        QImage fresh;
+        QImage own;
+        if (resonance) {
+            const rlc::ResonanceChart& chart = *static_cast<rlc::ResonanceWindow*>(shown)->plot()->chart();
+            own = rlc::ResonanceFigureImage(chart, ratio);
+            fresh = width ? rlc::ResonanceFigureImage(
+                                rlc::ResonanceChart(chart.curve(), rlc::ResonanceChartSizeFor(qRound(width / ratio)),
+                                                    chart.mapping().axes()),
+                                ratio)
+                          : own;
+        } else {
+            const rlc::SpectrumChart& chart = *static_cast<rlc::SpectrumWindow*>(shown)->plot()->chart();
+            own = rlc::SpectrumFigureImage(chart, ratio);
+            fresh = width ? rlc::SpectrumFigureImage(
+                                rlc::SpectrumChart(chart.spectrum(), chart.axis(),
+                                                   rlc::SpectrumChartSizeFor(qRound(width / ratio))),
+                                ratio)
+                          : own;
+        }
+        fresh.setDevicePixelRatio(1.0); // a PNG file keeps the pixels, not the ratio
+        QCOMPARE(saved.size(), fresh.size());
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
+        // Scaled, a wider figure would be taller and a narrower one shorter; drawn again, the chart keeps its height
+        // and the legend wraps onto fewer lines, or more.
+        if (width > asked)
+            QVERIFY2(saved.height() <= own.height(), qPrintable(QString::number(saved.height())));
+        else if (width && width < asked)
+            QVERIFY2(saved.height() > own.height(), qPrintable(QString::number(saved.height())));
     }
 
     void figureSavedAtAnotherWidth_data()

@@ -126,6 +126,7 @@ private slots:
             window->close();
         rlc::testing_support::ProcessDeferredDeletes();
         rlc::SetSaveNameChooser({});
+        rlc::SetFigureWidthChooser({});
     }
 
     void opensFromTheMainWindow_data()
@@ -625,6 +626,8 @@ private slots:
         rlc::ResonanceWindow* window = Open(form);
         QVERIFY(window);
         QTemporaryDir dir;
+        // A PNG keeps the figure's own width, which the dialog offers.
+        rlc::SetFigureWidthChooser([](QWidget*, int current) { return std::optional<int>(current); });
         for (const char* name : {"curva.png", "curva.svg"}) {
             const QString path = dir.filePath(QString::fromLatin1(name));
             rlc::SetSaveNameChooser(

@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("plot: cursor A") << "plot" << "Visualizza/Cursore A qui" << "Return; Enter";
         QTest::newRow("plot: cursor B") << "plot" << "Visualizza/Cursore B qui" << "Shift+Return; Shift+Enter";
         QTest::newRow("plot: clear cursors") << "plot" << "Visualizza/Togli i cursori" << "Del";
+        QTest::newRow("plot: docked adjustments") << "plot" << "Visualizza/Regolazioni nel grafico" << "";
         QTest::newRow("plot: resonance curve, shared") << "plot" << "Strumenti/Curva di risonanza..." << "Ctrl+R";
         QTest::newRow("plot: adjustments, shared") << "plot" << "Strumenti/Regolazioni..." << "Ctrl+G";
         QTest::newRow("plot: automatic update, shared") << "plot" << "Strumenti/Aggiornamento automatico" << "";
@@ -303,7 +304,7 @@ private slots:
         QCOMPARE(guide->windowTitle(), QStringLiteral("Guida rapida"));
         const QString text = guide->findChild<QTextBrowser*>()->toPlainText();
         for (const char* told : {"Finestra principale", "Grafico della corrente", "Curva di risonanza", "Regolazioni",
-                                 "Maiusc+clic", "Rotella", "Ctrl+R", "Ctrl+G", "Esc"})
+                                 "Maiusc+clic", "Rotella", "Ctrl+R", "Ctrl+G", "Esc", "Regolazioni nel grafico"})
             QVERIFY2(text.contains(QString::fromUtf8(told)), told);
         guide->close();
     }

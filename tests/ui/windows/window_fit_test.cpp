@@ -1,3 +1,4 @@
+#include "adjust/adjustments_window.h"
 #include "windows/main_window.h"
 #include "plot/plot_area.h"
 #include "windows/plot_window.h"
@@ -6,6 +7,7 @@
 #include "simulation/simulation_state.h"
 #include "window_test_support.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -193,6 +195,44 @@ private slots:
                                     .arg(form->frameGeometry().height())));
         // Moved, never resized.
         QCOMPARE(form->size(), size);
+    }
+
+    // Docked, the sliders stand whole on the screen beside the graph: the window grows as far as the screen allows
+    // and its client area scrolls, never the panel.
+    void dockedAdjustmentsStayOnTheScreenBesideTheGraph()
+    {
+        auto* plot = static_cast<rlc::PlotWindow*>(Window(QStringLiteral("Form2")));
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        rlc::ScrollingClient* client = Client(plot);
+        auto* dock = plot->findChild<QAction*>(QStringLiteral("DockAdjustments"));
+        QVERIFY(dock);
+        dock->trigger();
+        rlc::AdjustmentsWindow* panel = rlc::AdjustmentsWindow::Instance();
+        QVERIFY(panel && panel->docked());
+        const QRect free = plot->screen()->availableGeometry();
+        QTRY_VERIFY(free.contains(plot->frameGeometry()));
+        QCOMPARE(panel->size(), panel->sizeHint());
+        QVERIFY(plot->rect().contains(panel->geometry()));
+        QTest::mouseClick(m_form->findChild<QWidget*>(QStringLiteral("Command1")), Qt::LeftButton);
+        for (const char* name :
+             {"SliderE", "SliderR", "SliderC", "SliderL", "Sliderf", "AutoUpdateCheck", "DockedResults"}) {
+            QWidget* control = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(free.contains(shown), name);
+        }
+        // Most of the graph beside it: the panel is narrower than a third of the window.
+        QVERIFY2(3 * panel->width() < plot->width(), qPrintable(QString::number(panel->width())));
+        QVERIFY(2 * client->viewport()->width() > client->content()->width());
+        if (!Fits(Design(QStringLiteral("Form2")) + QSize(panel->width(), plot->height() - client->height()), plot))
+            QVERIFY(client->horizontalScrollBar()->isVisible());
+        // RLC_DOCK_SHOTS=DIR keeps the screen with the docked panel, to look at.
+        if (const QString shots = qEnvironmentVariable("RLC_DOCK_SHOTS"); !shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            plot->screen()->grabWindow(0).save(shots + QStringLiteral("/docked-screen.png"));
+            plot->grab().save(shots + QStringLiteral("/docked-window.png"));
+        }
+        dock->setChecked(false);
     }
 
     void tabBringsTheFocusIntoView()
