@@ -1,7 +1,9 @@
 #include "view/measurement_texts.h"
 
+#include "core/number_text.h"
 #include "platform/portable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +78,35 @@ std::string ResidualsPlotLabel(double size)
     std::array<char, 64> number{};
     std::snprintf(number.data(), number.size(), "%.2g", size);
     return "residui (misura − modello), ±" + std::string(number.data());
+}
+
+std::vector<PlotPoint> MeasuredWaveformUserPoints(const PlotScale& scale, double peak, const std::vector<double>& t,
+                                                  const std::vector<double>& i, double shift)
+{
+    std::vector<PlotPoint> points;
+    if (scale.N < 1 || scale.NP < 1 || !(scale.f > 0.0) || t.empty())
+        return points;
+    const double period = 1.0 / scale.f;
+    const double first = *std::min_element(t.begin(), t.end()) + shift;
+    const double base = std::floor(first / period);
+    for (std::size_t k = 0; k < t.size() && k < i.size(); ++k) {
+        const double u = t[k] + shift;
+        const double periods = std::floor(u / period);
+        const double slot = periods - base; // 0 for the first sample's period
+        if (!(slot >= 0.0) || slot >= scale.NP)
+            continue;
+        const auto s = static_cast<std::int32_t>(slot) + 1;
+        const double samples = (u - periods * period) / period * scale.N; // j, from the period's start
+        const double left = scale.SampleX(s, 0);
+        points.push_back({left + samples * (scale.SampleX(s, 1) - left), CurrentToY(i[k], peak)});
+    }
+    return points;
+}
+
+std::string MeasuredWaveformLegendText(double shift)
+{
+    return "Punti verdi: la forma d'onda misurata, spostata di " + FormatNumber(shift, NumberFormat::Scientific4) +
+           " s per allinearla al regime del circuito, sulla stessa scala della curva rossa.";
 }
 
 std::string FitFailedText(std::string_view reason) { return "L'adattamento non riesce: " + std::string(reason) + "."; }

@@ -5,6 +5,7 @@
 
 #include "analysis/circuit_fit.h"
 #include "io/measurement_table.h"
+#include "view/plot_mapping.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,15 @@ std::string ResidualsPlotLabel(double size);
 
 /// Returns what is said of a fit that fails: "L'adattamento non riesce: <reason>.".
 std::string FitFailedText(std::string_view reason);
+
+/// Returns a measured waveform's samples (t [s], i [A]) over a steady-state graph of `scale` drawn on `peak`, in plot
+/// units: the sample at t stands at t + `shift` within the period it falls in, that period in the slot counted from
+/// the first sample's, on the red trace's scale; the samples beyond the NP slots are left out.
+std::vector<PlotPoint> MeasuredWaveformUserPoints(const PlotScale& scale, double peak, const std::vector<double>& t,
+                                                  const std::vector<double>& i, double shift);
+
+/// Returns the legend line of a measured waveform drawn with `shift`.
+std::string MeasuredWaveformLegendText(double shift);
 
 /// Returns what "Esporta misure e residui..." writes: a header, then each point as read (with its uncertainty where
 /// the table has one), the model there, its residual and 1 or 0 for fitted or left out, in CSV with CRLF line ends.

@@ -67,6 +67,23 @@ TEST(ResidualsCsv, WritesEachPointWithTheModelAndWhetherItWasFitted)
                                   "200,0.75,0.8,-0.05,1\r\n");
 }
 
+TEST(MeasuredWaveform, StandsEachSampleInItsPeriodsSlotFromTheFirstSamplesOn)
+{
+    // 100 Hz, two slots of 100 samples each 50 units wide; the shift moves 2.5 ms into the second period.
+    const PlotScale scale{.N = 100, .NP = 2, .f = 100.0};
+    const std::vector<PlotPoint> points =
+        MeasuredWaveformUserPoints(scale, 2.0, {0.0, 0.0025, 0.0100, 0.0250, 0.0092}, {1.0, -2.0, 0.5, 1.0, 0.0}, 0.001);
+    ASSERT_EQ(points.size(), 4u); // t = 25 ms, three periods on, is beyond the two slots
+    const std::vector<std::pair<double, double>> expected{{5.0, 70.0}, {17.5, 10.0}, {55.0, 60.0}, {51.0, 50.0}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(points[k].x, expected[k].first, 1e-9) << k;
+        EXPECT_NEAR(points[k].y, expected[k].second, 1e-12) << k;
+    }
+    EXPECT_TRUE(MeasuredWaveformUserPoints({.N = 0, .NP = 2, .f = 100.0}, 1.0, {0.0}, {1.0}, 0.0).empty());
+    EXPECT_EQ(MeasuredWaveformLegendText(1e-3), "Punti verdi: la forma d'onda misurata, spostata di 1.0000E-03 s per "
+                                                "allinearla al regime del circuito, sulla stessa scala della curva rossa.");
+}
+
 TEST(MeasurementTexts, SayWhatTheWindowSays)
 {
     EXPECT_EQ(ResidualsPlotLabel(0.0012345), "residui (misura − modello), ±0.0012");
