@@ -9,6 +9,7 @@
 #include "io/measurement_table.h"
 
 #include "view/measurement_texts.h"
+#include "view/plot_mapping.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -234,6 +235,37 @@ val MeasuredPeaks(const val& job)
     return peaks;
 }
 
+// A waveform's points as the series current, through the probe and the measuring resistor, as the plot draws them.
+val MeasuredCurrents(const val& job)
+{
+    try {
+        const rlc::FitMeasurements m = MeasurementsOf(job);
+        rlc::FitSetup setup = SetupOf(job, m.resistorVoltage);
+        setup.reading = rlc::ReadingKind::Peak;
+        std::vector<double> currents;
+        for (const rlc::PeakCurrent& c : rlc::AsPeakCurrents(m, setup))
+            currents.push_back(c.i);
+        return Doubles(currents);
+    } catch (const rlc::Fault&) {
+        return val::null();
+    }
+}
+
+// A measured waveform's samples over the steady-state graph of `scale` { N, NP, f } drawn on `peak`, in the pixels of
+// `geometry` { width, height }, as x0, y0, x1, y1, ...
+val MeasuredWaveformPixels(const val& scale, double peak, const val& t, const val& i, double shift, const val& geometry)
+{
+    const rlc::PlotScale s{.N = scale["N"].as<std::int32_t>(), .NP = scale["NP"].as<std::int32_t>(), .f = scale["f"].as<double>()};
+    const double width = geometry["width"].as<double>(), height = geometry["height"].as<double>();
+    std::vector<double> flat;
+    for (const rlc::PlotPoint& user : rlc::MeasuredWaveformUserPoints(s, peak, VectorOf<double>(t), VectorOf<double>(i), shift)) {
+        const rlc::PlotPoint p = rlc::UserToPixel(user, width, height);
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+    return Doubles(flat);
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(measurements)
@@ -247,4 +279,7 @@ EMSCRIPTEN_BINDINGS(measurements)
     emscripten::function("measurementColumnTitles", &ColumnTitles);
     emscripten::function("fitMeasurements", &Fit);
     emscripten::function("measuredPeaks", &MeasuredPeaks);
+    emscripten::function("measuredCurrents", &MeasuredCurrents);
+    emscripten::function("measuredWaveformPixels", &MeasuredWaveformPixels);
+    emscripten::function("measuredWaveformLegend", &rlc::MeasuredWaveformLegendText);
 }

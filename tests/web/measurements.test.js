@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const { SHOTS, DEFAULTS, ORDER, FIELD_IDS, MAX_ULPS, ulps, probe, openPage, setFields } = require("./support.js");
+const { SHOTS, DEFAULTS, ORDER, FIELD_IDS, ulps, probe, openPage, setFields, runCommand } = require("./support.js");
 
 const RESONANCE_CURRENT = "f,I", RESONANCE_VOLTAGE = "f,VR", WAVEFORM_CURRENT = "t,I";
 
@@ -405,6 +405,48 @@ test("the resonance table's points are drawn on the resonance chart as peak curr
   await page.select("#meas-probe", "10");
   assert.equal((await page.evaluate(() => window.rlcPage.measurements().peaks()))[0].i, first.y[0] * 10 / 4.7);
   if (SHOTS) await page.screenshot({ path: path.join(SHOTS, "measurements-curve.png"), fullPage: true });
+  await page.close();
+});
+
+test("after a waveform's fit its samples are drawn over the steady-state graph, shifted, and a zoomed view leaves them out", async () => {
+  const page = await openPage();
+  await setFields(page, DEFAULTS);
+  await choose(page, { columns: WAVEFORM_CURRENT, free: ["R"] });
+  await load(page, await waveformFile(page));
+  const fitted = await fitInPage(page);
+  assert.equal(fitted.ok, true);
+  await runCommand(page, "#Command2");
+  const green = () => page.evaluate(() => {
+    const c = document.getElementById("plot-canvas");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 140 && d[i + 2] === 0) ++n;
+    return n;
+  });
+  const shown = await green();
+  // 200 samples, two periods of the ten slots, each a 3 × 3 dot (some overlapping).
+  assert.ok(shown > 200 && shown <= 200 * 9, `${shown} green pixels`);
+  const note = await page.$eval("#meas-waveform-note", (e) => e.textContent);
+  const shift = /^sfasamento = (\S+) ±/.exec(fitted.lines.find((l) => l.startsWith("sfasamento")))[1];
+  assert.equal(note, "Punti verdi: la forma d'onda misurata, spostata di " + shift +
+    " s per allinearla al regime del circuito, sulla stessa scala della curva rossa.");
+  // The first sample, at t = 0 shifted by s, stands s into its period in the first slot, on the red trace's scale.
+  const first = await page.evaluate(() => {
+    const m = window.rlcPage.measurements(), w = m.waveform(), d = window.rlcPage.drawn();
+    const p = window.rlcPage.engine().measuredWaveformPixels(d.description.parameters, d.slotPeaks[0], w.t, w.i, w.shift,
+      window.rlcPage.drawing.geometry);
+    const user = window.rlcPage.engine().pixelToUser(p[0], p[1], window.rlcPage.drawing.geometry);
+    return { user, shift: w.shift, i: w.i[0], peak: d.slotPeaks[0], f: d.description.parameters.f, NP: d.description.parameters.NP };
+  });
+  const x = Array.isArray(first.user) ? first.user[0] : first.user.x, y = Array.isArray(first.user) ? first.user[1] : first.user.y;
+  const into = first.shift * first.f - Math.floor(first.shift * first.f); // the part of a period s moves it on
+  assert.ok(Math.abs(x - into * 100 / first.NP) < 0.2, `x ${x} for s = ${first.shift}`);
+  assert.ok(Math.abs(y - (50 + 40 * first.i / first.peak)) < 0.2, `y ${y}`);
+  if (SHOTS) await (await page.$("#Form2")).screenshot({ path: path.join(SHOTS, "measurements-waveform.png") });
+  // Zoomed, none.
+  await page.evaluate(() => window.rlcPage.setView({ left: 10, right: 30 }));
+  await page.waitForFunction(() => window.rlcPage.view() !== null);
+  assert.equal(await green(), 0);
   await page.close();
 });
 

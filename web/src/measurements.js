@@ -4,9 +4,10 @@
 import { BUNDLE_URL } from "./bundle_url.js";
 
 const PROGRESS_DELAY_MS = 300; // a fit shorter than this shows no progress, as the window's
+export const MEASURED = "#008c00"; // the measured points' green, on the curve and on the plot
 
 /// Starts the panel. `hooks`: engine(), texts() (the fields' texts), fieldText(name), writeField(name, text),
-/// redrawCurve() and download(name, blob). Returns what the page and its tests reach the panel through.
+/// redrawCurve(), redrawPlot() and download(name, blob). Returns what the page and its tests reach the panel through.
 export function Start(hooks) {
   const $ = (id) => document.getElementById(id);
   const engine = hooks.engine;
@@ -105,9 +106,29 @@ export function Start(hooks) {
     });
   }
 
+  // After a waveform's fit, its samples as currents with the shift found, drawn over the steady-state graph.
+  let waveform = null;
+  function showWaveform() {
+    waveform = result && result.shift && fitted.columns[0] === "t"
+      ? { t: fitted.x, i: engine().measuredCurrents(fitted), shift: result.shift.value } : null;
+    if (waveform && !waveform.i) waveform = null;
+    $("meas-waveform-note").textContent = waveform ? engine().measuredWaveformLegend(waveform.shift) : "";
+    hooks.redrawPlot();
+  }
+  /// Paints the measured waveform over a steady-state graph of `parameters` { N, NP, f } drawn on `peak` in `g`, the
+  /// context of an area `geometry` { width, height }.
+  function paintWaveform(g, parameters, peak, geometry) {
+    if (!waveform) return;
+    const p = engine().measuredWaveformPixels(parameters, peak, waveform.t, waveform.i, waveform.shift, geometry);
+    g.save();
+    g.fillStyle = MEASURED;
+    for (let k = 0; k + 1 < p.length; k += 2) g.fillRect(Math.round(p[k]) - 1, Math.round(p[k + 1]) - 1, 3, 3);
+    g.restore();
+  }
   function forgetResult() {
     result = null;
     fitted = null;
+    showWaveform();
     $("meas-use").disabled = true;
     $("meas-export").disabled = true;
     $("meas-results").textContent = "";
@@ -156,6 +177,7 @@ export function Start(hooks) {
     $("meas-export").disabled = !r.ok;
     $("meas-results").textContent = r.ok ? r.lines.join("\n") : r.message;
     drawResiduals();
+    showWaveform();
     ended.settle(r);
   }
   function cancel() {
@@ -250,6 +272,7 @@ export function Start(hooks) {
   buildHead(engine().measurementColumnTitles(columns()));
   drawResiduals();
 
-  return { loadBytes, loadFile, fit, cancel, useValues, residualsCsv, peaks, result: () => result,
+  return { loadBytes, loadFile, fit, cancel, useValues, residualsCsv, peaks, paintWaveform, waveform: () => waveform,
+    result: () => result,
     table: () => table, running: () => running !== null };
 }

@@ -457,6 +457,10 @@ export function startPage() {
   function redrawCursor() {
     if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
     else drawing.show();
+    // A fitted waveform over the steady-state graph, painted over the drawing and never into it; a zoomed view leaves
+    // it out, as the window's does.
+    if (measurements && drawn && !drawn.description.transient && !view && drawn.slotPeaks.length)
+      measurements.paintWaveform(drawing.context, drawn.description.parameters, drawn.slotPeaks[0], drawing.geometry);
     paintCursors();
     if (!cursor) return;
     var g = drawing.context;
@@ -894,6 +898,7 @@ export function startPage() {
         fieldChanged(field, false);
       },
       redrawCurve: drawCurve,
+      redrawPlot: function () { if (drawn) redrawCursor(); },
       download: download
     });
     $("Text4").focus();

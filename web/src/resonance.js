@@ -1,6 +1,7 @@
 // The resonance curve: its points computed by Web Workers, each with an engine of its own, started from the page's
 // bundle; the curve and its marks, drawn with the numbers the engine writes.
 import { BUNDLE_URL } from "./bundle_url.js";
+import { MEASURED } from "./measurements.js";
 
 // Workers kept between curves, their engines instantiated and their code already optimised by the browser.
 var idle = [];
@@ -193,7 +194,6 @@ function Draw(canvas, curve, analysis, f, withPrefix, measured) {
     g.fillStyle = "#000"; g.fillText("misure, con la loro incertezza", lx + 30, ly + 59);
   }
 }
-var MEASURED = "#008c00";
 
 // The point of `curve` drawn nearest the abscissa `x` of the canvas, by the logarithm of f: its index.
 function NearestPoint(canvas, curve, x) {
