@@ -1,5 +1,6 @@
 #include "export/view_figure.h"
 
+#include "plot/axis_marks.h"
 #include "plot/drawn_graph.h"
 #include "plot/plot_area.h"
 #include "widgets/si_text.h"
@@ -55,13 +56,9 @@ void AddZoomLine(QStringList& lines, const DrawnGraph& drawn, const ViewWindow& 
 // The numbers the zoomed view writes beside its ticks, where the figure's whole-view layout puts them.
 void AddMarks(FigureExtras& extras, const PlotDecoration& decoration, const PlotGeometry& whole)
 {
-    for (const AxisLabel& label : decoration.labels) {
-        const QPointF user = PixelToUser(label.at, whole);
-        if (label.vertical)
-            extras.currentMarks.push_back({user.y(), label.text});
-        else
-            extras.timeMarks.push_back({user.x(), label.text});
-    }
+    AxisMarks marks = DecorationMarks(decoration, whole);
+    extras.timeMarks = std::move(marks.times);
+    extras.currentMarks = std::move(marks.currents);
     extras.timeStep = decoration.timeStep;
     extras.currentStep = decoration.currentStep;
 }

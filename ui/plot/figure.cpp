@@ -33,10 +33,8 @@ struct Tr {
 
 constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
 constexpr int kLegendGap = 10;       // between the time axis's numbers and the legend
-constexpr int kMarkGap = 4;          // between an axis's numbers and the drawing
 constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
 constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
-constexpr int kOuterTick = 4;        // the length of a numbered tick outside the drawing, logical pixels
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
@@ -50,7 +48,10 @@ constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
 
 // The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
-int CurrentMarksWidth() { return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")))) + kMarkGap; }
+int CurrentMarksWidth()
+{
+    return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")) + kMarkGap));
+}
 
 // Where everything of a figure lies, in its logical pixels: the one layout of the image, the SVG, the PDF and print.
 struct FigureLayout {
@@ -73,26 +74,14 @@ FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const F
     const std::vector<AxisMark> times = extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph);
     const std::vector<AxisMark> currents =
         extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
-    const qreal markHeight = metrics.height();
-    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
     const bool roundSteps = extras && extras->timeStep > 0.0;
-    for (const AxisMark& mark : times) {
-        const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
-        if (roundSteps)
-            layout.outerTicks.emplace_back(x + 0.5, plot.bottom() + 1.5, x + 0.5, plot.bottom() + 1.5 + kOuterTick);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        // Centred under its tick, but never past either end of the drawing.
-        const qreal left = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
-        layout.marks.emplace_back(QRectF(left, timeTop, width, markHeight), mark.text);
-    }
-    for (const AxisMark& mark : currents) {
-        const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
-        if (roundSteps && extras->currentStep > 0.0)
-            layout.outerTicks.emplace_back(plot.left() - 0.5, y + 0.5, plot.left() - 0.5 - kOuterTick, y + 0.5);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        layout.marks.emplace_back(QRectF(plot.left() - kMarkGap - width, y - markHeight / 2, width, markHeight),
-                                  mark.text);
-    }
+    // The thin line round the drawing lies one pixel outside it.
+    AxisMarksLayout marks = LayOutAxisMarks(plot, geometry, {.times = times, .currents = currents}, metrics, 1,
+                                            roundSteps, roundSteps && extras->currentStep > 0.0);
+    layout.marks = std::move(marks.marks);
+    layout.outerTicks = std::move(marks.outerTicks);
+    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
+    const qreal markHeight = metrics.height();
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
     if (area.measuredShown() && !graph.slotPeaks.empty())
         lines << area.measuredLegend();

@@ -3,6 +3,7 @@
 // The figure of a drawing: the plot with numbered axes and its legend, painted for PNG, SVG, PDF and the printer.
 
 #include "core/circuit_parameters.h"
+#include "plot/axis_marks.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,12 +26,6 @@ namespace rlc {
 
 class PlotArea;
 struct DrawnGraph;
-
-/// A number on one of the figure's axes: where it stands, in plot units along its axis, and its text.
-struct AxisMark {
-    double units = 0.0;
-    QString text;
-};
 
 /// What a figure shows besides the drawing and its exact solution, as the window shows it: painted over the drawing,
 /// told in the legend and numbered on the axes.

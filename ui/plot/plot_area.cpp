@@ -427,8 +427,9 @@ void PlotArea::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (overlayShown() || measuredShown() || !m_decoration.empty()) {
         // A view of many lines takes long to paint: it is painted once a change, and copied by every repaint.
+        // Numbered axes are written round the area (AxisNumbers); a zoomed view without them writes its numbers inside.
         if (m_shownStale || m_shown.size() != m_image.size()) {
-            m_shown = ShownImage();
+            m_shown = ShownImage(!m_view.numberedAxes);
             m_shownStale = false;
         }
         painter.drawImage(contentsRect().topLeft(), m_shown);

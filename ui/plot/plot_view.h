@@ -22,7 +22,8 @@ namespace rlc {
 /// - `cursorA`, `cursorB`: the abscissas, in plot units, of the samples the two cursors stand on.
 /// - `window`: the plot units the area spans; zoomed, the latest graph is drawn anew from its samples in that window.
 /// - `commonScale`: a transient graph with every period on the largest peak instead of each on its own.
-/// - `numberedAxes`: the ticks numbered, time in s and the vertical axis in amperes.
+/// - `numberedAxes`: the ticks numbered, time in s and the vertical axis in amperes, written round the area rather than
+///   over its drawing (AxisNumbers).
 ///
 /// PlotArea::view() returns it and PlotArea::PaintView() paints it, as the window does, over the drawing's pixels.
 struct PlotView {

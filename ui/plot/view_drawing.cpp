@@ -133,6 +133,7 @@ void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const P
     const RoundTicks times = RoundTicksIn(scale.Seconds(v.left), scale.Seconds(v.right), kTimeTicks);
     const QStringList timeTexts = TickTexts(times.values, times.step, QStringLiteral("s"));
     decoration.timeStep = times.step;
+    decoration.timeSpan = {scale.Seconds(v.left), scale.Seconds(v.right)};
     for (std::size_t k = 0; k < times.values.size(); ++k) {
         const double px = pixel(scale.XAt(times.values[k]), 0.0).x();
         decoration.ticks.push_back({QPointF(px, bottom), QPointF(px, bottom - kZoomedTick)});
@@ -144,6 +145,7 @@ void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const P
     const RoundTicks currents = RoundTicksIn(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentTicks);
     const QStringList currentTexts = TickTexts(currents.values, currents.step, QStringLiteral("A"));
     decoration.currentStep = currents.step;
+    decoration.currentSpan = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
     for (std::size_t k = 0; k < currents.values.size(); ++k) {
         const double py = pixel(0.0, CurrentToY(currents.values[k], iPeak)).y();
         decoration.ticks.push_back({QPointF(0.0, py), QPointF(kZoomedTick, py)});

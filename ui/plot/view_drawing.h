@@ -19,6 +19,7 @@
 #include <cstddef>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -55,6 +56,8 @@ struct PlotDecoration {
     std::vector<AxisLabel> labels;
     double timeStep = 0.0;    // seconds between the numbered time ticks, 0 where none
     double currentStep = 0.0; // amperes between the numbered current ticks, 0 where none
+    std::optional<std::pair<double, double>> timeSpan;    // of a numbered view: the seconds from its left to its right
+    std::optional<std::pair<double, double>> currentSpan; // and the amperes from its bottom to its top
     std::vector<double> cursorColumns; // A's, then B's where set: x in pixels, or NaN for a cursor not set
     QStringList panel;                 // the cursors' times, values and differences
     qsizetype panelCursorLines = 0;    // how many of the panel's first lines are each a cursor's own

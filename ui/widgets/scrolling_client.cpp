@@ -52,15 +52,13 @@ ScrollingClient::ScrollingClient(QSize designSize, QWidget& window)
     m_row->addWidget(this);
 }
 
-void ScrollingClient::FitWindowToScreen()
+QSize ScrollingClient::FittedWindowSize() const
 {
-    QWidget& window = *this->window();
+    const QWidget& window = *this->window();
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QSize design = widget()->size();
-    if (!screen) {
-        window.resize(design);
-        return;
-    }
+    if (!screen)
+        return design;
     const QWindow* handle = window.windowHandle();
     const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -74,7 +72,33 @@ void ScrollingClient::FitWindowToScreen()
                 bars += other->sizeHint().height();
     }
     const QRect available = screen->availableGeometry().adjusted(0, 0, 0, -bars);
-    window.resize(FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars));
+    return FittingClientSize(design, available, frame, scrollBar) + QSize(0, bars);
+}
+
+void ScrollingClient::FitWindowToScreen() { window()->resize(FittedWindowSize()); }
+
+void ScrollingClient::GrowDesign(QSize by)
+{
+    QWidget& window = *this->window();
+    widget()->setFixedSize(widget()->size() + by);
+    m_designGrowth += by;
+    if (window.isMaximized() || window.isFullScreen())
+        return;
+    // The window as it would be without any growth, as it was opened or as the user sized it, grows by as much of the
+    // design's growth as its screen holds; given back, it is that size again.
+    const QSize base = window.size() - m_windowGrowth;
+    QSize size = base + m_designGrowth;
+    if (const QScreen* screen = window.screen()) {
+        const QWindow* handle = window.windowHandle();
+        const QMargins frame = handle && handle->isVisible() ? handle->frameMargins() : kUnknownFrame;
+        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame).expandedTo(base));
+    }
+    // A panel beside the area gives back, when it goes, the size the window has without it: grown as the window grew.
+    if (m_beside)
+        m_sizeAlone += size - base - m_windowGrowth;
+    m_windowGrowth = size - base;
+    window.resize(size);
+    MoveInsideScreen(window);
 }
 
 void ScrollingClient::SetSidePanel(QWidget* panel)

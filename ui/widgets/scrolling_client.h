@@ -28,6 +28,11 @@ public:
     /// above the area and any bar below it add their heights.
     void FitWindowToScreen();
 
+    /// Makes the design `by` larger (smaller where negative) and the window with it, as far as its screen's free area
+    /// holds it; a maximized or full-screen window is left as it is. The growth given back gives the window back its
+    /// size without it.
+    void GrowDesign(QSize by);
+
     /// Puts `panel` beside the area, on the right, and grows the window by the panel's width (and by what it is
     /// taller), as far as the screen's free area holds it; null takes the panel away (the caller gives it another
     /// parent) and gives the window back the size it had before. The area itself keeps its size where the screen
@@ -38,8 +43,13 @@ public:
     QWidget* sidePanel() const { return m_panel; }
 
 private:
+    // The window's size that FitWindowToScreen gives.
+    QSize FittedWindowSize() const;
+
     void RestoreSize();
 
+    QSize m_designGrowth;          // what GrowDesign added to the design
+    QSize m_windowGrowth;          // and to the window, no more than its screen held
     QHBoxLayout* m_row = nullptr;  // the area and the panel beside it
     QPointer<QWidget> m_panel;
     QSize m_sizeAlone;             // the window's size before a panel came beside the area

@@ -10,10 +10,13 @@
 #include "plot/exact_overlay.h"
 #include "plot/measured_overlay.h"
 #include "core/fault.h"
+#include "plot/axis_numbers.h"
 #include "plot/graph_drawing.h"
 #include "plot/plot_area.h"
 #include "export/plot_export.h"
 #include "widgets/screen_placement.h"
+#include "widgets/spoken_text.h"
+#include "widgets/si_text.h"
 #include "widgets/scrolling_client.h"
 #include "widgets/window_menus.h"
 #include "plot/scope_view.h"
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace rlc {
 
@@ -54,6 +58,7 @@ constexpr double kKeyZoom = 2.0;        // + and −
 constexpr double kWheelNotch = 120.0;   // eighths of a degree
 constexpr double kMinimumSamples = 4.0; // the narrowest zoom still shows a few samples
 constexpr double kMinimumHeight = 0.5;  // plot units: eighty times the whole height
+constexpr int kAxesEdge = 4;            // pixels between the widest number of the vertical axis and the window's edge
 constexpr std::array<SampleColumn, 3> kExtraTraces{SampleColumn::vC, SampleColumn::vL, SampleColumn::e};
 
 QPointer<PlotWindow>& CurrentWindow()
@@ -91,6 +96,16 @@ QString ViewNotes(const PlotView& view, const PlotDecoration& decoration)
         notes += Tr::tr("Scala comune: tutti i periodi sono sul picco più alto. ");
     if (!view.window.whole())
         notes += Tr::tr("La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. ");
+    if (decoration.timeSpan) {
+        const auto [from, to] = *decoration.timeSpan;
+        QString axes = Tr::tr("L'asse dei tempi va da %1 a %2")
+                           .arg(SiText(from, QStringLiteral("s"), kOverlayDigits), SiText(to, QStringLiteral("s"), kOverlayDigits));
+        if (decoration.currentSpan)
+            axes += Tr::tr(", quello della corrente da %1 a %2")
+                        .arg(SiText(decoration.currentSpan->first, QStringLiteral("A"), kOverlayDigits),
+                             SiText(decoration.currentSpan->second, QStringLiteral("A"), kOverlayDigits));
+        notes += SpokenUnits(axes + QStringLiteral(". "));
+    }
     if (view.cursorA && view.cursorB)
         notes += Tr::tr("I cursori A e B sono posti: il valore del grafico dà i loro tempi, i valori e le differenze. ");
     else if (view.AnyCursor())
@@ -475,8 +490,40 @@ void PlotWindow::UpdateView()
                                      m_exact->isChecked(), &m_lines);
     const QString panel = decoration.panel.join(QLatin1Char('\n'));
     m_picture1->SetView(m_view, std::move(decoration));
+    MakeRoomForAxes();
     m_picture1->SetReadout(m_view.AnyCursor() && !panel.isEmpty() ? panel : m_pointReadout);
     UpdateDescription();
+}
+
+void PlotWindow::MakeRoomForAxes()
+{
+    QSize room;
+    if (m_view.numberedAxes) {
+        // At the left, what the window lacks of the widest current; under the plot, a line of times.
+        const QMargins needed = AxisNumbers::Room(m_picture1->font());
+        const QRect picture = Twips(kPicture1);
+        room = {std::max(0, needed.left() + kAxesEdge - picture.left()), needed.bottom()};
+    }
+    const QSize by = room - m_axesRoom;
+    if (by.isNull()) {
+        if (m_axisNumbers)
+            m_axisNumbers->Follow();
+        return;
+    }
+    // Everything moves right by the room on the left; what stands under the plot, the caption, moves down too.
+    const int plotBottom = m_picture1->geometry().bottom();
+    for (QWidget* child : m_client->content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_axisNumbers)
+            child->move(child->pos() + QPoint(by.width(), child->y() > plotBottom ? by.height() : 0));
+    m_axesRoom = room;
+    m_client->GrowDesign(by);
+    // The numbers' widget lives only while the axes are numbered: without them the window is the one it always was.
+    if (m_view.numberedAxes && !m_axisNumbers)
+        m_axisNumbers = new AxisNumbers(*m_picture1);
+    else if (!m_view.numberedAxes && m_axisNumbers)
+        delete std::exchange(m_axisNumbers, nullptr);
+    if (m_axisNumbers)
+        m_axisNumbers->Follow();
 }
 
 void PlotWindow::UpdateMeasuredOverlay()

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QPolygonF>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +26,7 @@ class QLabel;
 
 namespace rlc {
 
+class AxisNumbers;
 class GraphDrawing;
 class PlotArea;
 class ScrollingClient;
@@ -54,6 +56,9 @@ public:
 
     /// Returns the plot area.
     PlotArea* plotArea() const { return m_picture1; }
+
+    /// Returns the numbers written round the plot area while the view numbers its axes, or null while it does not.
+    AxisNumbers* axisNumbers() const { return m_axisNumbers; }
 
     /// Returns the graphs drawn into the plot area and the model of what it shows.
     GraphDrawing& drawing() const override { return *m_drawing; }
@@ -114,6 +119,9 @@ private:
     // Paints the view anew for the graph shown and gives the cursors' panel to assistive technology.
     void UpdateView();
 
+    // Makes room round the plot for its numbered axes while the view numbers them, and gives it back when it stops.
+    void MakeRoomForAxes();
+
     // Sets cursor A, or B, on the sample nearest the abscissa x.
     void PlaceCursor(double x, bool second);
 
@@ -133,6 +141,8 @@ private:
     ScopeOverlay* m_scope = nullptr;
     PlotArea* m_picture1 = nullptr;
     ScrollingClient* m_client = nullptr;
+    AxisNumbers* m_axisNumbers = nullptr;
+    QSize m_axesRoom;                   // how far the controls moved right and down for the numbered axes
     QAction* m_dockAdjustments = nullptr; // "Regolazioni nel grafico"
     QLabel* m_label1 = nullptr;
     GraphDrawing* m_drawing = nullptr;

@@ -1488,8 +1488,9 @@ private slots:
         const qreal ratio = area.image().devicePixelRatio();
         const QRect plot = rlc::FigurePlotRect(area);
         const QImage drawing = figure.copy(QRect(plot.topLeft() * ratio, plot.size() * ratio));
-        // The window's own painting over the retained drawing, with its numbers as the screen shows it, without them
-        // as the figure, which numbers its axes beside the drawing.
+        // The window's own painting over the retained drawing, with the numbers a zoomed view writes inside it as the
+        // screen shows them (numbered axes are written round the plot), without them as the figure, which numbers its
+        // axes beside the drawing.
         const auto painted = [&](bool axisNumbers) {
             QImage image = area.image().convertToFormat(QImage::Format_RGB32);
             QPainter painter(&image);
@@ -1501,7 +1502,7 @@ private slots:
         };
         QImage grabbed = area.grab(area.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
         grabbed.setDevicePixelRatio(1.0);
-        QCOMPARE(grabbed, painted(true));
+        QCOMPARE(grabbed, painted(!Plot()->view().numberedAxes));
         QCOMPARE(drawing, painted(false));
         // And the colour of each trace shown is there.
         for (const rlc::SampleColumn c : {rlc::SampleColumn::vC, rlc::SampleColumn::vL, rlc::SampleColumn::e}) {
