@@ -121,6 +121,18 @@ rlc::FitMeasurements MeasurementsOf(const val& job)
     return m;
 }
 
+// "Salva come CSV...": the table read, { columns, x, y, uncertainty }, as the window saves it.
+std::string TableCsv(const val& job)
+{
+    const rlc::FitMeasurements m = MeasurementsOf(job);
+    rlc::MeasurementTable table;
+    table.columns = ColumnsOf(job["columns"]).value_or(rlc::MeasurementColumns{});
+    table.x = m.x;
+    table.y = m.y;
+    table.uncertainty = m.uncertainty;
+    return rlc::WriteMeasurementTable(table);
+}
+
 // The probe, the reading and, for voltages, the measuring resistor's text, as the window reads them.
 rlc::FitSetup SetupOf(const val& job, bool resistorVoltage)
 {
@@ -279,6 +291,7 @@ EMSCRIPTEN_BINDINGS(measurements)
     emscripten::function("measurementColumnTitles", &ColumnTitles);
     emscripten::function("fitMeasurements", &Fit);
     emscripten::function("measuredPeaks", &MeasuredPeaks);
+    emscripten::function("measurementsCsv", &TableCsv);
     emscripten::function("measuredCurrents", &MeasuredCurrents);
     emscripten::function("measuredWaveformPixels", &MeasuredWaveformPixels);
     emscripten::function("measuredWaveformLegend", &rlc::MeasuredWaveformLegendText);

@@ -211,6 +211,29 @@ test("a file comes in by the file input and by drag and drop, and a file too lar
   await page.close();
 });
 
+test("a table pasted from a spreadsheet is read as a file is, and Salva come CSV writes the window's CSV", async () => {
+  const page = await openPage();
+  const text = "f [Hz]\tVR [V]\tdVR [V]\n100\t1,5\t0,1\n200\t2,5\t0,1\n";
+  await page.focus("#meas-table-box");
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.getElementById("meas-table-box").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+  await page.waitForFunction(() => document.querySelectorAll("#meas-table tbody tr").length === 2);
+  const [csv] = probe(["table-csv " + hexOf(text) + "\t-"]);
+  assert.equal(await page.evaluate(() => window.rlcPage.measurements().tableCsv()), csv);
+  assert.equal(await page.$eval("#meas-save", (b) => b.disabled), false);
+  // A paste into the measuring resistor's field is the field's own.
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "abc");
+    document.getElementById("meas-resistor").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await page.evaluate(() => document.querySelectorAll("#meas-table tbody tr").length), 2);
+  await page.close();
+});
+
 // The native fit's values and uncertainties against the page's. The browser's exp and cos are not the C library's,
 // and Levenberg–Marquardt stops where its steps fall below a tolerance, so a difference of a few ulps in the model
 // moves the optimum found by up to FIT_RELATIVE of each value: far below its uncertainty. The texts are the same.

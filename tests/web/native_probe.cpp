@@ -188,6 +188,16 @@ void Table(const std::string& line)
     }
 }
 
+// "Salva come CSV..." of a file read as "table" reads it.
+void TableCsv(const std::string& line)
+{
+    const std::vector<std::string> t = Fields(line);
+    const std::optional<rlc::MeasurementColumns> columns =
+        t.size() > 1 && t[1] != "-" ? rlc::ParseMeasurementColumns(t[1]) : std::nullopt;
+    std::cout << Json(rlc::WriteMeasurementTable(rlc::ReadMeasurementTable(FromHexBytes(t.empty() ? "" : t[0]), columns)))
+              << "\n";
+}
+
 // The circuit fitted as the window fits it: the file's hex, its columns or "-", the free values ("R,C"), the
 // measuring resistor in ohm, the probe factor, the reading (0 peak, 1 peak-to-peak, 2 RMS), the rows left out
 // ("3,7" or "-"), then the seven field texts E R C L f N NP, all tab-separated.
@@ -259,6 +269,8 @@ int main()
             Table(rest);
         else if (kind == "fit")
             Fit(rest);
+        else if (kind == "table-csv")
+            TableCsv(rest);
     }
     return 0;
 }

@@ -81,6 +81,7 @@ export function Start(hooks) {
       buildHead(read.titles);
       fill(read);
       $("meas-resistor").value = hooks.fieldText("R");
+      $("meas-save").disabled = false;
       forgetResult();
       pointsChanged();
       return true;
@@ -240,6 +241,21 @@ export function Start(hooks) {
     pointsChanged();
   });
   $("meas-open").addEventListener("click", () => $("meas-file").click());
+  // A paste, as the window's Ctrl+V and "Incolla": the text read as a file is, in place of the table.
+  const pasteText = (text) => loadBytes(new TextEncoder().encode(text), "");
+  $("Measurements").addEventListener("paste", (e) => {
+    if (e.target.tagName === "INPUT" && e.target.type === "text") return; // a field takes its own paste
+    e.preventDefault();
+    pasteText(e.clipboardData.getData("text/plain"));
+  });
+  $("meas-paste").addEventListener("click", () => {
+    if (navigator.clipboard && navigator.clipboard.readText)
+      navigator.clipboard.readText().then(pasteText, () => { $("meas-table-box").focus(); });
+    else $("meas-table-box").focus();
+  });
+  $("meas-save").addEventListener("click", () => {
+    if (table) hooks.download("misure.csv", new Blob([engine().measurementsCsv(job())], { type: "text/csv" }));
+  });
   $("meas-file").addEventListener("change", () => {
     const file = $("meas-file").files[0];
     if (file) loadFile(file).then(() => { $("meas-file").value = ""; });
@@ -272,7 +288,7 @@ export function Start(hooks) {
   buildHead(engine().measurementColumnTitles(columns()));
   drawResiduals();
 
-  return { loadBytes, loadFile, fit, cancel, useValues, residualsCsv, peaks, paintWaveform, waveform: () => waveform,
+  return { loadBytes, loadFile, pasteText, tableCsv: () => (table ? engine().measurementsCsv(job()) : ""), fit, cancel, useValues, residualsCsv, peaks, paintWaveform, waveform: () => waveform,
     result: () => result,
     table: () => table, running: () => running !== null };
 }
