@@ -186,9 +186,9 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
     const std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
         CommandLineRunner(), commandLine.texts,
         [&](const ResonanceFigures& resonance) {
-            return LogSpacedFrequencies(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
-                                        commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
-                                        commandLine.points);
+            return CheckLogSpacedRange(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
+                                       commandLine.to.value_or(resonance.fris * kResonanceRangeFactor),
+                                       commandLine.points);
         },
         workers);
     bool unsimulated = false;

@@ -177,7 +177,7 @@ void ReportPeakMemory()
     const rlc::CircuitParameters p = rlc::ReadCircuitParameters(Texts());
     const rlc::GraphDescription description{.caption = {}, .parameters = p, .dt = rlc::ComputeTimeStep(p),
                                             .kind = rlc::GraphKind::Transient};
-    const auto buffers = static_cast<std::int64_t>(rlc::kSampleColumns.size() * (std::size_t(p.N) + 2) * sizeof(double));
+    const auto buffers = static_cast<std::int64_t>(rlc::SampleBuffers::BytesFor(p.N));
     const std::int64_t image = area.image().sizeInBytes();
     const auto kept = static_cast<std::int64_t>(drawing.BytesFor(description));
     const std::int64_t budget = buffers + image + kept + kSlack;

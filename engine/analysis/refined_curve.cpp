@@ -3,6 +3,7 @@
 #include "core/fault.h"
 #include "core/memory_guard.h"
 #include "simulation/exact_solution.h"
+#include "simulation/period_stepper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,20 +124,43 @@ ExactCurve RefineExactCurve(const CircuitParameters& p, double from, double to, 
     return curve;
 }
 
+std::vector<double> MergeMaxima(std::size_t count, const std::function<double()>& next,
+                                std::span<const CurvePoint> maxima, std::vector<bool>& added,
+                                const std::function<bool()>& poll)
+{
+    constexpr std::size_t kPointsPerPoll = std::size_t{1} << 16; // about a millisecond of points
+    std::vector<double> merged;
+    merged.reserve(count + maxima.size());
+    added.clear();
+    added.reserve(count + maxima.size());
+    std::size_t m = 0;
+    // Every frequency merged so far is at most the next maximum's: one equal to it can only be the last.
+    const auto mergeBelow = [&](double limit) {
+        for (; m < maxima.size() && maxima[m].f < limit; ++m)
+            if (merged.empty() || merged.back() != maxima[m].f) {
+                merged.push_back(maxima[m].f);
+                added.push_back(true);
+            }
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        if (poll && k % kPointsPerPoll == 0 && !poll())
+            throw Cancelled();
+        const double f = next();
+        mergeBelow(f);
+        for (; m < maxima.size() && maxima[m].f == f; ++m) {
+        } // already a point of its own
+        merged.push_back(f);
+        added.push_back(false);
+    }
+    mergeBelow(std::numeric_limits<double>::infinity());
+    return merged;
+}
+
 std::vector<double> WithMaxima(std::span<const double> frequencies, std::span<const CurvePoint> maxima,
                                std::vector<bool>& added)
 {
-    std::vector<double> merged(frequencies.begin(), frequencies.end());
-    added.assign(merged.size(), false);
-    for (const CurvePoint& m : maxima) {
-        const auto at = std::lower_bound(merged.begin(), merged.end(), m.f);
-        if (at != merged.end() && *at == m.f)
-            continue; // already a point of its own
-        const auto index = at - merged.begin();
-        merged.insert(at, m.f);
-        added.insert(added.begin() + index, true);
-    }
-    return merged;
+    std::size_t k = 0;
+    return MergeMaxima(frequencies.size(), [&] { return frequencies[k++]; }, maxima, added);
 }
 
 std::optional<std::int64_t> EstimatedNWithinOnePercent(double simulated, double exact, std::int32_t N)

@@ -5,6 +5,7 @@
 #include "core/circuit_parameters.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,8 +34,14 @@ struct ExactCurve {
 ExactCurve RefineExactCurve(const CircuitParameters& parameters, double from, double to, std::int32_t count,
                             bool logarithmic = true);
 
-/// Returns `frequencies` (rising) with the maxima's frequencies merged in, in order of f; `added` tells, point by
-/// point, which came from the maxima.
+/// Returns the `count` rising frequencies that `next` yields, in order, with the maxima's frequencies merged in, in
+/// order of f, a maximum at a frequency already there left out; `added` tells, point by point, which came from the
+/// maxima. `poll`, asked every few tens of thousands of points, stops the merge by returning false: Cancelled.
+std::vector<double> MergeMaxima(std::size_t count, const std::function<double()>& next,
+                                std::span<const CurvePoint> maxima, std::vector<bool>& added,
+                                const std::function<bool()>& poll = {});
+
+/// Returns MergeMaxima of `frequencies` (rising).
 std::vector<double> WithMaxima(std::span<const double> frequencies, std::span<const CurvePoint> maxima,
                                std::vector<bool>& added);
 

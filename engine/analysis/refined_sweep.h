@@ -16,4 +16,11 @@ ResonanceSweep RunRefinedResonanceSweep(const CircuitParameters& parameters, std
                                         std::int32_t drawnPoints, unsigned workers = DefaultWorkerCount(),
                                         const ProgressCallback& progress = {});
 
+/// The same over `range`, whose frequencies are made one by one into the list the sweep runs, the maxima merged in as
+/// they come, while `progress` is asked (none done) every few tens of thousands of points; so is it while the points
+/// are allocated: a caller that shows progress answers, and may cancel, from the start, whatever the count.
+ResonanceSweep RunRefinedResonanceSweep(const CircuitParameters& parameters, const LogSpacedRange& range,
+                                        std::int32_t drawnPoints, unsigned workers = DefaultWorkerCount(),
+                                        const ProgressCallback& progress = {});
+
 } // namespace rlc

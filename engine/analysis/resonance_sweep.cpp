@@ -49,11 +49,10 @@ bool LanesSuit(const CircuitParameters& p)
 
 constexpr std::size_t kLaneStateWords = 2; // iserie[1] and vC[1]
 
+// Each lane keeps one buffer of a period's iserie and its period-start states.
 std::uint64_t LaneBytes(const CircuitParameters& p)
 {
-    return LanesSuit(p) ? kLanes * ((static_cast<std::uint64_t>(p.N) + 2) * sizeof(double) +
-                                    PeriodCycleFinder::MaxBytes(kLaneStateWords))
-                        : 0;
+    return LanesSuit(p) ? kLanes * (SampleBuffers::ColumnBytes(p.N) + PeriodCycleFinder::MaxBytes(kLaneStateWords)) : 0;
 }
 
 // Up to kLanes circuits that differ only in dt, each from rest for 100 × NP periods with the stepper's statements in
@@ -615,7 +614,7 @@ void CheckSweepPointsMemory(std::uint64_t count)
 
 unsigned DefaultWorkerCount() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
 
-std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count)
+LogSpacedRange CheckLogSpacedRange(double from, double to, std::int32_t count)
 {
     if (!std::isfinite(from) || !std::isfinite(to) || !(from > 0.0) || !(to > from))
         throw Fault(FaultKind::InvalidArgument, "nei limiti della curva di risonanza: servono 0 < da < a, finiti (da = " +
@@ -624,16 +623,40 @@ std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t co
         throw Fault(FaultKind::InvalidArgument, "nei punti della curva di risonanza: ne servono almeno 2 (" +
                                                     std::to_string(count) + ").");
     CheckSweepPointsMemory(static_cast<std::uint64_t>(count));
-    std::vector<double> frequencies(static_cast<std::size_t>(count));
-    // In logarithms, so that no ratio of the bounds can overflow.
-    const double logFrom = std::log(from), span = std::log(to) - logFrom;
-    const double last = static_cast<double>(count - 1);
-    frequencies.front() = from;
-    for (std::int32_t k = 1; k + 1 < count; ++k)
-        frequencies[static_cast<std::size_t>(k)] =
-            std::clamp(std::exp(logFrom + span * (static_cast<double>(k) / last)), frequencies[static_cast<std::size_t>(k - 1)], to);
-    frequencies.back() = to;
+    return {.from = from, .to = to, .count = count};
+}
+
+// In logarithms, so that no ratio of the bounds can overflow.
+LogSpacedWalk::LogSpacedWalk(const LogSpacedRange& range)
+    : m_range(range), m_logFrom(std::log(range.from)), m_span(std::log(range.to) - m_logFrom),
+      m_last(static_cast<double>(range.count - 1))
+{
+}
+
+double LogSpacedWalk::Next()
+{
+    const std::int32_t k = m_k++;
+    if (k == 0)
+        m_previous = m_range.from;
+    else if (k + 1 >= m_range.count)
+        m_previous = m_range.to;
+    else // never below the one before, whatever exp's last bit does
+        m_previous = std::clamp(std::exp(m_logFrom + m_span * (static_cast<double>(k) / m_last)), m_previous, m_range.to);
+    return m_previous;
+}
+
+std::vector<double> LogSpacedFrequencies(const LogSpacedRange& range)
+{
+    std::vector<double> frequencies(static_cast<std::size_t>(std::max(range.count, 0)));
+    LogSpacedWalk walk(range);
+    for (double& f : frequencies)
+        f = walk.Next();
     return frequencies;
+}
+
+std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count)
+{
+    return LogSpacedFrequencies(CheckLogSpacedRange(from, to, count));
 }
 
 ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<const double> frequencies,
@@ -660,7 +683,14 @@ ResonanceSweep RunResonanceSweep(const CircuitParameters& parameters, std::span<
                 "la curva di risonanza (i vettori dei campioni di " + std::to_string(threads) + " thread e " +
                     std::to_string(count) + " punti)",
                 " (N = " + std::to_string(parameters.N) + "). Ridurre N, i thread o i punti.");
-    sweep.points.resize(count);
+    // Point by point, asking between them: a caller that shows progress answers while millions of points are made.
+    constexpr std::size_t kPointsPerPoll = std::size_t{1} << 16;
+    sweep.points.reserve(count);
+    while (sweep.points.size() < count) {
+        sweep.points.resize(std::min(sweep.points.size() + kPointsPerPoll, count));
+        if (progress && !progress(0.0, static_cast<std::int64_t>(count)))
+            throw Cancelled();
+    }
     if (count > 0)
         SweepWork(sweep.parameters, sweep.resonance, frequencies, sweep.points, lanes, rememberedStates)
             .Run(threads, progress);

@@ -58,8 +58,39 @@ std::uint64_t SweepPointsBytes(std::uint64_t count) noexcept;
 /// Raises OutOfMemory, before anything of the curve is allocated, where SweepPointsBytes(count) would not fit.
 void CheckSweepPointsMemory(std::uint64_t count);
 
-/// Returns `count` frequencies from `from` to `to` evenly spaced in log f, both bounds exactly, raising a Fault for bounds
-/// not 0 < from < to or count < 2, and CheckSweepPointsMemory's before the list is made.
+/// A curve's range: `count` frequencies from `from` to `to` evenly spaced in log f, once its bounds, count and memory
+/// have been checked, before any of its points is made.
+struct LogSpacedRange {
+    double from = 0.0;    // Hz
+    double to = 0.0;      // Hz
+    std::int32_t count = 0;
+};
+
+/// Returns the range of `count` frequencies from `from` to `to`, raising a Fault for bounds not 0 < from < to or
+/// count < 2, and CheckSweepPointsMemory's; nothing of its points is allocated.
+LogSpacedRange CheckLogSpacedRange(double from, double to, std::int32_t count);
+
+/// Makes a range's frequencies one at a time, in order, each with the bits LogSpacedFrequencies gives it, so that a
+/// list of them can be built where its maker can still hear a cancel.
+class LogSpacedWalk {
+public:
+    /// Starts before the range's first frequency.
+    explicit LogSpacedWalk(const LogSpacedRange& range);
+
+    /// Returns the next frequency, `from` first and `to` last; called no more than the range's count of times.
+    double Next();
+
+private:
+    LogSpacedRange m_range;
+    double m_logFrom, m_span, m_last; // ln from, ln to − ln from, count − 1
+    std::int32_t m_k = 0;
+    double m_previous = 0.0;
+};
+
+/// Returns the range's frequencies, both bounds exactly, each no lower than the one before.
+std::vector<double> LogSpacedFrequencies(const LogSpacedRange& range);
+
+/// Returns LogSpacedFrequencies of CheckLogSpacedRange(from, to, count): its faults come before the list is made.
 std::vector<double> LogSpacedFrequencies(double from, double to, std::int32_t count);
 
 /// Computes each point as a compute command at its f would (ComputeTimeStep, then RunSteadyState with E, R, C, L, N and NP),

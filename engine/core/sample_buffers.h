@@ -40,11 +40,15 @@ public:
     SampleBuffers& operator=(SampleBuffers&& other) noexcept;
     ~SampleBuffers() = default;
 
-    /// Returns the bytes Reallocate(N) asks for: four buffers of N + 2 doubles, nothing for an N it refuses as below -1.
-    static std::uint64_t BytesFor(std::int32_t N) noexcept
+    /// Returns the bytes of one buffer of a period's samples 0 to N + 1, nothing for an N Reallocate refuses as below
+    /// -1; whatever keeps a period's samples of one quantity counts them so.
+    static std::uint64_t ColumnBytes(std::int32_t N) noexcept
     {
-        return N < -1 ? 0 : kSampleColumns.size() * (static_cast<std::uint64_t>(N) + 2) * sizeof(double);
+        return N < -1 ? 0 : (static_cast<std::uint64_t>(N) + 2) * sizeof(double);
     }
+
+    /// Returns the bytes Reallocate(N) asks for: four buffers of ColumnBytes(N).
+    static std::uint64_t BytesFor(std::int32_t N) noexcept { return kSampleColumns.size() * ColumnBytes(N); }
 
     /// Releases the old buffers and allocates four new ones of N + 2 zeros, raising a Fault if that cannot be done.
     void Reallocate(std::int32_t N);

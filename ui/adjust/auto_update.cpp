@@ -16,17 +16,6 @@
 
 namespace rlc {
 
-namespace {
-
-// The field a fault is about: the one it names, or N, the samples per period, for an unstable step; none for a
-// fault of the circuit as a whole.
-QLineEdit* FaultyField(const Fault& fault, const ParameterForm& form)
-{
-    return fault.kind() == FaultKind::Unstable ? &form.Field(&ParameterTexts::N) : form.FaultField(fault);
-}
-
-} // namespace
-
 AutoUpdate::AutoUpdate(ParameterForm& form, SimulationState& state, std::function<GraphTarget*()> graphTarget)
     : QObject(&form.formWindow()), m_form(form), m_state(state), m_graphTarget(std::move(graphTarget))
 {
@@ -161,7 +150,7 @@ void AutoUpdate::RunOnce()
     try {
         ReadCircuitParameters(texts); // a field half typed: no command runs, and nothing is drawn
     } catch (const Fault& fault) {
-        m_faultField = FaultyField(fault, m_form);
+        m_faultField = m_form.FieldToMend(fault);
         ShowFault(fault);
         emit runEnded(run, CommandResult::Faulted);
         return;
@@ -169,7 +158,7 @@ void AutoUpdate::RunOnce()
     const RunReporter reporter{.progress = [this](double done, std::int64_t total) { return Progress(done, total); },
                                .fault = [this](const Fault& fault) {
                                    m_faulted = true;
-                                   m_faultField = FaultyField(fault, m_form);
+                                   m_faultField = m_form.FieldToMend(fault);
                                    ShowFault(fault);
                                }};
     {

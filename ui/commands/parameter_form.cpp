@@ -1,21 +1,22 @@
 #include "commands/parameter_form.h"
 
 #include "core/fault.h"
+#include "view/field_table.h"
 
 #include <QWidget>
-
-#include <algorithm>
 
 namespace rlc {
 
 QLineEdit* ParameterForm::FaultField(const Fault& fault) const
 {
-    const std::string& name = fault.field();
-    if (name.empty())
-        return nullptr;
-    const auto field = std::find_if(kParameterFields.begin(), kParameterFields.end(),
-                                    [&name](const ParameterField& f) { return f.name == name; });
-    return field == kParameterFields.end() ? nullptr : &Field(field->text);
+    const FieldView* named = FieldViewNamed(fault.field());
+    return named ? &Field(named->field->text) : nullptr;
+}
+
+QLineEdit* ParameterForm::FieldToMend(const Fault& fault) const
+{
+    const FieldView* mend = FieldViewOfFault(fault);
+    return mend ? &Field(mend->field->text) : nullptr;
 }
 
 ParameterForm* ParameterForm::OfWindow(const QWidget* widget)

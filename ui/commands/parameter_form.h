@@ -63,6 +63,10 @@ public:
     /// single field or of a field that is not one of the seven.
     QLineEdit* FaultField(const Fault& fault) const;
 
+    /// Returns the text box of the field a fault sends the user to, as FieldViewOfFault finds it: the one it names, or
+    /// N for a step too long for the circuit; null for a fault of the circuit as a whole.
+    QLineEdit* FieldToMend(const Fault& fault) const;
+
     /// Returns the form that the window of `widget` is, or null where it is none (or `widget` is null).
     static ParameterForm* OfWindow(const QWidget* widget);
 

@@ -68,6 +68,19 @@ bool ColumnReduction::Keeps(QPointF point) const
     return !m_open || column != m_column || point.y() > m_low.y() || point.y() < m_high.y();
 }
 
+bool ColumnReduction::AddInside(QPointF first, QPointF last, std::span<const qreal> heights)
+{
+    const auto column = [this](QPointF point) { return static_cast<std::int64_t>(std::floor(point.x() * m_ratio)); };
+    if (!m_open || column(first) != m_column || column(last) != m_column)
+        return false;
+    for (const qreal y : heights)
+        if (y > m_low.y() || y < m_high.y())
+            return false;
+    m_last = last;
+    m_count += static_cast<std::int64_t>(heights.size());
+    return true;
+}
+
 void ColumnReduction::CloseColumn()
 {
     // In the order they came, none twice, as AppendColumnRuns picks them.
@@ -165,6 +178,9 @@ bool AddOneColumnSlot(const OneColumnPeriod& period, const PlotScale& scale, std
     const qreal ratio = geometry.devicePixelRatio;
     if (std::floor(first.x() * ratio) != std::floor(last.x() * ratio))
         return false;
+    // Most copies of a long graph fall in a column that already holds their lowest and highest point.
+    if (into.AddInside(first, last, std::span<const qreal>(period.heights, static_cast<std::size_t>(period.count))))
+        return true;
     into.Add(first);
     for (int p = 1; p < lastPoint; ++p) {
         // A point the reduction does not keep is only counted, and the last point takes its place: any abscissa in

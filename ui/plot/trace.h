@@ -69,6 +69,11 @@ public:
     /// only count it, to be replaced as the last point by the next one.
     bool Keeps(QPointF point) const;
 
+    /// Adds points from `first` to `last` with `heights` (first's and last's among them) as Add would add them one by
+    /// one, where all fall in the open column and none is lower or higher than its lowest and highest: only the last
+    /// point and the count change. Returns false, adding nothing, where they do not.
+    bool AddInside(QPointF first, QPointF last, std::span<const qreal> heights);
+
     /// Returns the polyline of the points added so far, and starts again with none.
     QPolygonF Take();
 

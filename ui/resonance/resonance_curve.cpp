@@ -102,8 +102,8 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
     run([&](const ProgressCallback& progress) {
         const CircuitParameters parameters = ReadCircuitParameters(texts);
         static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const std::vector<double> frequencies = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, frequencies, kResonanceDrawnPoints, workers, progress));
+        const LogSpacedRange asked = range(ComputeResonance(parameters));
+        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, asked, kResonanceDrawnPoints, workers, progress));
     });
     return curve;
 }

@@ -49,12 +49,13 @@ struct ResonanceCurve {
 /// Returns the sweep with its analysis.
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep);
 
-/// The frequencies a curve is asked for, once fris is known.
-using ResonanceRange = std::function<std::vector<double>(const ResonanceFigures& resonance)>;
+/// The range a curve is asked for, once fris is known, checked (CheckLogSpacedRange) but not yet made.
+using ResonanceRange = std::function<LogSpacedRange(const ResonanceFigures& resonance)>;
 
-/// Reads `texts` as a compute command does (f = 0 and N = 0 fault there, as in every command), sweeps the frequencies
-/// `range` gives on `workers` threads through `run`, which shows its progress and reports its fault, and analyses the
-/// curve; nothing where a fault or a cancel stopped it. The window and the command line compute every curve so.
+/// Reads `texts` as a compute command does (f = 0 and N = 0 fault there, as in every command), sweeps the range
+/// `range` gives on `workers` threads through `run`, which shows its progress, from before the range's points are made,
+/// and reports its fault, and analyses the curve; nothing where a fault or a cancel stopped it. The window and the
+/// command line compute every curve so.
 std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
                                                     const ResonanceRange& range,
                                                     unsigned workers = DefaultWorkerCount());

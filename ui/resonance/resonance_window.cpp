@@ -321,7 +321,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
                                                : ParseNumber(saved.from, "da");
         const double to = saved.to.empty() ? WrittenFieldValue(resonance.fris * kResonanceRangeFactor)
                                            : ParseNumber(saved.to, "a");
-        return LogSpacedFrequencies(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
+        return CheckLogSpacedRange(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
     };
     std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
     if (!curve)
@@ -383,8 +383,8 @@ bool ResonanceWindow::Recompute()
     std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
-        // The count is read and its memory checked before the range's frequencies are made.
-        return LogSpacedFrequencies(f1, f2, ParseCount(points, "punti", 2));
+        // The count is read and its memory checked here; the range's frequencies are made where Annulla is heard.
+        return CheckLogSpacedRange(f1, f2, ParseCount(points, "punti", 2));
     });
     if (!curve)
         return false;

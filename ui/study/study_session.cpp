@@ -1,4 +1,5 @@
 #include "study/study_session.h"
+#include "view/study_texts.h"
 
 #include "export/plot_export.h"
 #include "plot/figure.h"
@@ -88,14 +89,15 @@ bool StudySession::IsChanged() const
 
 QString StudySession::Name() const
 {
-    return m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).completeBaseName();
+    return m_fileName.isEmpty() ? QString()
+                                : QString::fromStdString(StudyNameOfFile(QFileInfo(m_fileName).fileName().toStdString()));
 }
 
 QString StudySession::WindowTitle(const QString& caption) const
 {
     if (m_fileName.isEmpty())
         return caption;
-    return caption + QStringLiteral(" — ") + Name() + (IsChanged() ? QStringLiteral(" *") : QString());
+    return QString::fromStdString(StudyWindowTitle(caption.toStdString(), Name().toStdString(), IsChanged()));
 }
 
 void StudySession::SetTitleAndNotes(const std::string& title, const std::string& notes)
@@ -125,8 +127,7 @@ bool StudySession::Open(const QString& fileName)
         study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
     }
     if (!study) {
-        ReportMessage(m_window, Tr::tr("Non si può aprire lo studio %1: %2.")
-                                    .arg(shown, QString::fromStdString(error.message)));
+        ReportMessage(m_window, QString::fromStdString(StudyOpenRefusal(shown.toStdString(), error.message)));
         return false;
     }
     m_study = *study;

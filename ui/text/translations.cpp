@@ -25,6 +25,22 @@ public:
     }
 };
 
+// Qt's Italian catalogue leaves the modifier key's name in English, so menus would show "Shift+Invio" beside "Canc";
+// an Italian keyboard and the program's own texts call it "Maiusc". Installed after the catalogue, so it is asked first.
+class KeyNames : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Shift") == 0)
+            return QStringLiteral("Maiusc");
+        return {};
+    }
+};
+
 } // namespace
 
 QLocale ItalianLocale() { return QLocale(QLocale::Italian, QLocale::Italy); }
@@ -38,7 +54,8 @@ bool InstallItalianQtTranslations()
         return false;
     }
     QCoreApplication::installTranslator(new FileTypeTexts(QCoreApplication::instance()));
-    return QCoreApplication::installTranslator(translator);
+    return QCoreApplication::installTranslator(translator) &&
+           QCoreApplication::installTranslator(new KeyNames(QCoreApplication::instance()));
 }
 
 } // namespace rlc

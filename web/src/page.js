@@ -5,6 +5,7 @@ import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
 import * as RlcMeasurements from "./measurements.js";
+import { StartStudy, TextBoxesPart } from "./study.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
 export function startPage() {
@@ -25,6 +26,7 @@ export function startPage() {
   var autoTimer = null;
   var running = null;       // the command under way in its worker: { cancel }
   var launched = null;      // the promise of the command under way, with what it does to the page when it ends
+  var study = null;         // the open study (study.js)
 
   function texts() {
     var t = {};
@@ -628,7 +630,7 @@ export function startPage() {
     if (location.hash !== hash) history.replaceState(null, "", hash);
   }
   function readAddress() {
-    var wanted = { compute: false, bad: [] };
+    var wanted = { compute: false, bad: [], study: null, fields: [] };
     location.hash.replace(/^#/, "").split("&").forEach(function (pair) {
       if (!pair) return;
       var eq = pair.indexOf("=");
@@ -641,17 +643,25 @@ export function startPage() {
         return;
       }
       if (key === "calcola") wanted.compute = true;
-      FIELDS.forEach(function (f) { if (f[0] === key) $(f[1]).value = value; });
+      if (key === "studio") wanted.study = value;
+      FIELDS.forEach(function (f) {
+        if (f[0] !== key) return;
+        $(f[1]).value = value;
+        wanted.fields.push([f[1], value]);
+      });
     });
     return wanted;
   }
-  function reportAddress(bad) {
+  // `studyRefusal`: why the address's study was not opened, or null.
+  function reportAddress(bad, studyRefusal) {
     var box = $("address-status");
-    box.hidden = bad.length === 0;
-    box.textContent = bad.length === 0 ? "" : (bad.length === 1 ? "Nell'indirizzo la coppia " : "Nell'indirizzo le coppie ") +
+    var lines = bad.length === 0 ? [] : [(bad.length === 1 ? "Nell'indirizzo la coppia " : "Nell'indirizzo le coppie ") +
       bad.map(function (pair) { return "\"" + pair + "\""; }).join(", ") +
       (bad.length === 1 ? " non si legge (una sequenza % non valida): è stata ignorata." :
-        " non si leggono (sequenze % non valide): sono state ignorate.");
+        " non si leggono (sequenze % non valide): sono state ignorate.")];
+    if (studyRefusal) lines.push(studyRefusal);
+    box.hidden = lines.length === 0;
+    box.textContent = lines.join("\n");
   }
 
   // Sliders: the desktop's scales from the engine, logarithmic for R, C, L and f over two decades either way of the
@@ -698,8 +708,12 @@ export function startPage() {
   // A change of a field: the address follows, its slider follows, and the automatic update runs after a quiet time.
   function fieldChanged(field, fromSlider) {
     writeAddress();
+    if (study) study.edited();
     var slider = sliderOf(field);
     if (slider && !fromSlider) centre(slider);
+    scheduleUpdate();
+  }
+  function scheduleUpdate() {
     if (!$("auto-update").checked) return;
     clearTimeout(autoTimer);
     autoTimer = setTimeout(function () {
@@ -883,11 +897,6 @@ export function startPage() {
     FIELDS = engine.fields().map(function (f) { return [f.name, f.objectName]; });
     CAPTIONS = engine.captions();
     listenToFields();
-    var wanted = readAddress();
-    reportAddress(wanted.bad);
-    writeAddress();
-    sliders.forEach(centre);
-    describePlot();
     measurements = RlcMeasurements.Start({
       engine: function () { return engine; },
       texts: texts,
@@ -901,9 +910,49 @@ export function startPage() {
       redrawPlot: function () { if (drawn) redrawCursor(); },
       download: download
     });
-    $("Text4").focus();
-    return wanted.compute ? launch(function () { return computeValues(false); }).then(function () { return m; }) : m;
+    study = startStudy();
+    var wanted = readAddress();
+    var opened = wanted.study === null ? Promise.resolve(null) : study.openLink(wanted.study).then(function (refusal) {
+      // The fields the address gives beside the study are read over it.
+      wanted.fields.forEach(function (pair) { $(pair[0]).value = pair[1]; });
+      return refusal;
+    });
+    return opened.then(function (studyRefusal) {
+      reportAddress(wanted.bad, studyRefusal);
+      if (wanted.study === null || studyRefusal) writeAddress();
+      sliders.forEach(centre);
+      describePlot();
+      $("Text4").focus();
+      return wanted.compute ? launch(function () { return computeValues(false); }).then(function () { return m; }) : m;
+    });
   });
+
+  // The study: the fields as typed and the curve's range and points are the page's parts of it; what the page does
+  // not show is kept from the study opened. Opening computes nothing, unless the automatic update is on.
+  function startStudy() {
+    var fieldsPart = {
+      load: function (s) { FIELDS.forEach(function (f) { $(f[1]).value = s.fields[f[0]]; }); },
+      save: function (s) { s.fields = texts(); }
+    };
+    var resonancePart = TextBoxesPart("resonance", ["from", "to", "points"],
+      [$("sweep-from"), $("sweep-to"), $("sweep-points")]);
+    ["sweep-from", "sweep-to", "sweep-points"].forEach(function (id) {
+      $(id).addEventListener("input", function () { study.edited(); });
+    });
+    return StartStudy({
+      engine: engine,
+      caption: $("Form1-title").textContent,
+      texts: texts,
+      showFault: function (message) { showFault(message); },
+      download: download,
+      parts: [fieldsPart, resonancePart],
+      loaded: function (fieldsChanged, fromLink) {
+        if (!fromLink) writeAddress();
+        sliders.forEach(centre);
+        if (fieldsChanged) scheduleUpdate();
+      }
+    });
+  }
 
   // What the tests and the benchmark reach the page through.
   window.rlcPage = {
@@ -927,6 +976,7 @@ export function startPage() {
     runSweep: runSweep,
     curve: function () { return curve; },
     curveCsv: curveCsv,
-    measurements: function () { return measurements; }
+    measurements: function () { return measurements; },
+    study: function () { return study; }
   };
 }

@@ -337,6 +337,18 @@ TEST(RunResonanceSweep, MemoryGuardCountsEveryWorkersBuffersBeforeAnyStarts)
         EXPECT_EQ(point.simulated, 0.0); // no period runs with NP = 0
 }
 
+TEST(RunResonanceSweep, MemoryGuardCountsTheLanesBuffersAndStates)
+{
+    // N = 65536 in the four lanes: each worker's four sample buffers (2 MiB), and each lane's buffer of iserie (0.5 MiB)
+    // with its period-start states (0.375 MiB), 5.5 MiB a worker, 11 MiB and a little for two: 12 MiB rounded up. 12 MiB
+    // free lets 9 MiB be used, which the sample buffers alone would fit.
+    const MemoryProbeGuard guard(std::uint64_t{12} << 20);
+    const std::vector<double> frequencies = rlc::LogSpacedFrequencies(150.0, 170.0, 8);
+    ExpectFault([&] { rlc::RunResonanceSweep(Circuit(25.0, 65536, 1), frequencies, 2); }, FaultKind::OutOfMemory,
+                "Memoria insufficiente per la curva di risonanza (i vettori dei campioni di 2 thread e 8 punti): servono 12 MiB",
+                "(N = 65536). Ridurre N, i thread o i punti.");
+}
+
 // ---- Frequencies.
 
 TEST(LogSpacedFrequencies, BothBoundsExactlyAndOneRatioBetweenNeighbours)

@@ -33,6 +33,9 @@ TEST(SampleBuffers, BytesForCountsFourBuffersOfNPlusTwo)
     rlc::SampleBuffers buffers;
     buffers.Reallocate(10);
     EXPECT_EQ(rlc::SampleBuffers::BytesFor(10), 4 * buffers.size() * sizeof(double));
+    EXPECT_EQ(rlc::SampleBuffers::ColumnBytes(10), buffers.column(rlc::SampleColumn::vC).size_bytes());
+    EXPECT_EQ(rlc::SampleBuffers::ColumnBytes(65536), 65538u * 8u);
+    EXPECT_EQ(rlc::SampleBuffers::ColumnBytes(-2), 0u);
 }
 
 } // namespace

@@ -594,6 +594,39 @@ private slots:
         QVERIFY(Control(form, "Label12")->toolTip().startsWith(QStringLiteral("soluzione esatta del circuito: ")));
     }
 
+    void withRegolazioniClosedTheFieldToMendHasTheFault_data()
+    {
+        QTest::addColumn<QString>("field");  // where the text is typed
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("faulty"); // the field whose tooltip tells of the fault
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the field it names") << "Text1" << "1x" << "Text1" << "Numero non valido nel campo E: \"1x\"";
+        QTest::newRow("a step too long after f: N mends it")
+            << "Text7" << "1" << "Text4" << "Simulazione instabile con N = 1000: il passo dt = 1.0000E-03 s";
+    }
+
+    void withRegolazioniClosedTheFieldToMendHasTheFault()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, faulty);
+        QFETCH(QString, message);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        FaultRecorder faults;
+        form.autoUpdate().SetEnabled(true);
+        RunLog log(form.autoUpdate());
+        Control<QLineEdit>(form, qPrintable(field))->setText(text);
+        QTRY_COMPARE(log.events.size(), std::size_t{2});
+        QCOMPARE(log.results.back(), rlc::CommandResult::Faulted);
+        for (const rlc::FieldView& view : rlc::kFieldViews) {
+            const QString tip = Control(form, view.objectName.data())->toolTip();
+            QVERIFY2(tip.startsWith(message) == (QLatin1String(view.objectName) == faulty),
+                     qPrintable(QLatin1String(view.objectName) + QStringLiteral(": ") + tip));
+        }
+        QVERIFY(faults.messages().isEmpty());
+    }
+
     void eachUpdateRedrawsOnAFreshFrame_data()
     {
         QTest::addColumn<QString>("button");

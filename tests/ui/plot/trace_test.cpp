@@ -339,6 +339,43 @@ private slots:
         for (const QPointF& point : rlc::SlotPolyline(iserie, {.N = 4, .NP = 1}, 1, 0.0, geometry))
             QCOMPARE(point.y(), 50.0);
     }
+
+    void pointsInsideTheOpenColumnLeaveItAsAddingThemOneByOne_data()
+    {
+        QTest::addColumn<QList<qreal>>("heights"); // of the points added after the open column's 10, 30, 20
+        QTest::addColumn<qreal>("x");              // their abscissa: 5.x is the open column at ratio 1
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("between its lowest and highest") << QList<qreal>{12.0, 29.0, 15.0} << 5.7 << true;
+        QTest::newRow("ties with both") << QList<qreal>{10.0, 30.0} << 5.9 << true;
+        QTest::newRow("a new highest") << QList<qreal>{12.0, 9.0} << 5.7 << false;
+        QTest::newRow("a new lowest") << QList<qreal>{31.0} << 5.7 << false;
+        QTest::newRow("the next column") << QList<qreal>{15.0, 16.0} << 6.0 << false;
+    }
+
+    void pointsInsideTheOpenColumnLeaveItAsAddingThemOneByOne()
+    {
+        QFETCH(QList<qreal>, heights);
+        QFETCH(qreal, x);
+        QFETCH(bool, inside);
+        rlc::ColumnReduction one(1.0), whole(1.0);
+        for (rlc::ColumnReduction* r : {&one, &whole}) {
+            r->Add(QPointF(5.1, 10.0));
+            r->Add(QPointF(5.2, 30.0));
+            r->Add(QPointF(5.3, 20.0));
+        }
+        const std::vector<qreal> ys(heights.begin(), heights.end());
+        QCOMPARE(whole.AddInside(QPointF(x - 0.05, ys.front()), QPointF(x, ys.back()), ys), inside);
+        if (!inside)
+            for (std::size_t p = 0; p < ys.size(); ++p)
+                whole.Add(QPointF(p + 1 == ys.size() ? x : x - 0.05, ys[p]));
+        for (std::size_t p = 0; p < ys.size(); ++p)
+            one.Add(QPointF(p + 1 == ys.size() ? x : x - 0.05, ys[p]));
+        one.Add(QPointF(7.5, 1.0)); // a later column closes the open one
+        whole.Add(QPointF(7.5, 1.0));
+        QCOMPARE(whole.Take(), one.Take());
+        rlc::ColumnReduction empty(1.0);
+        QVERIFY(!empty.AddInside(QPointF(5.1, 10.0), QPointF(5.2, 10.0), ys)); // no column open
+    }
 };
 
 QTEST_MAIN(TraceTest)

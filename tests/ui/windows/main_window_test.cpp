@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -50,6 +51,12 @@ private slots:
     {
         QVERIFY(rlc::InstallItalianQtTranslations());
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
+        // The keys as a menu shows them beside an action: every name Italian, the modifier as an Italian keyboard's.
+        QCOMPARE(QKeySequence(Qt::SHIFT | Qt::Key_Return).toString(QKeySequence::NativeText),
+                 QStringLiteral("Maiusc+Invio"));
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Maiusc+S"));
+        QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Canc"));
     }
 
     void window()
@@ -530,6 +537,12 @@ private slots:
         rlc::MainWindow form(state);
         const rlc::Fault whole(rlc::FaultKind::DivisionByZero, "nel calcolo di fris");
         QCOMPARE(form.FaultField(whole), nullptr);
+        QCOMPARE(form.FieldToMend(whole), nullptr);
+        // A step too long names no field; N is the one that mends it.
+        const rlc::Fault unstable(rlc::FaultKind::Unstable, "con N = 3: usare N ≥ 26.");
+        QCOMPARE(form.FaultField(unstable), nullptr);
+        QCOMPARE(form.FieldToMend(unstable), Control<QLineEdit>(form, "Text4"));
+        QCOMPARE(form.FieldToMend(whole.AboutField("R")), Control<QLineEdit>(form, "Text2"));
         // The resonance window's own fields are no field of the form.
         QCOMPARE(form.FaultField(whole.AboutField("da")), nullptr);
         QCOMPARE(rlc::ParameterForm::OfWindow(nullptr), nullptr);
