@@ -2,8 +2,8 @@
 
 #include "files/whole_file.h"
 #include "plot/figure.h"
-#include "spectrum/spectrum_readout.h"
 #include "spectrum/spectrum_lines.h"
+#include "view/spectrum_texts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -82,17 +82,8 @@ bool WriteText(QIODevice& device, const std::string& text, QString& reason)
 QStringList SpectrumLegend(const Spectrum& s)
 {
     QStringList lines;
-    lines << Tr::tr("Spettro a regime: l'ampiezza di picco delle armoniche k = 0 … %1 (k = 0: il valore medio), "
-                    "esatte dall'impedenza del circuito a k·f e, per iserie, simulate dalla DFT del periodo a regime.")
-                 .arg(s.K);
-    lines << ParametersLine(s.parameters);
-    QStringList distortion = DistortionLines(s.exact, false);
-    if (s.simulated)
-        distortion << DistortionLines(*s.simulated, true);
-    lines << distortion.join(QStringLiteral(";  "));
-    lines << EstimateLine(s);
-    if (s.simulationFault)
-        lines << Tr::tr("Simulazione non riuscita: %1").arg(QString::fromStdString(*s.simulationFault));
+    for (const std::string& line : SpectrumLegendLines(s))
+        lines << QString::fromStdString(line);
     return lines;
 }
 

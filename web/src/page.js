@@ -5,6 +5,7 @@ import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
 import * as RlcMeasurements from "./measurements.js";
+import { startSpectrum } from "./spectrum.js";
 import { StartStudy, TextBoxesPart } from "./study.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
@@ -26,6 +27,7 @@ export function startPage() {
   var autoTimer = null;
   var running = null;       // the command under way in its worker: { cancel }
   var launched = null;      // the promise of the command under way, with what it does to the page when it ends
+  var spectrum = null;      // the "Spettro" panel, once the engine is ready
   var study = null;         // the open study (study.js)
 
   function texts() {
@@ -724,6 +726,8 @@ export function startPage() {
         return computeValues(quiet).then(function (r) {
           if (!r || !r.ok || $("Form2").hidden || !lastGraph) return r;
           return lastGraph === "steady" ? plotSteadyState(quiet) : plotWithTransient(quiet);
+        }).then(function (r) {
+          return r && r.ok && spectrum ? spectrum.follow(quiet).then(function () { return r; }) : r;
         });
       });
     }, QUIET_MS);
@@ -911,6 +915,8 @@ export function startPage() {
       download: download
     });
     study = startStudy();
+    spectrum = startSpectrum({ engine: engine, texts: texts, fieldIds: FIELDS.map(function (f) { return f[1]; }),
+      showFault: showFault, download: download, bringIntoView: bringIntoView });
     var wanted = readAddress();
     var opened = wanted.study === null ? Promise.resolve(null) : study.openLink(wanted.study).then(function (refusal) {
       // The fields the address gives beside the study are read over it.
@@ -949,6 +955,7 @@ export function startPage() {
       loaded: function (fieldsChanged, fromLink) {
         if (!fromLink) writeAddress();
         sliders.forEach(centre);
+        if (spectrum) spectrum.fieldsChanged();
         if (fieldsChanged) scheduleUpdate();
       }
     });
@@ -977,6 +984,7 @@ export function startPage() {
     curve: function () { return curve; },
     curveCsv: curveCsv,
     measurements: function () { return measurements; },
-    study: function () { return study; }
+    study: function () { return study; },
+    spectrum: function () { return spectrum; }
   };
 }

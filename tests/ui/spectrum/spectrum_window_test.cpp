@@ -6,6 +6,7 @@
 #include "core/circuit_parameters.h"
 #include "csv_checks.h"
 #include "export/plot_export.h"
+#include "plot/plot_view.h"
 #include "simulation/simulation_state.h"
 #include "spectrum/spectrum_chart.h"
 #include "spectrum/spectrum_figure.h"
@@ -55,6 +56,16 @@ private slots:
             plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
         rlc::SetSaveNameChooser({});
+    }
+
+    void barsAreDrawnInTheTracesColours()
+    {
+        const auto rgb = [](const QColor& c) { return rlc::SpectrumRgb{c.red(), c.green(), c.blue()}; };
+        QCOMPARE(rlc::kSpectrumERgb, rgb(rlc::TraceColour(rlc::SampleColumn::e)));
+        QCOMPARE(rlc::kSpectrumVCRgb, rgb(rlc::TraceColour(rlc::SampleColumn::vC)));
+        QCOMPARE(rlc::kSpectrumVLRgb, rgb(rlc::TraceColour(rlc::SampleColumn::vL)));
+        QCOMPARE(rlc::kSpectrumSimulatedRgb, rgb(rlc::TraceColour(rlc::SampleColumn::iserie)));
+        QCOMPARE(rlc::kSpectrumExactRgb, rgb(rlc::kExactColour));
     }
 
     void opensWithCtrlKAndShowsTheDistortion()
