@@ -43,8 +43,10 @@ void SpectrumChart::Paint(QPainter& painter, std::optional<std::int32_t> selecte
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(m_spectrum.lines.size()); k += every)
         painter.drawText(QRectF(m_layout.ColumnLeft(k), lower.bottom() + 2, m_layout.ColumnWidth(), metrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::number(k));
+    // Cut with an ellipsis where the panel is narrower than the name, rather than clipped at both ends.
     painter.drawText(QRectF(lower.left, lower.bottom() + 4 + metrics.height(), lower.width, metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, Text(SpectrumLayout::AxisCaption(m_spectrum)));
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     metrics.elidedText(Text(SpectrumLayout::AxisCaption(m_spectrum)), Qt::ElideRight, lower.width));
     painter.restore();
 }
 
@@ -64,15 +66,25 @@ void SpectrumChart::PaintPanel(QPainter& painter, bool current) const
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(panel);
-    // The panel's title and its legend in its own colours.
-    // On a chart too narrow for both on one line (a figure saved narrower), the scale goes a line above the title.
-    const QString title = Text(m_layout.Title(current)), scale = Text(m_layout.ScaleText(current));
-    const double scaleBottom = m_layout.ScaleBottom(current, metrics.horizontalAdvance(title),
-                                                    metrics.horizontalAdvance(scale), metrics.height());
-    painter.drawText(QRectF(panel.left(), panel.top() - metrics.height() - 4, panel.width(), metrics.height()),
-                     Qt::AlignLeft | Qt::AlignBottom, title);
-    painter.drawText(QRectF(panel.left(), scaleBottom - metrics.height(), panel.width(), metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, scale);
+    const Captions captions = CaptionsOf(current, metrics);
+    painter.drawText(captions.titleBox, Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, captions.title);
+    painter.drawText(captions.scaleBox, Qt::AlignRight | Qt::AlignBottom | Qt::TextDontClip, captions.scale);
+}
+
+SpectrumChart::Captions SpectrumChart::CaptionsOf(bool current, const QFontMetricsF& metrics) const
+{
+    // The panel's title and its legend in its own colours; on a chart too narrow for both on one line (a figure
+    // saved narrower) the scale goes a line above the title, and what the panel cannot hold ends in an ellipsis.
+    const QRectF panel = Rect(m_layout.Panel(current));
+    Captions captions{metrics.elidedText(Text(m_layout.Title(current)), Qt::ElideRight, panel.width()),
+                      metrics.elidedText(Text(m_layout.ScaleText(current)), Qt::ElideRight, panel.width()), {}, {}};
+    const double height = metrics.height();
+    const double titleWidth = metrics.horizontalAdvance(captions.title);
+    const double scaleWidth = metrics.horizontalAdvance(captions.scale);
+    const double scaleBottom = m_layout.ScaleBottom(current, titleWidth, scaleWidth, height);
+    captions.titleBox = QRectF(panel.left(), panel.top() - height - 4, titleWidth, height);
+    captions.scaleBox = QRectF(panel.right() - scaleWidth, scaleBottom - height, scaleWidth, height);
+    return captions;
 }
 
 } // namespace rlc

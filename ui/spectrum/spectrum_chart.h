@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace rlc {
@@ -43,6 +44,17 @@ public:
 
     /// Returns the bar's height as a fraction of its panel: linear against the panel's top, or dB above the floor.
     double Height(double amplitude, double top) const { return m_layout.Height(amplitude, top); }
+
+    /// A panel's title, at its left, and its axis's name, at its right, with the boxes their texts take.
+    struct Captions {
+        QString title, scale;
+        QRectF titleBox, scaleBox;
+    };
+
+    /// Lays out the captions over the current panel or the voltage one for a font's `metrics`: on one line above the
+    /// panel where they fit side by side, else the axis's name on a line above the title; each cut with an ellipsis
+    /// where it is wider than the panel.
+    Captions CaptionsOf(bool current, const QFontMetricsF& metrics) const;
 
     /// Returns the largest amplitude of the voltage panel and of the current panel, the tops of their axes.
     double VoltageTop() const noexcept { return m_layout.VoltageTop(); }
