@@ -351,7 +351,14 @@ ResonanceWindow::~ResonanceWindow()
 
 void ResonanceWindow::SaveInto(Study& study) const
 {
-    study.resonance = {m_from->text().toStdString(), m_to->text().toStdString(), m_points->text().toStdString()};
+    // A field left as the study's opening showed it keeps the file's text, empty or not, so that a study opened and
+    // saved keeps "punti" empty rather than writing the default the box shows.
+    const auto kept = [](const QLineEdit& field, const QString& shown, const std::string& file) {
+        return field.text() == shown ? file : field.text().toStdString();
+    };
+    study.resonance = {kept(*m_from, m_shownTexts[0], study.resonance.from),
+                       kept(*m_to, m_shownTexts[1], study.resonance.to),
+                       kept(*m_points, m_shownTexts[2], study.resonance.points)};
 }
 
 void ResonanceWindow::LoadFrom(const Study& study)
@@ -360,8 +367,9 @@ void ResonanceWindow::LoadFrom(const Study& study)
         m_from->setText(QString::fromStdString(study.resonance.from));
     if (!study.resonance.to.empty())
         m_to->setText(QString::fromStdString(study.resonance.to));
-    if (!study.resonance.points.empty())
-        m_points->setText(QString::fromStdString(study.resonance.points));
+    m_points->setText(study.resonance.points.empty() ? QString::number(kDefaultResonancePoints)
+                                                     : QString::fromStdString(study.resonance.points));
+    m_shownTexts = {m_from->text(), m_to->text(), m_points->text()};
 }
 
 void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)

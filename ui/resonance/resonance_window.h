@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -64,10 +65,12 @@ public:
 
     ~ResonanceWindow() override;
 
-    /// Writes the range and the points, as their fields hold them, into the study.
+    /// Writes the range and the points, as their fields hold them, into the study; a field still showing what the
+    /// study's opening put there leaves the study's own text.
     void SaveInto(Study& study) const override;
 
-    /// Puts the study's range and points into their fields, where it has them; computes nothing.
+    /// Puts the study's range and points into their fields, where it has them (the points' default where it has
+    /// none); computes nothing.
     void LoadFrom(const Study& study) override;
 
 private:
@@ -99,6 +102,7 @@ private:
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
     QLineEdit* m_points = nullptr;
+    std::array<QString, 3> m_shownTexts; // from, to and points as the study's opening left them
     QPushButton* m_use = nullptr;
     QLabel* m_parameters = nullptr;
     QLabel* m_band = nullptr;

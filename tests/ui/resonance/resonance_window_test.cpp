@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -185,6 +186,22 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Curva di risonanza"));
         QCOMPARE(window->texts(), rlc::DefaultTexts());
         QCOMPARE(window->plot()->chart()->curve().sweep.points.size(), std::size_t{200});
+    }
+
+    void theExactLineHasTwoPointsAPixelColumnAndItsMaxima()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = rlc::ResonanceWindow::Open(form);
+        QVERIFY(window);
+        const rlc::ResonanceSweep& sweep = window->plot()->chart()->curve().sweep;
+        // 1520 points across the range, the chart's 760 columns twice over, and each refined maximum among them.
+        QVERIFY(!sweep.exactMaxima.empty());
+        QCOMPARE(sweep.exactCurve.size(), std::size_t{1520} + sweep.exactMaxima.size());
+        QCOMPARE(sweep.exactCurve.front().f, sweep.points.front().f);
+        QCOMPARE(sweep.exactCurve.back().f, sweep.points.back().f);
+        for (const rlc::CurvePoint& maximum : sweep.exactMaxima)
+            QVERIFY(std::find(sweep.exactCurve.begin(), sweep.exactCurve.end(), maximum) != sweep.exactCurve.end());
     }
 
     void fieldFaultIsReportedAsByTheComputeCommand_data()
