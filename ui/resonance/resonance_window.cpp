@@ -211,11 +211,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     connect(m_staleResults, &StaleResults::staleChanged, this, &ResonanceWindow::UpdateStaleNote);
     connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
-            if (isVisible())
-                Recompute();
-        });
+    FollowAutoUpdate(*this, form.formWindow(), [this] { Recompute(); });
 }
 
 void ResonanceWindow::RecomputeAsked()
@@ -239,7 +235,7 @@ void ResonanceWindow::AddActions()
         add("SaveFigure", Tr::tr("Salva immagine..."), QKeySequence::Save,
             [this](const ResonanceChart& chart) { AskAndSaveResonanceFigure(chart, this); }),
         add("ExportSamples", Tr::tr("Esporta campioni..."), QKeySequence::UnknownKey,
-            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve().sweep, this); }),
+            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve(), this); }),
         add("PrintFigure", Tr::tr("Stampa..."), QKeySequence::Print,
             [this](const ResonanceChart& chart) { AskAndPrintResonanceFigure(chart, this); }),
     };
@@ -328,9 +324,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         return nullptr;
     if (!window) {
         window = new ResonanceWindow(form);
-        window->m_study = form.studySession();
-        if (window->m_study)
-            window->m_study->AddPart(window);
+        window->m_studyPart.Attach(form.studySession());
     }
     window->m_form = &form;
     window->m_formWindow = &form.formWindow();
@@ -343,11 +337,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
-ResonanceWindow::~ResonanceWindow()
-{
-    if (m_study)
-        m_study->RemovePart(this);
-}
+ResonanceWindow::~ResonanceWindow() = default;
 
 void ResonanceWindow::SaveInto(Study& study) const
 {

@@ -4,6 +4,7 @@
 
 #include "core/circuit_parameters.h"
 #include "resonance/resonance_plot.h"
+#include "study/part_registration.h"
 #include "study/study_session.h"
 
 #include <QPointer>
@@ -98,7 +99,6 @@ private:
     StaleResults* m_staleResults = nullptr;
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
-    QPointer<StudySession> m_study; // the study the window keeps its range in, while it lives
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
     QLineEdit* m_points = nullptr;
@@ -110,6 +110,8 @@ private:
     QLabel* m_peakNote = nullptr; // where the simulation misses the exact maximum by more than 1 %
     QLabel* m_stale = nullptr;
     QLabel* m_readout = nullptr;
+    // Last, so that it goes first: the study takes the window's part while the members it reads are there.
+    PartRegistration m_studyPart{*this};
 };
 
 } // namespace rlc

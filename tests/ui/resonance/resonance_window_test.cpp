@@ -6,6 +6,7 @@
 #include "memory_probe_guard.h"
 #include "windows/main_window.h"
 #include "core/number_text.h"
+#include "adjust/auto_update.h"
 #include "analysis/resonance_sweep.h"
 #include "simulation/exact_solution.h"
 #include "export/plot_export.h"
@@ -414,6 +415,27 @@ private slots:
         Field(form, "Text2")->setText(QStringLiteral("50"));
         QTest::mouseClick(Control<QPushButton>(*window, "ComputeButton"), Qt::LeftButton);
         QVERIFY(!stale->isVisibleTo(window));
+        QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+    }
+
+    void followsTheAutomaticUpdateWhileShown()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        auto* parameters = Control<QLabel>(*window, "ParametersLabel");
+        Field(form, "Text2")->setText(QStringLiteral("50"));
+        form.autoUpdate().SetEnabled(true);
+        form.autoUpdate().UpdateNow();
+        QTRY_VERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+        QVERIFY(!Control<QLabel>(*window, "StaleLabel")->isVisibleTo(window));
+        // Hidden, it is left as it was.
+        window->hide();
+        Field(form, "Text2")->setText(QStringLiteral("70"));
+        form.autoUpdate().UpdateNow();
+        QTRY_VERIFY(!form.autoUpdate().running());
         QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
     }
 

@@ -112,6 +112,23 @@ private slots:
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
     }
 
+    void opensAStudyReadAlreadyWithoutReadingItAgain()
+    {
+        // The command line read this study; its file has gone since, and the window still shows what was read.
+        rlc::Study study;
+        study.fields.R = "33";
+        study.title = "Letto";
+        const QString fileName = m_dir.filePath(QStringLiteral("letto.rlcstudio"));
+        FaultRecorder messages;
+        m_window->study().Open(fileName, study);
+        QCOMPARE(messages.messages(), QStringList());
+        QCOMPARE(Control<QLineEdit>(*m_window, "Text2")->text(), QStringLiteral("33"));
+        QCOMPARE(m_window->study().Title(), std::string("Letto"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — letto"));
+        QVERIFY(!m_window->study().IsChanged());
+        QVERIFY(!QFile::exists(fileName));
+    }
+
     void measurementsTravelWithTheStudy()
     {
         rlc::Study study;
