@@ -37,6 +37,8 @@ struct MeasuredPeak {
     double i = 0.0;  // A
     double di = 0.0; // A
     bool included = true;
+
+    bool operator==(const MeasuredPeak&) const = default;
 };
 
 /// A sweep with what is told of it, and the measured peaks drawn with it.
@@ -59,6 +61,11 @@ using ResonanceRange = std::function<LogSpacedRange(const ResonanceFigures& reso
 std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
                                                     const ResonanceRange& range,
                                                     unsigned workers = DefaultWorkerCount());
+
+/// The sweep of ComputeResonanceCurve, inside a run's work: `texts` read, the range `range` gives made and swept on
+/// `workers` threads through `progress`, its faults raised; not yet analysed.
+ResonanceSweep SweepResonanceCurve(const ParameterTexts& texts, const ResonanceRange& range, unsigned workers,
+                                   const ProgressCallback& progress);
 
 /// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
 /// or an empty text where none is missing.

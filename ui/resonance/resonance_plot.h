@@ -140,8 +140,15 @@ public:
     /// Draws `curve` into the retained image; the cursor is put back at the point nearest its frequency.
     void SetCurve(ResonanceCurve curve);
 
+    /// Shows `chart` with `image`, its Render at the plot's device pixel ratio, made elsewhere; the cursor is put back
+    /// as SetCurve puts it.
+    void SetChart(ResonanceChart chart, QImage image);
+
     /// Draws the curve again on `axes`.
     void SetAxes(ResonanceAxes axes);
+
+    /// Returns how the axes are scaled.
+    ResonanceAxes axes() const { return m_axes; }
 
     /// Returns the chart drawn, or null before the first curve.
     const ResonanceChart* chart() const { return m_chart ? &*m_chart : nullptr; }
