@@ -29,9 +29,11 @@ void RunAside(const AsideWork& work, const ProgressCallback& progress)
             thread.join();
         }
     } join{thread, stop};
-    while (done.wait_for(kPollInterval) != std::future_status::ready)
+    // Asked once before the first wait, so that a cancel made already is heard however short the work.
+    do
         if (progress && !progress(1.0, 1))
             throw Cancelled();
+    while (done.wait_for(kPollInterval) != std::future_status::ready);
     done.get();
 }
 

@@ -15,9 +15,9 @@ using StopFlag = std::atomic<bool>;
 /// Work run aside, told where to look for a cancel.
 using AsideWork = std::function<void(const StopFlag& stop)>;
 
-/// Runs `work` on a thread of its own while the calling thread tells `progress` (all done) every few milliseconds, and
-/// returns once the work has ended, raising what it raised. Where `progress` answers false, the flag is set, the work is
-/// waited for to its next look at it, and Cancelled is raised: nothing the work made is taken.
+/// Runs `work` on a thread of its own while the calling thread tells `progress` (all done) at once and every few
+/// milliseconds, and returns once the work has ended, raising what it raised. Where `progress` answers false, the flag
+/// is set, the work is waited for to its next look at it, and Cancelled is raised: nothing the work made is taken.
 void RunAside(const AsideWork& work, const ProgressCallback& progress);
 
 } // namespace rlc
