@@ -25,8 +25,12 @@ struct CurveLook {
     qreal ratio = 1.0; // device pixels to a logical one
 };
 
+/// Analyses `sweep`, lays it out as a chart drawn as `look` says and draws its image, on a thread aside (RunAside)
+/// while `progress` is told all done every few milliseconds; raises Cancelled where it answers false.
+PreparedCurve PrepareSweptCurve(ResonanceSweep sweep, CurveLook look, const ProgressCallback& progress);
+
 /// ComputeResonanceCurve for a window: the sweep through `run`, then the analysis, the chart drawn as `look` says and
-/// its image, made on a thread aside (RunAside) so that the progress dialog and "Annulla" answer until all of it is
+/// its image, made by PrepareSweptCurve so that the progress dialog and "Annulla" answer until all of it is
 /// done, whatever the count; nothing where a fault or a cancel stopped it.
 std::optional<PreparedCurve> PrepareResonanceCurve(const WorkRunner& run, const ParameterTexts& texts,
                                                    const ResonanceRange& range, CurveLook look,

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <vector>
 #include <optional>
 
@@ -170,6 +171,8 @@ public:
 
     QSize sizeHint() const override;
 
+    ~ResonancePlot() override;
+
 signals:
     /// Sent when the read-out cursor moves to another point.
     void cursorMoved(std::size_t k);
@@ -183,6 +186,7 @@ private:
     void DrawCursor(QPainter& painter) const;
 
     std::optional<ResonanceChart> m_chart;
+    std::future<void> m_freeing; // the chart shown before, freed aside: millions of points take a while to free
     ResonanceAxes m_axes;
     QImage m_image;
     std::optional<std::size_t> m_cursor;
