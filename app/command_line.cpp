@@ -36,13 +36,17 @@ const char* const kSynopsis =
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
 // The traces --tracce names, iserie first: it is drawn whether named or not.
 constexpr std::array<const char*, 4> kTraceNames = {"iserie", "vC", "vL", "e"};
 constexpr int kMaxThreads = 1024;
+// The commands whose results a CSV holds, and those that draw a figure: the help and the refusals name them from here.
+constexpr std::array<const char*, 3> kCsvCommands = {"--calcola", "--risonanza", "--spettro"};
+constexpr std::array<const char*, 3> kFigureCommands = {"--grafico", "--risonanza", "--spettro"};
 
 // The options' help and the arguments' errors, translated in the context rlc::CommandLine.
 struct Tr {
@@ -56,6 +60,17 @@ QByteArray Bytes(const QString& argument) { return argument.toLatin1(); }
 
 // An argument in double quotes as field messages quote a text: cut at 40 characters, control characters escaped.
 QString Quoted(const QString& argument) { return Text(detail::QuotedText(Bytes(argument).toStdString())); }
+
+// "--grafico, --risonanza o --spettro", or with `each` before every name, "con --grafico, con --risonanza o con
+// --spettro": the alternatives as a sentence lists them.
+QString Alternatives(const std::array<const char*, 3>& commands, const QString& each = {})
+{
+    QStringList names;
+    for (const char* command : commands)
+        names << each + QLatin1String(command);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + Tr::tr(" o ") + last;
+}
 
 // "E, R, C, L, f, N e NP": the fields' names as a sentence lists them.
 QString FieldNames()
@@ -95,18 +110,21 @@ struct Options {
                                 "salva con gli assi numerati e la sua legenda in --png, --svg o --pdf."),
                              QStringLiteral("regime|transitorio")};
     QCommandLineOption png{QStringLiteral("png"),
-                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine PNG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con %1, salva l'immagine PNG in FILE.").arg(Alternatives(kFigureCommands)),
+                           QStringLiteral("FILE")};
     QCommandLineOption width{QStringLiteral("larghezza"),
-                             Tr::tr("Con --png e --grafico o --risonanza, la larghezza dell'immagine in pixel, da %1 a %2: il "
-                                    "grafico è ridisegnato a quella larghezza, non ingrandito.")
+                             Tr::tr("Con --png e %1, la larghezza dell'immagine in pixel, da %2 a %3: il grafico è "
+                                    "ridisegnato a quella larghezza, non ingrandito.")
+                                 .arg(Alternatives(kFigureCommands))
                                  .arg(kMinFigureWidth)
                                  .arg(kMaxFigureWidth),
                              QStringLiteral("PIXEL")};
     QCommandLineOption svg{QStringLiteral("svg"),
-                           Tr::tr("Con --grafico, --risonanza o --spettro, salva l'immagine SVG in FILE."), QStringLiteral("FILE")};
+                           Tr::tr("Con %1, salva l'immagine SVG in FILE.").arg(Alternatives(kFigureCommands)),
+                           QStringLiteral("FILE")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
-                           Tr::tr("Con --grafico, --risonanza o --spettro, salva in FILE la pagina PDF che \"Stampa...\" stampa, "
-                                  "in grafica vettoriale."),
+                           Tr::tr("Con %1, salva in FILE la pagina PDF che \"Stampa...\" stampa, in grafica vettoriale.")
+                               .arg(Alternatives(kFigureCommands)),
                            QStringLiteral("FILE")};
     QCommandLineOption traces{QStringLiteral("tracce"),
                               Tr::tr("Con --grafico, le tracce da disegnare, separate da virgole, fra iserie, vC, vL "
@@ -321,55 +339,9 @@ bool EndsWith(const QByteArray& name, const char* suffix)
     return name.toLower().endsWith(QByteArray(".") + suffix);
 }
 
-// Checks that the options asked go together; returns why not, or an empty text.
-QString CheckCombination(const CommandLine& c)
+// Checks that each figure's file name does not say another format; returns why it does, or an empty text.
+QString CheckFigureSuffixes(const CommandLine& c)
 {
-    if (c.saveStudyFile && (c.fitFree || c.measurementsFile))
-        return Tr::tr("--salva-studio esclude --misure e --adatta.");
-    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.csvFile || c.csvItFile || c.pngFile ||
-                            c.svgFile || c.pdfFile || c.exact || c.commonScale))
-        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i "
-                      "file che scrivono.");
-    if (c.saveStudyFile)
-        return {};
-    if (c.fitFree && !c.measurementsFile)
-        return Tr::tr("--adatta va usato con --misure.");
-    if (c.fitFree && (c.compute || c.graph || c.resonance))
-        return Tr::tr("--adatta esclude --calcola, --grafico e --risonanza.");
-    if ((c.measuringResistor || c.columns) && !c.measurementsFile)
-        return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
-    if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
-        return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
-    if (c.fitFree) {
-        if (c.csvFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
-            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --png, --svg, --pdf ed "
-                          "--esatto.");
-        return {};
-    }
-    if (c.resonance && (c.compute || c.graph))
-        return Tr::tr("--risonanza esclude --calcola e --grafico.");
-    if (c.spectrum && (c.compute || c.graph || c.resonance))
-        return Tr::tr("--spettro esclude --calcola, --grafico e --risonanza.");
-    if (c.commonScale && c.graph != CommandLine::Graph::Transient)
-        return Tr::tr("--scala-comune va usato con --grafico transitorio.");
-    if (c.exact && !c.compute && !c.graph)
-        return Tr::tr("--esatto va usato con --calcola o con --grafico.");
-    if (c.width && !((c.graph || c.resonance) && c.pngFile))
-        return Tr::tr("--larghezza va usato con --png, con --grafico o con --risonanza.");
-    if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
-            int{c.pdfFile == "-"} >
-        1)
-        return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
-    if (c.resonance || c.spectrum)
-        return {};
-    if (c.csvFile && !c.compute)
-        return Tr::tr("--csv va usato con --calcola o con --risonanza.");
-    if (c.csvItFile && !c.compute)
-        return Tr::tr("--csv-it va usato con --calcola o con --risonanza.");
-    if (!c.graph && (c.pngFile || c.svgFile || c.pdfFile))
-        return Tr::tr("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
-    if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
-        return Tr::tr("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
     // The window takes the format from the suffix: a name that says the other one is a slip, not a wish.
     if (c.pngFile && EndsWith(*c.pngFile, "svg"))
         return Tr::tr("--png scrive un'immagine PNG, ma il nome %1 finisce con .svg: per l'SVG si usa --svg.")
@@ -386,6 +358,58 @@ QString CheckCombination(const CommandLine& c)
             .arg(Quoted(QString::fromLatin1(*c.pdfFile)),
                  EndsWith(*c.pdfFile, "png") ? QStringLiteral("png") : QStringLiteral("svg"));
     return {};
+}
+
+// Checks that the options asked go together; returns why not, or an empty text.
+QString CheckCombination(const CommandLine& c)
+{
+    if (c.saveStudyFile && (c.fitFree || c.measurementsFile))
+        return Tr::tr("--salva-studio esclude --misure e --adatta.");
+    if (c.saveStudyFile && (c.compute || c.graph || c.resonance || c.spectrum || c.csvFile || c.csvItFile ||
+                            c.pngFile || c.svgFile || c.pdfFile || c.exact || c.commonScale))
+        return Tr::tr("--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, "
+                      "--spettro e i file che scrivono.");
+    if (c.saveStudyFile)
+        return {};
+    if (c.fitFree && !c.measurementsFile)
+        return Tr::tr("--adatta va usato con --misure.");
+    if (c.fitFree && (c.compute || c.graph || c.resonance || c.spectrum))
+        return Tr::tr("--adatta esclude --calcola, --grafico, --risonanza e --spettro.");
+    if ((c.measuringResistor || c.columns) && !c.measurementsFile)
+        return Tr::tr("--r-misura e --colonne vanno usati con --misure.");
+    if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
+        return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
+    if (c.fitFree) {
+        if (c.csvFile || c.csvItFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --csv-it, --png, --svg, "
+                          "--pdf ed --esatto.");
+        return {};
+    }
+    if (c.resonance && (c.compute || c.graph))
+        return Tr::tr("--risonanza esclude --calcola e --grafico.");
+    if (c.spectrum && (c.compute || c.graph || c.resonance))
+        return Tr::tr("--spettro esclude --calcola, --grafico e --risonanza.");
+    if (c.commonScale && c.graph != CommandLine::Graph::Transient)
+        return Tr::tr("--scala-comune va usato con --grafico transitorio.");
+    if (c.exact && !c.compute && !c.graph)
+        return Tr::tr("--esatto va usato con --calcola o con --grafico.");
+    if (c.width && !((c.graph || c.resonance || c.spectrum) && c.pngFile))
+        return Tr::tr("--larghezza va usato con --png e %1.").arg(Alternatives(kFigureCommands, Tr::tr("con ")));
+    if (int{c.csvFile == "-"} + int{c.csvItFile == "-"} + int{c.pngFile == "-"} + int{c.svgFile == "-"} +
+            int{c.pdfFile == "-"} >
+        1)
+        return Tr::tr("lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.");
+    // Every figure takes the format of its option, whichever command draws it.
+    if (c.resonance || c.spectrum)
+        return CheckFigureSuffixes(c);
+    for (const auto& [file, option] : {std::pair{&c.csvFile, "--csv"}, {&c.csvItFile, "--csv-it"}})
+        if (*file && !c.compute)
+            return Tr::tr("%1 va usato %2.").arg(QLatin1String(option), Alternatives(kCsvCommands, Tr::tr("con ")));
+    if (!c.graph && (c.pngFile || c.svgFile || c.pdfFile))
+        return Tr::tr("--png, --svg e --pdf vanno usati %1.").arg(Alternatives(kFigureCommands, Tr::tr("con ")));
+    if (c.graph && int{c.pngFile.has_value()} + int{c.svgFile.has_value()} + int{c.pdfFile.has_value()} != 1)
+        return Tr::tr("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
+    return CheckFigureSuffixes(c);
 }
 
 // Reads --misure and the options that go with it; returns why they are refused, or an empty text.
@@ -602,8 +626,8 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
     if (parser.isSet(options.notes))
         c.study.notes = Bytes(parser.value(options.notes)).toStdString();
     if ((parser.isSet(options.title) || parser.isSet(options.notes)) && !c.saveStudyFile && !c.graph &&
-        !parser.isSet(options.resonance) && !named)
-        return Tr::tr("--titolo e --note vanno usati con --salva-studio, --grafico o --risonanza.");
+        !parser.isSet(options.resonance) && !parser.isSet(options.spectrum) && !named)
+        return Tr::tr("--titolo e --note vanno usati con --salva-studio, %1.").arg(Alternatives(kFigureCommands));
     return {};
 }
 

@@ -17,9 +17,14 @@ int RunSpectrumBatch(const CommandLine& commandLine)
         if (!(commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile))
             return;
         const SpectrumChart chart(spectrum, SpectrumAxis::Linear);
-        for (const auto& [file, format] : {std::pair{&commandLine.pngFile, FigureFormat::Png},
-                                           {&commandLine.svgFile, FigureFormat::Svg},
-                                           {&commandLine.pdfFile, FigureFormat::Pdf}})
+        // The PNG at the width asked has its bars drawn again across it, as the window's "Salva immagine..." does.
+        if (commandLine.pngFile && commandLine.width)
+            SaveSpectrumFigure(SpectrumChart(spectrum, SpectrumAxis::Linear, SpectrumChartSizeFor(*commandLine.width)),
+                               nullptr, *commandLine.pngFile, FigureFormat::Png);
+        else if (commandLine.pngFile)
+            SaveSpectrumFigure(chart, nullptr, *commandLine.pngFile, FigureFormat::Png);
+        for (const auto& [file, format] :
+             {std::pair{&commandLine.svgFile, FigureFormat::Svg}, {&commandLine.pdfFile, FigureFormat::Pdf}})
             if (*file)
                 SaveSpectrumFigure(chart, nullptr, **file, format);
     });

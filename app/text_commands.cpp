@@ -220,9 +220,9 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     });
     bool simulationFaulted = false;
     if (spectrum) {
-        PrintOut(DistortionLines(spectrum->exact, false).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        PrintOut(DistortionBlock(spectrum->exact, false));
         if (spectrum->simulated)
-            PrintOut(DistortionLines(*spectrum->simulated, true).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            PrintOut(DistortionBlock(*spectrum->simulated, true));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace rlc {
 
@@ -20,6 +22,66 @@ double SquareWaveHarmonic(double E, std::int32_t k)
         return E / 2.0; // the mean keeps its sign
     return k % 2 == 0 ? 0.0 : 2.0 * std::abs(E) / (k * std::numbers::pi);
 }
+
+// The page's engine is the same code compiled to WebAssembly, whose C library rounds cos, sin and hypot otherwise than
+// the native one; from +, -, ×, ÷ and √ alone, which IEEE 754 rounds alike everywhere, the spectrum is the same bits
+// on both.
+
+// The cosine and sine of x in [-π/4, π/4], from their Taylor series in Horner's form: the first term left out is
+// below 1e-24 of the sum.
+constexpr int kSeriesTerms = 11;
+
+constexpr std::array<double, kSeriesTerms + 1> SeriesFactors(int offset)
+{
+    std::array<double, kSeriesTerms + 1> factors{};
+    for (int n = 1; n <= kSeriesTerms; ++n)
+        factors[static_cast<std::size_t>(n)] = 1.0 / ((2.0 * n - 1.0 + offset) * (2.0 * n + offset));
+    return factors;
+}
+
+std::pair<double, double> CosSinNearZero(double x)
+{
+    static constexpr std::array<double, kSeriesTerms + 1> kCosine = SeriesFactors(0), kSine = SeriesFactors(1);
+    const double z = x * x;
+    double c = 1.0, s = 1.0;
+    for (std::size_t n = kSeriesTerms; n >= 1; --n) {
+        c = 1.0 - z * kCosine[n] * c;
+        s = 1.0 - z * kSine[n] * s;
+    }
+    return {c, x * s};
+}
+
+// √(a² + b²) without overflow or underflow in the squares.
+double Magnitude(double a, double b)
+{
+    a = std::abs(a);
+    b = std::abs(b);
+    if (a < b)
+        std::swap(a, b);
+    if (a == 0.0 || !std::isfinite(a))
+        return a + b;
+    const double r = b / a;
+    return a * std::sqrt(1.0 + r * r);
+}
+
+} // namespace
+
+std::pair<double, double> detail::UnitRoot(std::int64_t m, std::int64_t N)
+{
+    // The nearest quarter turn q to m / N, exactly in integers, and the rest of the angle, within an eighth of a turn.
+    m %= N;
+    const std::int64_t q = (4 * m + N / 2) / N;
+    const double x = (std::numbers::pi / 2.0) * static_cast<double>(4 * m - q * N) / static_cast<double>(N);
+    const auto [c, s] = CosSinNearZero(x);
+    switch (q % 4) {
+    case 0: return {c, s};
+    case 1: return {-s, c};
+    case 2: return {-c, -s};
+    default: return {s, -c};
+    }
+}
+
+namespace {
 
 void AppendNumber(std::string& row, double value)
 {
@@ -58,7 +120,7 @@ std::vector<SpectrumLine> ExactHarmonics(const CircuitParameters& p, std::int32_
             continue;
         const double w = 2.0 * std::numbers::pi * line.f;
         const double xL = w * p.L, xC = 1.0 / (w * p.C);
-        line.iserieExact = line.e / std::hypot(p.R, xL - xC);
+        line.iserieExact = line.e / Magnitude(p.R, xL - xC);
         line.vCExact = line.iserieExact * std::abs(xC);
         line.vLExact = line.iserieExact * std::abs(xL);
     }
@@ -73,11 +135,8 @@ std::vector<double> DftAmplitudes(std::span<const double> period, std::int32_t K
         return amplitudes;
     // One table of the N roots of unity serves every bin: bin k at sample m takes the root of index k·m mod N.
     std::vector<double> cosine(N), sine(N);
-    for (std::size_t m = 0; m < N; ++m) {
-        const double phase = 2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(N);
-        cosine[m] = std::cos(phase);
-        sine[m] = std::sin(phase);
-    }
+    for (std::size_t m = 0; m < N; ++m)
+        std::tie(cosine[m], sine[m]) = detail::UnitRoot(static_cast<std::int64_t>(m), static_cast<std::int64_t>(N));
     for (std::size_t k = 0; k < amplitudes.size(); ++k) {
         double re = 0.0, im = 0.0;
         std::size_t index = 0;
@@ -90,7 +149,7 @@ std::vector<double> DftAmplitudes(std::span<const double> period, std::int32_t K
                 index -= N;
         }
         // Bin 0 is the mean, with its sign; the others are peak amplitudes.
-        amplitudes[k] = k == 0 ? re / static_cast<double>(N) : 2.0 * std::hypot(re, im) / static_cast<double>(N);
+        amplitudes[k] = k == 0 ? re / static_cast<double>(N) : 2.0 * Magnitude(re, im) / static_cast<double>(N);
     }
     return amplitudes;
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rlc {
@@ -67,6 +68,14 @@ void CheckHarmonicCount(std::int32_t K, std::int32_t N);
 /// Computes the exact spectrum and, from a steady-state run as a compute command runs it, the simulated current's;
 /// a fault of the simulation is kept in the result, a fault of the exact solution or of K is raised; a cancel raises Cancelled.
 Spectrum ComputeSpectrum(const CircuitParameters& parameters, std::int32_t K, const ProgressCallback& progress = {});
+
+namespace detail {
+
+/// Returns cos(2π m / N) and sin(2π m / N) from +, -, ×, ÷ alone, which round alike on every IEEE 754 machine, so that
+/// the page's engine finds the same bits as the native one; within 2e-16 of the true values.
+std::pair<double, double> UnitRoot(std::int64_t m, std::int64_t N);
+
+} // namespace detail
 
 /// The header of the spectrum's CSV.
 inline constexpr std::string_view kSpectrumCsvHeader =

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 
@@ -71,7 +72,8 @@ const QByteArray kUsage =
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
     "                 [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE] [--svg FILE] [--pdf FILE] [CAMPO=VALORE ...]\n"
+    "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
+    "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --salva-studio FILE [--studio FILE] [--titolo TESTO] [--note TESTO] [--da F1] [--a F2]\n"
     "                 [--punti K] [CAMPO=VALORE ...]\n"
     "     rlc_circuit [FILE.rlcstudio] [CAMPO=VALORE ...]";
@@ -218,6 +220,43 @@ private slots:
             QVERIFY2(run.out.contains(part), part);
     }
 
+    // The manual page describes every option the help lists, each under a tag of its own, and shows every command's
+    // synopsis: an option added to the program and not to the page is caught here.
+    void manualPageHasEveryOption()
+    {
+        QFile page(QStringLiteral(RLC_MANUAL_PAGE));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // groff writes a hyphen as \-; the tags and the synopsis read as the help writes them once that is undone.
+        const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        QStringList tags, synopsis;
+        bool inSynopsis = false;
+        const QStringList lines = manual.split(QLatin1Char('\n'));
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (lines[k] == QLatin1String(".SY rlc_circuit"))
+                inSynopsis = true;
+            else if (lines[k] == QLatin1String(".YS"))
+                inSynopsis = false;
+            else if (inSynopsis)
+                synopsis << lines[k];
+            if (lines[k] == QLatin1String(".TP") && k + 1 < lines.size())
+                tags << lines[k + 1];
+        }
+        const Run run = RunProgram({QStringLiteral("--help")});
+        const QString help = QString::fromUtf8(run.out);
+        const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[a-z-]+)"), QRegularExpression::MultilineOption);
+        int count = 0;
+        for (auto match = option.globalMatch(help); match.hasNext(); ++count) {
+            const QString name = match.next().captured(1);
+            const QRegularExpression tag(QStringLiteral("^\\.B[IR]? .*%1\\b(?!-)").arg(QRegularExpression::escape(name)));
+            QVERIFY2(std::any_of(tags.begin(), tags.end(), [&](const QString& t) { return tag.match(t).hasMatch(); }),
+                     qPrintable(name + QStringLiteral(" has no entry in the manual page")));
+        }
+        QVERIFY2(count >= 28, qPrintable(QString::number(count))); // the help's options were read, not skipped
+        for (const char* command : {"--calcola", "--risonanza", "--spettro", "--misure", "--adatta", "--salva-studio",
+                                    "--larghezza", "--csv", "FILE .rlcstudio"})
+            QVERIFY2(synopsis.join(QLatin1Char(' ')).contains(QLatin1String(command)), command);
+    }
+
     void invocations_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -324,7 +363,14 @@ private slots:
         QTest::newRow("field given twice") << QStringList{"--calcola", "E=1", "E=2"} << 2 << none
                                            << BadArgument("il campo E è dato due volte.");
         QTest::newRow("--csv without --calcola") << QStringList{"--csv", "a.csv"} << 2 << none
-                                                 << BadArgument("--csv va usato con --calcola o con --risonanza.");
+                                                 << BadArgument("--csv va usato con --calcola, con --risonanza o con "
+                                                                "--spettro.");
+        QTest::newRow("--csv with --grafico alone")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--csv", "a.csv"} << 2 << none
+            << BadArgument("--csv va usato con --calcola, con --risonanza o con --spettro.");
+        QTest::newRow("--csv-it with --grafico alone")
+            << QStringList{"--grafico", "regime", "--png", "a.png", "--csv-it", "a.csv"} << 2 << none
+            << BadArgument("--csv-it va usato con --calcola, con --risonanza o con --spettro.");
         QTest::newRow("--csv without its file") << QStringList{"--calcola", "--csv"} << 2 << none
                                                 << BadArgument("Valore mancante dopo '--csv'.");
         QTest::newRow("--csv twice") << QStringList{"--calcola", "--csv", "a", "--csv", "b"} << 2 << none
@@ -344,7 +390,8 @@ private slots:
             << QStringList{"--grafico", "regime", "--png", "a.png", "--svg", "a.svg"} << 2 << none
             << BadArgument("--grafico vuole uno solo fra --png FILE, --svg FILE e --pdf FILE.");
         QTest::newRow("--png without --grafico") << QStringList{"--calcola", "--png", "a.png"} << 2 << none
-                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
+                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico, con --risonanza o "
+                                                                "con --spettro.");
         QTest::newRow("--png into a name that says SVG")
             << QStringList{"--grafico", "regime", "--png", "x.SVG"} << 2 << none
             << BadArgument("--png scrive un'immagine PNG, ma il nome \"x.SVG\" finisce con .svg: per l'SVG si usa --svg.");
@@ -357,7 +404,8 @@ private slots:
         QTest::newRow("--pdf with an empty name") << QStringList{"--grafico", "regime", "--pdf", ""} << 2 << none
                                                   << BadArgument("il nome del file di --pdf è vuoto.");
         QTest::newRow("--pdf without --grafico") << QStringList{"--pdf", "a.pdf"} << 2 << none
-                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico o con --risonanza.");
+                                                 << BadArgument("--png, --svg e --pdf vanno usati con --grafico, con --risonanza o "
+                                                                "con --spettro.");
         QTest::newRow("--pdf into a name that says PNG")
             << QStringList{"--grafico", "regime", "--pdf", "x.png"} << 2 << none
             << BadArgument("--pdf scrive una pagina PDF, ma il nome \"x.png\" finisce con .png: per l'immagine si usa --png.");
@@ -383,10 +431,19 @@ private slots:
             << BadArgument("--scala-comune va usato con --grafico transitorio.");
         QTest::newRow("--larghezza with an SVG")
             << QStringList{"--grafico", "regime", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
+            << BadArgument("--larghezza va usato con --png e con --grafico, con --risonanza o con --spettro.");
         QTest::newRow("--larghezza with the resonance curve's SVG")
             << QStringList{"--risonanza", "--svg", "a.svg", "--larghezza", "800"} << 2 << none
-            << BadArgument("--larghezza va usato con --png, con --grafico o con --risonanza.");
+            << BadArgument("--larghezza va usato con --png e con --grafico, con --risonanza o con --spettro.");
+        QTest::newRow("--larghezza with the spectrum's PDF")
+            << QStringList{"--spettro", "--pdf", "a.pdf", "--larghezza", "800"} << 2 << none
+            << BadArgument("--larghezza va usato con --png e con --grafico, con --risonanza o con --spettro.");
+        QTest::newRow("--larghezza with a PNG and no figure")
+            << QStringList{"--calcola", "--png", "a.png", "--larghezza", "800"} << 2 << none
+            << BadArgument("--larghezza va usato con --png e con --grafico, con --risonanza o con --spettro.");
+        QTest::newRow("--larghezza too narrow for the spectrum")
+            << QStringList{"--spettro", "--png", "a.png", "--larghezza", "199"} << 2 << none
+            << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"199\".");
         QTest::newRow("--larghezza too narrow")
             << QStringList{"--grafico", "regime", "--png", "a.png", "--larghezza", "199"} << 2 << none
             << BadArgument("--larghezza vuole un numero intero di pixel da 200 a 10000, non \"199\".");

@@ -248,10 +248,19 @@ private slots:
         QTest::newRow("--misure with --calcola") << QStringList{"--misure", "m.csv", "--calcola"}
                                                  << "--misure va usato con --adatta, con --risonanza o con --grafico regime.";
         QTest::newRow("--adatta with --calcola") << QStringList{"--misure", "m.csv", "--adatta", "--calcola"}
-                                                 << "--adatta esclude --calcola, --grafico e --risonanza.";
+                                                 << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
         QTest::newRow("--adatta with --grafico transitorio")
             << QStringList{"--misure", "m.csv", "--adatta", "R", "--grafico", "transitorio", "--png", "a.png"}
-            << "--adatta esclude --calcola, --grafico e --risonanza.";
+            << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
+        QTest::newRow("--adatta with --spettro") << QStringList{"--misure", "m.csv", "--adatta", "--spettro"}
+                                                 << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
+        // The fit writes no file: a CSV asked of it would be silently lost.
+        QTest::newRow("--adatta with --csv") << QStringList{"--misure", "m.csv", "--adatta", "--csv", "a.csv"}
+                                             << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
+                                                "--csv-it, --png, --svg, --pdf ed --esatto.";
+        QTest::newRow("--adatta with --csv-it") << QStringList{"--misure", "m.csv", "--adatta", "--csv-it", "a.csv"}
+                                                << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
+                                                   "--csv-it, --png, --svg, --pdf ed --esatto.";
         QTest::newRow("an unknown value to fit") << QStringList{"--misure", "m.csv", "--adatta", "R,Z"}
                                                  << "--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non \"R,Z\".";
         QTest::newRow("bad columns") << QStringList{"--misure", "m.csv", "--adatta", "--colonne", "f,X"}

@@ -223,6 +223,13 @@ private slots:
         QTest::newRow("two outputs on standard output, the PDF one")
             << QStringList{"--risonanza", "--svg", "-", "--pdf", "-"}
             << "lo standard output (\"-\") può ricevere un solo file fra --csv, --csv-it, --png, --svg e --pdf.";
+        // The curve's figures take the format of their option as the graph's do.
+        QTest::newRow("a PNG named .svg") << QStringList{"--risonanza", "--png", "curva.svg"}
+                                          << "--png scrive un'immagine PNG, ma il nome \"curva.svg\" finisce con .svg: "
+                                             "per l'SVG si usa --svg.";
+        QTest::newRow("a PDF named .PNG") << QStringList{"--risonanza", "--pdf", "curva.PNG"}
+                                          << "--pdf scrive una pagina PDF, ma il nome \"curva.PNG\" finisce con .png: "
+                                             "per l'immagine si usa --png.";
         QTest::newRow("no workers") << QStringList{"--risonanza", "--thread", "0"}
                                     << "--thread vuole un numero intero di thread da 1 a 1024, non \"0\".";
         QTest::newRow("with --calcola") << QStringList{"--risonanza", "--calcola"}

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,12 @@ private slots:
                                         << "--spettro esclude --calcola, --grafico e --risonanza.";
         QTest::newRow("with --risonanza") << QStringList{"--spettro", "--risonanza"}
                                           << "--spettro esclude --calcola, --grafico e --risonanza.";
+        QTest::newRow("an SVG named .pdf") << QStringList{"--spettro", "--svg", "spettro.pdf"}
+                                           << "--svg scrive un'immagine, ma il nome \"spettro.pdf\" finisce con .pdf: "
+                                              "per il PDF si usa --pdf.";
+        QTest::newRow("a wide PNG named .svg") << QStringList{"--spettro", "--png", "s.svg", "--larghezza", "900"}
+                                               << "--png scrive un'immagine PNG, ma il nome \"s.svg\" finisce con .svg: "
+                                                  "per l'SVG si usa --svg.";
         QTest::newRow("--armoniche alone") << QStringList{"--calcola", "--armoniche", "3"}
                                            << "--armoniche va usato con --spettro.";
     }
@@ -150,10 +157,63 @@ private slots:
         QVERIFY(!bytes.contains("/Subtype /Image"));
     }
 
+    void figureAtAnotherWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrowest") << 200;
+        QTest::newRow("narrow") << 400;
+        QTest::newRow("wide") << 1600;
+    }
+
+    // The bars are drawn again across the width asked, at the window's height, rather than the image scaled.
+    void figureAtAnotherWidth()
+    {
+        QFETCH(int, width);
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("spettro.png")), sized = dir.filePath(QStringLiteral("largo.png"));
+        QCOMPARE(RunProgram(kProgram, {"--spettro", "--png", own}).exitCode, 0);
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "--png", sized, "--larghezza", QString::number(width)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, kDefaultLines.toUtf8());
+        QCOMPARE(run.exitCode, 0);
+        const QImage ownImage(own), image(sized);
+        QCOMPARE(ownImage.width(), 784);
+        QCOMPARE(image.width(), width);
+        // The legend under the chart wraps at the width, so only the chart keeps its height.
+        QVERIFY(image.height() > ownImage.height() / 2);
+        // The colours of the window's figure and no blend of them: a scaled image would have many more.
+        const auto colours = [](const QImage& picture) {
+            QSet<QRgb> found;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    found.insert(picture.pixel(x, y));
+            return found.size();
+        };
+        QVERIFY2(colours(image) <= colours(ownImage) * 2,
+                 qPrintable(QStringLiteral("%1 colours, %2 at the window's width").arg(colours(image)).arg(colours(ownImage))));
+    }
+
+    // The width is the PNG's alone: the SVG and the PDF written beside it keep the window's.
+    void widthLeavesTheVectorFiguresAlone()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("s.png")), svg = dir.filePath(QStringLiteral("s.svg")),
+                      plainSvg = dir.filePath(QStringLiteral("p.svg"));
+        QCOMPARE(RunProgram(kProgram, {"--spettro", "--svg", plainSvg}).exitCode, 0);
+        const ProgramRun run = RunProgram(kProgram, {"--spettro", "--png", png, "--svg", svg, "--larghezza", "500"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QImage(png).width(), 500);
+        QFile a(svg), b(plainSvg);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+    }
+
     void helpNamesTheOptions()
     {
         const ProgramRun run = RunProgram(kProgram, {QStringLiteral("--help")});
-        for (const char* part : {"--spettro", "--armoniche <K>"})
+        for (const char* part : {"--spettro", "--armoniche <K>", "Con --png e --grafico, --risonanza o\n"
+                                 "                                  --spettro, la larghezza"})
             QVERIFY2(run.out.contains(part), part);
     }
 };

@@ -155,12 +155,18 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("--salva-studio with --calcola")
             << QStringList{"--salva-studio", "s.rlcstudio", "--calcola"}
-            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza e i file "
-               "che scrivono.";
+            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, --spettro "
+               "e i file che scrivono.";
+        // The spectrum would run and the study go unwritten.
+        QTest::newRow("--salva-studio with --spettro")
+            << QStringList{"--salva-studio", "s.rlcstudio", "--spettro"}
+            << "--salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, --risonanza, --spettro "
+               "e i file che scrivono.";
         QTest::newRow("--titolo alone") << QStringList{"--titolo", "x", "--calcola"}
-                                        << "--titolo e --note vanno usati con --salva-studio, --grafico o --risonanza.";
+                                        << "--titolo e --note vanno usati con --salva-studio, --grafico, --risonanza o "
+                                           "--spettro.";
         QTest::newRow("--csv-it without a command") << QStringList{"--csv-it", "x.csv"}
-                                                    << "--csv-it va usato con --calcola o con --risonanza.";
+                                                    << "--csv-it va usato con --calcola, con --risonanza o con --spettro.";
     }
 
     void refusesWhatDoesNotGoWithASave()
@@ -182,6 +188,7 @@ private slots:
         for (const char* format : {"png", "svg", "pdf"}) {
             QTest::addRow("graph, %s", format) << QStringList{"--grafico", "regime"} << format;
             QTest::addRow("resonance curve, %s", format) << QStringList{"--risonanza", "--punti", "20"} << format;
+            QTest::addRow("spectrum, %s", format) << QStringList{"--spettro"} << format;
         }
     }
 
@@ -221,6 +228,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("steady-state samples") << QStringList{"--calcola", "N=200"};
         QTest::newRow("resonance curve") << QStringList{"--risonanza", "--punti", "20", "N=200"};
+        QTest::newRow("spectrum") << QStringList{"--spettro", "--armoniche", "20", "N=200"};
     }
 
     void writesTheItalianCsvWithTheSameNumbers()

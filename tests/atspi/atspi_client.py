@@ -34,6 +34,7 @@ RESONANCE_PLOT = "Curva di risonanza: iserie di picco in funzione di f"
 RESONANCE_LAST = ("f = 1.592 kilohertz; simulata = 7.9 milliampere; esatta = 7.915 milliampere; "
                   "prima armonica = 6.428 milliampere")
 ADJUSTMENTS_TITLE = "Regolazioni"
+DOCK_ADJUSTMENTS = "Regolazioni nel grafico"
 SLIDERS = {"E [V]": 10.0, "R [ohm]": 25.0, "C [F]": 1e-5, "L [H]": 0.1, "f [Hz]": 159.0}
 SPOKEN_SLIDERS = {"E [V]": "10 volt", "R [ohm]": "25 ohm", "C [F]": "10 microfarad", "L [H]": "100 millihenry",
                   "f [Hz]": "159 hertz"}
@@ -459,6 +460,69 @@ def adjustments_checks(app, main):
           "Esc closes Regolazioni", f"top levels: {top_levels(app)}")
 
 
+def docked_adjustments_checks(app, main, plot):
+    """Visualizza > Regolazioni nel grafico puts the Regolazioni sliders in the plot window, where they are read and
+    moved through the bus as in their own window; turned off, they stand in their own window again."""
+    bar = find(plot, "menu bar")
+    view = find(bar, None, "Visualizza") if bar is not None else None
+    item = find(view, None, DOCK_ADJUSTMENTS) if view is not None else None
+    if not check(item is not None, f"the plot window's menu Visualizza holds '{DOCK_ADJUSTMENTS}'"):
+        return
+    check(not item.get_state_set().contains(Atspi.StateType.CHECKED), f"'{DOCK_ADJUSTMENTS}' starts unchecked")
+    press(item)
+    check(wait_for(lambda: item.get_state_set().contains(Atspi.StateType.CHECKED), 10),
+          f"'{DOCK_ADJUSTMENTS}' is checked once pressed through the bus")
+    sliders = wait_for(lambda: all(find(plot, "slider", name) for name in SLIDERS) and
+                       {name: find(plot, "slider", name) for name in SLIDERS}, 10)
+    if not check(sliders is not None, "the plot window holds the five sliders by their role and name",
+                 repr([node.get_name() for node in walk(plot) if node.get_role_name() == "slider"])):
+        return
+    check(top_level(app, ADJUSTMENTS_TITLE, ("frame", "filler", "window", "dialog")) is None,
+          "no Regolazioni window of its own while docked", f"top levels: {top_levels(app)}")
+    for name, value in SLIDERS.items():
+        current = sliders[name].queryValue().currentValue
+        check(abs(current - value) <= 1e-12 * value, f"docked slider '{name}' stands at its field's value",
+              repr(current))
+        check(sliders[name].get_description() == SPOKEN_SLIDERS[name],
+              f"docked slider '{name}' describes its value in words", repr(sliders[name].get_description()))
+    # The plot area scrolls inside its viewport: the viewport ends where its scroll bars do.
+    bars = [node for node in walk(plot) if node.get_role_name() == "scroll bar"]
+    if check(bars, "the plot window's scroll bars are on the bus"):
+        right = max(b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x +
+                    b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width for b in bars)
+        box = sliders["R [ohm]"].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        check(box.x >= right and box.width > 0, "the docked sliders stand to the right of the plot",
+              f"slider at x = {box.x}, the plot's viewport up to {right}")
+    panes = [node.get_name() for node in walk(plot) if node is not plot and node.get_role_name() == "frame"]
+    check(panes == [], "the docked panel is no window inside the plot window", repr(panes))
+    shot("docked-adjustments", plot)
+
+    field = find(main, "text", "R [ohm]")
+    slider = sliders["R [ohm]"]
+    slider.queryValue().currentValue = 50.0
+    check(wait_for(lambda: read_text(field) == "50", 5), "moving the docked slider R to 50 writes 50 into R",
+          repr(read_text(field)))
+    check(wait_for(lambda: read_text(slider) == "50 ohm", 5), "the docked slider then tells 50 ohm",
+          repr(read_text(slider)))
+    editable = editable_text(field)
+    if editable is not None:
+        editable.setTextContents("25")
+        check(wait_for(lambda: abs(slider.queryValue().currentValue - 25.0) < 1e-9, 5),
+              "typing 25 into R brings the docked slider back to 25", repr(slider.queryValue().currentValue))
+
+    press(item)
+    check(wait_for(lambda: not item.get_state_set().contains(Atspi.StateType.CHECKED), 10),
+          f"'{DOCK_ADJUSTMENTS}' is unchecked once pressed again")
+    check(wait_for(lambda: find(plot, "slider", "R [ohm]") is None, 10), "the sliders leave the plot window")
+    window = wait_for(lambda: top_level(app, ADJUSTMENTS_TITLE, ("frame", "filler", "window", "dialog")), 10)
+    if check(window is not None, "undocked, the sliders stand in the Regolazioni window again",
+             f"top levels: {top_levels(app)}"):
+        check(find(window, "slider", "R [ohm]") is not None, "the Regolazioni window holds slider 'R [ohm]'")
+        # Left open: without a window manager it cannot take the keyboard from the plot window for its Esc.
+        check(window.get_role_name() == "frame", "the undocked Regolazioni window's role is frame",
+              window.get_role_name())
+
+
 def main():
     global shots_dir
     parser = argparse.ArgumentParser()
@@ -483,6 +547,8 @@ def main():
         resonance_checks(app, main_window)
         adjustments_checks(app, main_window)
         plot = plot_checks(app, main_window)
+        if plot is not None:
+            docked_adjustments_checks(app, main_window, plot)
         fault_checks(app, main_window)
         if plot is not None:
             press(find(plot, "push button", "Esci"))

@@ -9,6 +9,7 @@
 #include "simulation/period_log.h"
 #include "simulation/period_stepper.h"
 #include "analysis/resonance_sweep.h"
+#include "analysis/spectrum.h"
 #include "core/sample_buffers.h"
 
 #include <bit>
@@ -137,6 +138,35 @@ void Points(const std::string& text)
     }
 }
 
+// The spectrum of a circuit: K, a tab, then the seven texts as for a circuit; every harmonic's f, e, exact and
+// simulated iserie, vC and vL, the distortions and the peaks as bits, or the fault's message.
+void SpectrumLines(const std::string& line)
+{
+    std::vector<std::string> t;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        t.push_back(field);
+    t.resize(8);
+    const rlc::ParameterTexts texts{.E = t[1], .R = t[2], .C = t[3], .L = t[4], .f = t[5], .N = t[6], .NP = t[7]};
+    try {
+        const rlc::Spectrum s = rlc::ComputeSpectrum(rlc::ReadCircuitParameters(texts), std::stoi(t[0]));
+        std::string out = "{\"ok\":true,\"lines\":[";
+        for (const rlc::SpectrumLine& h : s.lines)
+            out += std::string(h.k ? "," : "") + "[" + Hex(h.f) + "," + Hex(h.e) + "," + Hex(h.iserieExact) + "," +
+                   (h.iserieSimulated ? Hex(*h.iserieSimulated) : "null") + "," + Hex(h.vCExact) + "," + Hex(h.vLExact) + "]";
+        const auto distortion = [](const rlc::HarmonicDistortion& d) {
+            return "[" + Hex(d.thd) + "," + Hex(d.fundamentalShare) + "]";
+        };
+        out += "],\"exact\":" + distortion(s.exact) + ",\"simulated\":" + (s.simulated ? distortion(*s.simulated) : "null") +
+               ",\"exactPeak\":" + Hex(s.exactPeak) + ",\"simulatedPeak\":" +
+               (s.simulatedPeak ? Hex(*s.simulatedPeak) : "null") + ",\"estimate\":" + Hex(s.estimate) +
+               ",\"simulationFault\":" + (s.simulationFault ? Json(*s.simulationFault) : "null") + "}";
+        std::cout << out << "\n";
+    } catch (const rlc::Fault& fault) {
+        std::cout << "{\"ok\":false,\"message\":" << Json(fault.what()) << "}\n";
+    }
+}
+
 } // namespace
 
 int main()
@@ -154,6 +184,8 @@ int main()
             TransientCsv(rest);
         else if (kind == "points")
             Points(rest);
+        else if (kind == "spectrum")
+            SpectrumLines(rest);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "widgets/controls.h"
 #include "widgets/field_slider.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -39,6 +40,14 @@ QPointer<AdjustmentsWindow>& CurrentWindow()
 QString RowName(const ParameterField& field)
 {
     return QStringLiteral("%1 [%2]").arg(QString::fromLatin1(field.name), QString::fromLatin1(field.unit));
+}
+
+// Qt keeps the role an accessible object was made with, a window's or a pane's: moved between the two, the panel
+// gets a new one, or a screen reader would read the Regolazioni window as a pane, or the docked panel as a window.
+void RenewAccessible(QWidget& widget)
+{
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 } // namespace
@@ -204,6 +213,7 @@ void AdjustmentsWindow::Dock(QWidget& host)
         return;
     m_docked = true;
     setParent(&host, Qt::Widget);
+    RenewAccessible(*this);
     // As wide as its rows, whatever room the host has beside its controls; the least size a layout gave the window it
     // was is no longer its own.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
@@ -220,6 +230,7 @@ void AdjustmentsWindow::Undock()
     m_docked = false;
     hide();
     setParent(&m_formWindow, Qt::Window);
+    RenewAccessible(*this);
     setWindowTitle(tr("Regolazioni"));
     setWindowIcon(WindowIcon());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

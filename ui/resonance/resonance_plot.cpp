@@ -530,19 +530,30 @@ void ResonanceChart::DrawSubResonances(QPainter& painter) const
     }
 }
 
-void ResonanceChart::DrawLegend(QPainter& painter) const
+std::pair<QRectF, QStringList> ResonanceChart::LegendLayout(const QFontMetricsF& metrics) const
 {
-    const QFontMetricsF metrics(painter.font());
     QStringList entries = LegendEntries();
     if (!m_curve.measured.empty())
         entries << Tr::tr("misure, con la loro incertezza");
-    double textWidth = 0;
-    for (const QString& entry : entries)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(entry));
-    const double row = metrics.height() + 2;
     const QRectF area = m_mapping.area();
+    // In a narrow figure the box keeps inside the data area, and its texts are cut to the room left in it.
+    const double room = std::max(area.width() - 16 - (kLegendSample + 3 * kLabelGap), 0.0);
+    double textWidth = 0;
+    for (QString& entry : entries) {
+        entry = metrics.elidedText(entry, Qt::ElideRight, room);
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(entry));
+    }
+    const double row = metrics.height() + 2;
     const QRectF box(area.right() - 8 - (kLegendSample + 3 * kLabelGap + textWidth), area.top() + 8,
                      kLegendSample + 3 * kLabelGap + textWidth, row * static_cast<double>(entries.size()) + kLabelGap);
+    return {box, entries};
+}
+
+void ResonanceChart::DrawLegend(QPainter& painter) const
+{
+    const QFontMetricsF metrics(painter.font());
+    const auto [box, entries] = LegendLayout(metrics);
+    const double row = metrics.height() + 2;
     painter.setPen(QPen(kGridMajor, 0.0));
     painter.setBrush(kBackground);
     painter.drawRect(box);

@@ -14,12 +14,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <cmath>
 #include <cstddef>
 #include <future>
 #include <vector>
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace rlc {
@@ -108,6 +110,10 @@ public:
 
     /// Returns the labels of the legend's three entries.
     static QStringList LegendEntries();
+
+    /// Returns the legend's box at the data area's top right for a font's `metrics`, and its entries, each cut with an
+    /// ellipsis where the area is too narrow for the box to hold it.
+    std::pair<QRectF, QStringList> LegendLayout(const QFontMetricsF& metrics) const;
 
 private:
     // The currents the vertical axis numbers and the grid marks: round steps, or every 10 dB below the peak.

@@ -2,11 +2,10 @@
 
 #include "files/whole_file.h"
 #include "plot/figure.h"
-#include "spectrum/spectrum_readout.h"
 #include "spectrum/spectrum_lines.h"
+#include "view/spectrum_texts.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QSvgGenerator>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,7 +30,6 @@ struct Tr {
 
 constexpr int kMargin = 12;
 constexpr int kLegendGap = 10;
-constexpr int kScreenDotsPerInch = 96;
 
 struct Legend {
     QString text;
@@ -69,30 +66,13 @@ void PaintFigure(QPainter& painter, const SpectrumChart& chart, const Legend& le
     painter.drawText(legend.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip, legend.text);
 }
 
-bool WriteText(QIODevice& device, const std::string& text, QString& reason)
-{
-    if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
-        return true;
-    reason = device.errorString();
-    return false;
-}
-
 } // namespace
 
 QStringList SpectrumLegend(const Spectrum& s)
 {
     QStringList lines;
-    lines << Tr::tr("Spettro a regime: l'ampiezza di picco delle armoniche k = 0 … %1 (k = 0: il valore medio), "
-                    "esatte dall'impedenza del circuito a k·f e, per iserie, simulate dalla DFT del periodo a regime.")
-                 .arg(s.K);
-    lines << ParametersLine(s.parameters);
-    QStringList distortion = DistortionLines(s.exact, false);
-    if (s.simulated)
-        distortion << DistortionLines(*s.simulated, true);
-    lines << distortion.join(QStringLiteral(";  "));
-    lines << EstimateLine(s);
-    if (s.simulationFault)
-        lines << Tr::tr("Simulazione non riuscita: %1").arg(QString::fromStdString(*s.simulationFault));
+    for (const std::string& line : SpectrumLegendLines(s))
+        lines << QString::fromStdString(line);
     return lines;
 }
 
@@ -118,21 +98,11 @@ bool WriteSpectrumSvg(const SpectrumChart& chart, QIODevice& device, QString& re
 {
     const Legend legend = LayOutLegend(chart);
     const QSize size = FigureSize(chart, legend);
-    // The generator does not check its writes: it fills memory, and the bytes go to the device in one checked write.
-    QBuffer svg;
-    svg.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&svg);
-    generator.setSize(size);
-    generator.setResolution(kScreenDotsPerInch);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(Tr::tr("Spettro"));
-    generator.setDescription(legend.text);
-    {
-        QPainter painter(&generator);
+    // The study's title and notes head it as they head the PNG and the PDF.
+    return WriteSvgImage(device, reason, Tr::tr("Spettro"), legend.text, size, [&](QPainter& painter) {
         PaintFigure(painter, chart, legend, size);
-    }
-    return WriteText(device, svg.data().toStdString(), reason);
+        return true;
+    });
 }
 
 bool WriteSpectrumPdf(const SpectrumChart& chart, QIODevice& device, QString& reason)

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace rlc {
 
-/// Returns the lines written under the chart: what it shows, the parameters, the distortion and the estimate.
+/// Returns the lines written under the chart (view/spectrum_texts' SpectrumLegendLines).
 QStringList SpectrumLegend(const Spectrum& spectrum);
 
 /// Returns the size of the chart whose figure is `figureWidth` pixels wide, at the window's height, so that the bars

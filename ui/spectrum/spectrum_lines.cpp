@@ -1,30 +1,20 @@
 #include "spectrum/spectrum_lines.h"
 
 #include "files/whole_file.h"
+#include "view/spectrum_texts.h"
 
-#include <QCoreApplication>
 #include <QIODevice>
 
 #include <string>
 
 namespace rlc {
 
-namespace {
-
-// The texts this file shows, through Qt's translation.
-struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(rlc::SpectrumText)
-};
-
-} // namespace
-
-QString PercentText(double share) { return QString::number(100.0 * share, 'f', 2); }
-
-QStringList DistortionLines(const HarmonicDistortion& distortion, bool simulated)
+QString DistortionBlock(const HarmonicDistortion& distortion, bool simulated)
 {
-    const QString which = simulated ? Tr::tr(" simulata") : QString();
-    return {Tr::tr("THD iserie%1 = %2 %").arg(which, PercentText(distortion.thd)),
-            Tr::tr("fondamentale%1 = %2 % del valore efficace").arg(which, PercentText(distortion.fundamentalShare))};
+    QString block;
+    for (const std::string& line : DistortionLines(distortion, simulated))
+        block += QString::fromStdString(line) + QLatin1Char('\n');
+    return block;
 }
 
 bool ExportSpectrumCsv(const Spectrum& spectrum, QWidget* parent, const QByteArray& path, CsvDialect dialect)

@@ -6,8 +6,7 @@
 #include "core/fault.h"
 #include "plot/figure.h"
 #include "spectrum/spectrum_figure.h"
-#include "spectrum/spectrum_readout.h"
-#include "spectrum/spectrum_lines.h"
+#include "view/spectrum_texts.h"
 #include "widgets/accessibility.h"
 #include "widgets/controls.h"
 
@@ -92,9 +91,10 @@ void SpectrumPlot::MoveCursor(std::int32_t k)
         return;
     const bool moved = m_cursor != k;
     m_cursor = k;
-    m_readout = HarmonicReadout(m_chart->spectrum(), k);
+    m_readout = QString::fromStdString(HarmonicReadout(m_chart->spectrum(), k));
     setToolTip(m_readout);
-    if (const QString spoken = HarmonicReadout(m_chart->spectrum(), k, true); spoken != m_spokenReadout) {
+    if (const QString spoken = QString::fromStdString(HarmonicReadout(m_chart->spectrum(), k, true));
+        spoken != m_spokenReadout) {
         m_spokenReadout = spoken;
         NotifyValueChanged(*this);
     }
@@ -178,7 +178,7 @@ SpectrumWindow::SpectrumWindow(ParameterForm& form)
     m_plot = new SpectrumPlot(this);
     m_plot->setObjectName(QStringLiteral("SpectrumPlot"));
     MarkAsTextValue(*m_plot, "readout", QAccessible::Chart);
-    m_plot->setAccessibleName(Tr::tr("Spettro: ampiezze delle armoniche a regime"));
+    m_plot->setAccessibleName(QString::fromUtf8(kSpectrumPlotName));
 
     auto* controls = new QHBoxLayout;
     auto* caption = new QLabel(Tr::tr("K, armoniche"), this);
@@ -317,18 +317,13 @@ void SpectrumWindow::ShowSpectrum(Spectrum spectrum, const ParameterTexts& texts
 {
     m_texts = texts;
     m_harmonics->setValue(spectrum.K);
-    m_parameters->setText(Tr::tr("Lo spettro è calcolato per: %1.").arg(ParametersLine(spectrum.parameters)));
-    QStringList distortion = DistortionLines(spectrum.exact, false);
-    if (spectrum.simulated)
-        distortion << DistortionLines(*spectrum.simulated, true);
-    m_distortion->setText(distortion.join(QStringLiteral(";  ")));
-    m_estimate->setText(EstimateLine(spectrum));
-    const QString note = spectrum.simulationFault
-                             ? Tr::tr("Simulazione non riuscita: %1").arg(QString::fromStdString(*spectrum.simulationFault))
-                             : QString();
+    m_parameters->setText(QString::fromStdString(SpectrumParametersLine(spectrum)));
+    m_distortion->setText(QString::fromStdString(DistortionText(spectrum)));
+    m_estimate->setText(QString::fromStdString(EstimateLine(spectrum)));
+    const QString note = QString::fromStdString(SimulationFaultNote(spectrum));
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
-    m_plot->setAccessibleDescription(SpectrumDescription(spectrum));
+    m_plot->setAccessibleDescription(QString::fromStdString(SpectrumDescription(spectrum)));
     const SpectrumAxis axis = m_axis->currentIndex() == 1 ? SpectrumAxis::Decibel : SpectrumAxis::Linear;
     m_plot->SetChart(SpectrumChart(std::move(spectrum), axis));
     m_readout->setText(m_plot->readout());
@@ -345,9 +340,7 @@ void SpectrumWindow::ChangeAxis()
 void SpectrumWindow::UpdateStaleNote()
 {
     const bool stale = followedForm() && followedForm()->Texts() != m_texts;
-    m_stale->setText(stale ? Tr::tr("I campi della finestra principale sono cambiati: lo spettro resta quello dei "
-                                    "parametri elencati qui sopra finché non si preme \"Calcola\".")
-                           : QString());
+    m_stale->setText(stale ? QString::fromUtf8(kSpectrumStaleNote) : QString());
     m_stale->setVisible(stale);
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <complex>
 #include <numbers>
 #include <ostream>
@@ -161,6 +164,29 @@ TEST(Spectrum, DftOfAKnownSignal)
     EXPECT_NEAR(a[5], 0.5, 1e-14);
     for (const int k : {2, 3, 4, 6})
         EXPECT_NEAR(a[static_cast<std::size_t>(k)], 0.0, 1e-14) << k;
+}
+
+// The DFT's roots of unity come from basic operations alone, so that the page's engine finds the same bits: within
+// 2.5e-16 of the C library's long double cosine and sine, and exact at the quarter turns.
+TEST(Spectrum, UnitRootsFromBasicOperationsAreTheTrigonometricOnes)
+{
+    double worst = 0.0;
+    for (const std::int64_t N : {1, 2, 3, 4, 5, 7, 8, 30, 999, 1000, 4096, 1000003}) {
+        const std::int64_t step = N > 5000 ? 997 : 1;
+        for (std::int64_t m = 0; m < N; m += step) {
+            const auto [c, s] = rlc::detail::UnitRoot(m, N);
+            const long double phase = 2.0L * std::numbers::pi_v<long double> * static_cast<long double>(m) /
+                                      static_cast<long double>(N);
+            worst = std::max({worst, static_cast<double>(std::fabs(c - std::cos(phase))),
+                              static_cast<double>(std::fabs(s - std::sin(phase)))});
+        }
+    }
+    EXPECT_LT(worst, 2.5e-16);
+    EXPECT_EQ(rlc::detail::UnitRoot(0, 1000), std::make_pair(1.0, 0.0));
+    EXPECT_EQ(rlc::detail::UnitRoot(250, 1000).second, 1.0);
+    EXPECT_EQ(rlc::detail::UnitRoot(500, 1000).first, -1.0);
+    EXPECT_EQ(rlc::detail::UnitRoot(750, 1000).second, -1.0);
+    EXPECT_EQ(rlc::detail::UnitRoot(1250, 1000), rlc::detail::UnitRoot(250, 1000)); // a whole turn more
 }
 
 TEST(Spectrum, HarmonicCountFromOneToHalfN)

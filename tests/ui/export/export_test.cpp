@@ -284,6 +284,35 @@ private slots:
             QVERIFY2(saved.height() > own.height(), qPrintable(QString::number(saved.height())));
     }
 
+    void resonanceLegendKeepsInsideANarrowChart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut"); // the entries end in an ellipsis
+        QTest::newRow("the narrowest figure") << 200 << true;
+        QTest::newRow("400 pixels") << 400 << false;
+        QTest::newRow("the window's width") << rlc::kResonanceChartSize.width() + 24 << false;
+    }
+
+    // The legend's box stays inside the data area however narrow the figure, its entries cut to the room left.
+    void resonanceLegendKeepsInsideANarrowChart()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        m_form.emplace(m_state);
+        rlc::ResonanceWindow* window = rlc::ResonanceWindow::Open(*m_form);
+        QVERIFY(window);
+        const rlc::ResonanceChart& shown = *window->plot()->chart();
+        const rlc::ResonanceChart chart(shown.curve(), rlc::ResonanceChartSizeFor(width), shown.mapping().axes());
+        const auto [box, entries] = chart.LegendLayout(rlc::FigureMetrics());
+        QVERIFY2(chart.mapping().area().contains(box), qPrintable(QStringLiteral("%1 from %2").arg(box.width()).arg(box.left())));
+        QCOMPARE(entries.size(), rlc::ResonanceChart::LegendEntries().size());
+        // "simulata (calcola valori)", the longest, is the first to be cut; "esatta" fits anywhere.
+        QCOMPARE(entries.front().endsWith(QChar(0x2026)), cut);
+        QCOMPARE(entries[1], QStringLiteral("esatta"));
+        if (!cut)
+            QCOMPARE(entries, rlc::ResonanceChart::LegendEntries());
+    }
+
     void figureSavedAtAnotherWidth_data()
     {
         QTest::addColumn<Graph>("graph");

@@ -6,6 +6,7 @@
 #include "core/circuit_parameters.h"
 #include "csv_checks.h"
 #include "export/plot_export.h"
+#include "plot/plot_view.h"
 #include "simulation/simulation_state.h"
 #include "spectrum/spectrum_chart.h"
 #include "spectrum/spectrum_figure.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
@@ -55,6 +58,16 @@ private slots:
             plot->close();
         rlc::testing_support::ProcessDeferredDeletes();
         rlc::SetSaveNameChooser({});
+    }
+
+    void barsAreDrawnInTheTracesColours()
+    {
+        const auto rgb = [](const QColor& c) { return rlc::SpectrumRgb{c.red(), c.green(), c.blue()}; };
+        QCOMPARE(rlc::kSpectrumERgb, rgb(rlc::TraceColour(rlc::SampleColumn::e)));
+        QCOMPARE(rlc::kSpectrumVCRgb, rgb(rlc::TraceColour(rlc::SampleColumn::vC)));
+        QCOMPARE(rlc::kSpectrumVLRgb, rgb(rlc::TraceColour(rlc::SampleColumn::vL)));
+        QCOMPARE(rlc::kSpectrumSimulatedRgb, rgb(rlc::TraceColour(rlc::SampleColumn::iserie)));
+        QCOMPARE(rlc::kSpectrumExactRgb, rgb(rlc::kExactColour));
     }
 
     void opensWithCtrlKAndShowsTheDistortion()
@@ -174,6 +187,42 @@ private slots:
         QVERIFY(window->Recompute());
         QCOMPARE(window->plot()->chart()->spectrum().lines.size(), std::size_t{41});
         QCOMPARE(window->plot()->chart()->axis(), rlc::SpectrumAxis::Decibel);
+    }
+
+    void captionsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("figureWidth");
+        QTest::addColumn<rlc::SpectrumAxis>("axis");
+        QTest::addColumn<bool>("sideBySide"); // the title and the axis's name on one line
+        for (const auto& [axis, name] : {std::pair{rlc::SpectrumAxis::Linear, "linear"}, {rlc::SpectrumAxis::Decibel, "dB"}}) {
+            QTest::addRow("%s, the narrowest figure", name) << 200 << axis << false;
+            QTest::addRow("%s, 400 pixels", name) << 400 << axis << false;
+            QTest::addRow("%s, the window's width", name) << rlc::kSpectrumChartSize.width() + 24 << axis << true;
+            QTest::addRow("%s, 1600 pixels", name) << 1600 << axis << true;
+        }
+    }
+
+    // A narrow figure puts a panel's axis name above its title rather than over it, and cuts what the panel cannot
+    // hold; the window's width keeps them on one line.
+    void captionsNeverOverlap()
+    {
+        QFETCH(int, figureWidth);
+        QFETCH(rlc::SpectrumAxis, axis);
+        QFETCH(bool, sideBySide);
+        const rlc::CircuitParameters parameters = rlc::ReadCircuitParameters(rlc::DefaultTexts());
+        const rlc::SpectrumChart chart(rlc::ComputeSpectrum(parameters, rlc::kDefaultHarmonics, {}), axis,
+                                       rlc::SpectrumChartSizeFor(figureWidth));
+        const QFontMetricsF metrics = rlc::FigureMetrics();
+        const QRectF whole(QPointF(0, 0), QSizeF(chart.size()));
+        for (const bool current : {false, true}) {
+            const rlc::SpectrumChart::Captions captions = chart.CaptionsOf(current, metrics);
+            QVERIFY(!captions.title.isEmpty() && !captions.scale.isEmpty());
+            QVERIFY2(!captions.titleBox.intersects(captions.scaleBox),
+                     qPrintable(captions.title + QStringLiteral(" | ") + captions.scale));
+            QVERIFY(whole.contains(captions.titleBox) && whole.contains(captions.scaleBox));
+            QCOMPARE(captions.titleBox.top() == captions.scaleBox.top(), sideBySide);
+            QCOMPARE(captions.title.endsWith(QChar(0x2026)), figureWidth == 200);
+        }
     }
 
     void exportsTheCsvAndTheFigures()

@@ -134,6 +134,8 @@ private slots:
         QVERIFY(panel->docked());
         QVERIFY(!panel->isWindow());
         QCOMPARE(panel->window(), &plot);
+        // Read as a pane of the plot window, not as a window inside it.
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->role(), QAccessible::Client);
         QVERIFY(panel->isVisible());
         QTRY_COMPARE(Client(plot).geometry(), client); // the client area as it was, the panel beside it
         QCOMPARE(panel->geometry().left(), client.right() + 1);
@@ -151,6 +153,7 @@ private slots:
         QVERIFY(!panel->docked());
         QVERIFY(panel->isWindow());
         QCOMPARE(panel->parentWidget(), m_form.get());
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->role(), QAccessible::Window);
         QVERIFY(panel->isVisible()); // the same sliders, in their own window again
         QCOMPARE(panel->windowTitle(), QStringLiteral("Regolazioni"));
         QCOMPARE(plot.size(), alone);
