@@ -88,11 +88,12 @@ public:
         return true;
     }
 
-    void Report(benchmark::State& state)
+    // Sets the iteration's time to the longest stretch; returns the whole.
+    double Report(benchmark::State& state)
     {
         Heard();
         state.SetIterationTime(Seconds(m_longest));
-        state.counters["total_s"] = Seconds(m_last - m_start);
+        return Seconds(m_last - m_start);
     }
 
 private:
@@ -114,6 +115,7 @@ rlc::ResonancePlot& Plot()
 void BM_CurveShownAside(benchmark::State& state)
 {
     rlc::ResonancePlot& plot = Plot();
+    double total = 0.0, show = 0.0;
     for (auto _ : state) {
         rlc::ResonanceSweep sweep = Sweep(); // the sweep's own result, not timed
         Stretches stretches;
@@ -123,22 +125,26 @@ void BM_CurveShownAside(benchmark::State& state)
         stretches.Heard();
         const Clock::time_point shown = Clock::now();
         plot.SetChart(std::move(prepared.chart), std::move(prepared.image));
-        state.counters["show_s"] = Seconds(Clock::now() - shown);
-        stretches.Report(state);
+        show += Seconds(Clock::now() - shown);
+        total += stretches.Report(state);
     }
+    state.counters["total_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["show_s"] = benchmark::Counter(show, benchmark::Counter::kAvgIterations);
 }
 
 // The reference: the analysis in the run's work with no progress, then the chart laid out and drawn as it is shown.
 void BM_CurveShownInPlaceReference(benchmark::State& state)
 {
     rlc::ResonancePlot& plot = Plot();
+    double total = 0.0;
     for (auto _ : state) {
         rlc::ResonanceSweep sweep = Sweep();
         Stretches stretches;
         rlc::ResonanceCurve curve = rlc::AnalyseCurve(std::move(sweep));
         plot.SetCurve(std::move(curve));
-        stretches.Report(state);
+        total += stretches.Report(state);
     }
+    state.counters["total_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_CurveShownAside)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
