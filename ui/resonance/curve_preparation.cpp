@@ -2,9 +2,17 @@
 
 #include "text/aside_work.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rlc {
+
+bool SameMeasuredPeaks(const std::vector<MeasuredPeak>& a, const std::vector<MeasuredPeak>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MeasuredPeak& x, const MeasuredPeak& y) {
+        return x.f == y.f && x.i == y.i && x.di == y.di && x.included == y.included;
+    });
+}
 
 PreparedCurve PrepareSweptCurve(ResonanceSweep sweep, CurveLook look, const ProgressCallback& progress)
 {

@@ -25,6 +25,9 @@ struct CurveLook {
     qreal ratio = 1.0; // device pixels to a logical one
 };
 
+/// Whether two lists of measured peaks hold the same peaks, value for value, in the same order.
+bool SameMeasuredPeaks(const std::vector<MeasuredPeak>& a, const std::vector<MeasuredPeak>& b);
+
 /// Analyses `sweep`, lays it out as a chart drawn as `look` says and draws its image, on a thread aside (RunAside)
 /// while `progress` is told all done every few milliseconds; raises Cancelled where it answers false.
 PreparedCurve PrepareSweptCurve(ResonanceSweep sweep, CurveLook look, const ProgressCallback& progress);
