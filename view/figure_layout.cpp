@@ -110,6 +110,14 @@ AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plot
     return layout;
 }
 
+AxisNumbersRoom NumberedAxesRoom(const FigureTextMetrics& metrics)
+{
+    // A current's number ends kFigureMarkGap - 1 pixels left of the border's outer column, a time's starts
+    // kFigureMarkGap under it.
+    return {.left = static_cast<int>(std::ceil(kFigureMarkGap - 1.0 + metrics.Advance("-888.88 mA"))),
+            .bottom = static_cast<int>(std::ceil(kFigureMarkGap + metrics.Height()))};
+}
+
 int FigureMarksWidth(const FigureTextMetrics& metrics)
 {
     return static_cast<int>(std::ceil(metrics.Advance(kWidestCurrentMark))) + kFigureMarkGap;

@@ -105,6 +105,17 @@ AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plot
                               const std::vector<FigureMark>& currents, const FigureTextMetrics& metrics, int frame,
                               bool timeTicks, bool currentTicks);
 
+/// The room a plot's numbered axes take round its frame, in logical pixels: at the left and underneath.
+struct AxisNumbersRoom {
+    int left = 0;
+    int bottom = 0;
+};
+
+/// Returns the room numbers in `metrics` take round a plot area's outer rectangle, its border included: on the left,
+/// the widest number a current takes (zoomed in as far as it goes, five digits after a sign) with the gap before it;
+/// underneath, a line of times under the gap.
+AxisNumbersRoom NumberedAxesRoom(const FigureTextMetrics& metrics);
+
 /// Returns the room left of the drawing for the vertical axis's numbers, their gap included.
 int FigureMarksWidth(const FigureTextMetrics& metrics);
 

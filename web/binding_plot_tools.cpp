@@ -323,6 +323,56 @@ val FigureHeading(const std::string& title, const std::string& notes, int width,
     return r;
 }
 
+// The room the numbered axes take round the plot area, in the page's font `measure`: { left, bottom }.
+val AxesRoom(const val& measure)
+{
+    const rlc::AxisNumbersRoom room = rlc::NumberedAxesRoom(PageMetrics(measure));
+    val r = val::object();
+    r.set("left", room.left);
+    r.set("bottom", room.bottom);
+    return r;
+}
+
+// The numbers of plotTools' `numbers` laid out round the drawing as the window lays its own out: `plot` { left, top,
+// width, height } the drawing's place in the layout's pixels, one to a pixel of the drawing of `geometry`, `frame`
+// the border's width round it, `measure` the font's, with the round steps' ticks where `timeStep` or `currentStep`.
+// Returns { marks: [{ box, text }], outerTicks: [[x1, y1, x2, y2]] }.
+val AxisMarks(const val& plot, const val& geometry, const val& numbers, const val& measure, int frame, bool timeTicks,
+              bool currentTicks)
+{
+    const rlc::TraceGeometry area = rlc_web::GeometryOf(geometry);
+    std::vector<rlc::FigureMark> times, currents;
+    for (unsigned k = 0; k < numbers["length"].as<unsigned>(); ++k) {
+        const val n = numbers[k];
+        const double at = n["at"].as<double>();
+        const bool vertical = n["vertical"].as<bool>();
+        const rlc::PlotPoint user = rlc::PixelToUser(vertical ? rlc::PlotPoint{0.0, at} : rlc::PlotPoint{at, 0.0},
+                                                     area.width, area.height, area.view);
+        (vertical ? currents : times).push_back({vertical ? user.y : user.x, n["text"].as<std::string>()});
+    }
+    const rlc::AxisMarkBoxes laid = rlc::LayOutAxisMarks(
+        plot["left"].as<int>(), plot["top"].as<int>(), plot["width"].as<int>(), plot["height"].as<int>(), area.width,
+        area.height, area.view, times, currents, PageMetrics(measure), frame, timeTicks, currentTicks);
+    val marks = val::array();
+    for (const rlc::FigureLabel& m : laid.marks) {
+        val mark = val::object();
+        mark.set("box", BoxObject(m.box));
+        mark.set("text", m.text);
+        marks.call<void>("push", mark);
+    }
+    val ticks = val::array();
+    for (const auto& [from, to] : laid.outerTicks) {
+        val t = val::array();
+        for (const double c : {from.x, from.y, to.x, to.y})
+            t.call<void>("push", c);
+        ticks.call<void>("push", t);
+    }
+    val r = val::object();
+    r.set("marks", marks);
+    r.set("outerTicks", ticks);
+    return r;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(plot_tools)
@@ -333,4 +383,6 @@ EMSCRIPTEN_BINDINGS(plot_tools)
     emscripten::function("cursorFigureLine", &rlc::CursorFigureLine);
     emscripten::function("cursorPanelShown", &CursorPanelShown);
     emscripten::function("figureHeading", &FigureHeading);
+    emscripten::function("axesRoom", &AxesRoom);
+    emscripten::function("axisMarks", &AxisMarks);
 }

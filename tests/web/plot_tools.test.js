@@ -172,7 +172,7 @@ test("the tools at the three sizes: the group's controls reachable, texts of 12 
     await setTools(page, ["vC", "vL", "e", "exact", "numbered"]);
     const layout = await page.evaluate(() => ({
       scroll: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-      texts: [...document.querySelectorAll("#view-layer .axis-number, #view-layer .view-legend")]
+      texts: [...document.querySelectorAll("#view-layer .axis-number, #view-layer .view-legend, #axis-layer .axis-number")]
         .map((e) => parseFloat(getComputedStyle(e).fontSize)),
       boxes: [...document.querySelectorAll("#view-tools input")].map((b) => {
         const r = b.getBoundingClientRect();
@@ -334,4 +334,45 @@ test("a cursor on sample 1 of a period reads the circuit's vC and vL there, bit 
   }
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test("numbered axes are written round the plot, none over its drawing, at the three sizes, in text of 12 pixels", async () => {
+  for (const [width, height] of [[390, 844], [820, 1180], [1366, 768]]) {
+    const page = await openPage("", { width, height });
+    await runCommand(page, "#Command2");
+    await setTools(page, ["numbered"]);
+    const shown = await page.evaluate(() => {
+      const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+      return {
+        scroll: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+        plot: rect(document.getElementById("plot-canvas")),
+        area: rect(document.getElementById("Form2-Picture1")),
+        client: rect(document.getElementById("Form2-Picture1").parentNode),
+        inside: document.querySelectorAll("#view-layer .axis-number").length,
+        labels: [...document.querySelectorAll("#axis-layer .axis-number")].map((e) =>
+          ({ text: e.textContent, box: rect(e), size: parseFloat(getComputedStyle(e).fontSize) })),
+        ticks: document.querySelectorAll("#axis-layer .axis-tick").length
+      };
+    });
+    assert.ok(shown.scroll <= 0, `${width}: ${shown.scroll} pixels sideways`);
+    assert.equal(shown.inside, 0, `${width}: no number over the drawing`);
+    assert.deepEqual(shown.labels.map((l) => l.text),
+      ["0 ms", "20 ms", "40 ms", "60 ms", "-300 mA", "-200 mA", "-100 mA", "0 mA", "100 mA", "200 mA", "300 mA"]);
+    assert.equal(shown.ticks, shown.labels.length, `${width}: a tick outside the frame at each number`);
+    const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    for (const l of shown.labels) {
+      assert.ok(l.size >= 12, `${width}: ${l.text} in ${l.size} pixels`);
+      assert.ok(!overlaps(l.box, shown.area), `${width}: ${l.text} ${JSON.stringify(l.box)} over the plot ${JSON.stringify(shown.area)}`);
+      assert.ok(l.box.left >= shown.client.left && l.box.right <= shown.client.right && l.box.bottom <= shown.client.bottom,
+        `${width}: ${l.text} outside the window`);
+    }
+    if (SHOTS) await (await page.$("#Form2")).screenshot({ path: path.join(SHOTS, `plot-axes-${width}x${height}.png`) });
+    // Off again, the window has its own places back.
+    await setTools(page, []);
+    assert.equal(await page.$$eval("#axis-layer .axis-number", (l) => l.length), 0);
+    const area = await page.$eval("#Form2-Picture1", (e) => [e.style.left, e.style.marginLeft, e.parentNode.style.width]);
+    assert.deepEqual(area, ["16px", "", "1090px"], `${width}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });

@@ -9,17 +9,6 @@
 
 namespace rlc {
 
-namespace {
-
-// The widest current a numbered vertical axis writes, zoomed in as far as it goes: five digits after a sign.
-const QString& WidestCurrent()
-{
-    static const QString widest = QStringLiteral("-888.88 mA");
-    return widest;
-}
-
-} // namespace
-
 AxisNumbers::AxisNumbers(const PlotArea& area)
     : QWidget(area.parentWidget()), m_area(area)
 {
@@ -33,11 +22,8 @@ AxisNumbers::AxisNumbers(const PlotArea& area)
 
 QMargins AxisNumbers::Room(const QFont& font)
 {
-    const QFontMetricsF metrics(font);
-    // A current's number ends kMarkGap - 1 pixels left of the border's outer column, a time's starts kMarkGap under it.
-    const int left = static_cast<int>(std::ceil(kMarkGap - 1.0 + metrics.horizontalAdvance(WidestCurrent())));
-    const int bottom = static_cast<int>(std::ceil(kMarkGap + metrics.height()));
-    return {left, 0, 0, bottom};
+    const AxisNumbersRoom room = NumberedAxesRoom(QtTextMetrics(QFontMetricsF(font)));
+    return {room.left, 0, 0, room.bottom};
 }
 
 AxisMarksLayout AxisNumbers::Layout() const

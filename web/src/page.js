@@ -508,6 +508,8 @@ export function startPage() {
       measurements.paintWaveform(drawing.context, drawn.description.parameters, drawn.slotPeaks[0], drawing.geometry);
     paintCursors();
     tools.showOver($("view-layer"), drawing.context, drawing.width, drawing.height);
+    tools.makeRoom($("Form2-Picture1").parentNode, $("Form2-Picture1"));
+    tools.showAround($("axis-layer"), $("plot-canvas"), $("Form2-Picture1"));
     if (!cursor) return;
     var g = drawing.context;
     g.save();

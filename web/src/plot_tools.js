@@ -141,11 +141,14 @@ PlotTools.prototype.showOver = function (layer, g, width, height) {
   g.save();
   g.strokeStyle = "#000";
   g.lineWidth = 1;
+  // Numbered axes are written round the plot (showAround); a zoomed view without them writes its numbers inside.
+  var inside = !this.options.numbered;
   r.numbers.forEach(function (n) {
     g.beginPath();
     if (n.vertical) { g.moveTo(0, n.at + 0.5); g.lineTo(ZOOMED_TICK, n.at + 0.5); }
     else { g.moveTo(n.at + 0.5, bottom); g.lineTo(n.at + 0.5, bottom - ZOOMED_TICK); }
     g.stroke();
+    if (!inside) return;
     var label = document.createElement("span");
     label.className = n.vertical ? "axis-number vertical" : "axis-number";
     label.textContent = n.text;
@@ -173,6 +176,75 @@ PlotTools.prototype.showOver = function (layer, g, width, height) {
     box.appendChild(line);
   });
   layer.appendChild(box);
+};
+
+// The page's text round the plot, 12 CSS pixels, as its numbers over the drawing.
+var AROUND_PIXELS = 12, AXES_EDGE = 4; // CSS pixels between the widest current and the window's edge
+function aroundFont(pixels) { return "bold " + pixels + "px 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif"; }
+
+/// Makes room round the plot `area` in its window's `client` while the axes are numbered, as the window grows by it,
+/// and gives it back without them: where the window keeps its controls in place, every one moves right by the room on
+/// the left, those under the plot down by the room underneath; where the page reflows, the plot leaves the room free.
+PlotTools.prototype.makeRoom = function (client, area) {
+  var on = !!(this.options.numbered && this.result && this.result.numbers.length > 0);
+  var room = on ? this.page.engine().axesRoom(pageMetrics(AROUND_PIXELS, aroundFont(AROUND_PIXELS))) : null;
+  var placed = getComputedStyle(area).position === "absolute";
+  var was = client.dataset.axesShift ? client.dataset.axesShift.split(",").map(Number) : [0, 0];
+  // Where the page reflows, the plot's margins leave the room; where it keeps the window's places, the places move.
+  area.style.marginLeft = room && !placed ? room.left + AXES_EDGE + "px" : "";
+  area.style.marginBottom = room && !placed ? room.bottom + "px" : "";
+  var areaLeft = parseFloat(area.style.left) - was[0];
+  var by = room && placed ? [Math.max(0, room.left + AXES_EDGE - areaLeft), room.bottom] : [0, 0];
+  var dx = by[0] - was[0], dy = by[1] - was[1];
+  if (dx === 0 && dy === 0) return;
+  client.dataset.axesShift = by.join(",");
+  var plotBottom = parseFloat(area.style.top) + parseFloat(area.style.height);
+  Array.prototype.forEach.call(client.children, function (child) {
+    if (!child.style.left) return;
+    child.style.left = parseFloat(child.style.left) + dx + "px";
+    if (parseFloat(child.style.top) > plotBottom) child.style.top = parseFloat(child.style.top) + dy + "px";
+  });
+  client.style.width = parseFloat(client.style.width) + dx + "px";
+  client.style.height = parseFloat(client.style.height) + dy + "px";
+};
+
+/// Writes the numbered axes' numbers round the plot as page text in `layer`, over the window's client: each box laid
+/// out by the engine as the window lays its own out, in pixels of the drawing, shown at 12 CSS pixels however wide
+/// the plot is shown, with the round steps' ticks outside the frame.
+PlotTools.prototype.showAround = function (layer, canvas, area) {
+  var r = this.result;
+  layer.textContent = "";
+  if (!r || !this.options.numbered || r.numbers.length === 0) return;
+  var drawing = this.page.drawing;
+  var box = canvas.getBoundingClientRect(), origin = layer.getBoundingClientRect();
+  if (box.width === 0) return;
+  var s = drawing.width / box.width; // pixels of the drawing to a CSS pixel
+  var frame = Math.round(parseFloat(getComputedStyle(area).borderLeftWidth) * s);
+  var laid = this.page.engine().axisMarks(
+    { left: Math.round((box.left - origin.left) * s), top: Math.round((box.top - origin.top) * s),
+      width: drawing.width, height: drawing.height },
+    this.page.viewGeometry(), r.numbers, pageMetrics(AROUND_PIXELS * s, aroundFont(AROUND_PIXELS * s)), frame,
+    r.timeStep > 0, r.currentStep > 0);
+  laid.marks.forEach(function (m) {
+    var label = document.createElement("span");
+    label.className = "axis-number around";
+    label.textContent = m.text;
+    label.style.left = m.box.left / s + "px";
+    label.style.top = m.box.top / s + "px";
+    label.style.width = m.box.width / s + "px";
+    label.style.lineHeight = m.box.height / s + "px";
+    layer.appendChild(label);
+  });
+  laid.outerTicks.forEach(function (t) {
+    var tick = document.createElement("span");
+    tick.className = "axis-tick";
+    var x = Math.min(t[0], t[2]) / s, y = Math.min(t[1], t[3]) / s;
+    tick.style.left = (t[0] === t[2] ? x - 0.5 : x) + "px";
+    tick.style.top = (t[1] === t[3] ? y - 0.5 : y) + "px";
+    tick.style.width = (t[0] === t[2] ? 1 : Math.abs(t[2] - t[0]) / s) + "px";
+    tick.style.height = (t[1] === t[3] ? 1 : Math.abs(t[3] - t[1]) / s) + "px";
+    layer.appendChild(tick);
+  });
 };
 
 function paintLegend(g, lines, width) {
