@@ -367,6 +367,18 @@ test("numbered axes are written round the plot, none over its drawing, at the th
         `${width}: ${l.text} outside the window`);
     }
     if (SHOTS) await (await page.$("#Form2")).screenshot({ path: path.join(SHOTS, `plot-axes-${width}x${height}.png`) });
+    if (width === 1366) {
+      // Made narrow, the page reflows the window and the numbers follow the plot.
+      await page.setViewport({ width: 390, height: 844 });
+      await page.waitForFunction(() => {
+        const plot = document.getElementById("Form2-Picture1").getBoundingClientRect();
+        return [...document.querySelectorAll("#axis-layer .axis-number")].every((e) => {
+          const r = e.getBoundingClientRect();
+          return r.right <= plot.left || r.top >= plot.bottom;
+        }) && plot.right <= 390;
+      });
+      await page.setViewport({ width, height });
+    }
     // Off again, the window has its own places back.
     await setTools(page, []);
     assert.equal(await page.$$eval("#axis-layer .axis-number", (l) => l.length), 0);

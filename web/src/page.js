@@ -559,6 +559,11 @@ export function startPage() {
     showReadout(readoutOf(cursor[0], cursor[1]), box.left + cursor[0], box.top + cursor[1]);
   });
   $("Form2-Picture1").addEventListener("blur", function () { $("tooltip").hidden = true; });
+  // The numbers round the plot follow the plot's size on the page: a window made narrower reflows it.
+  window.addEventListener("resize", function () {
+    tools.makeRoom($("Form2-Picture1").parentNode, $("Form2-Picture1"));
+    tools.showAround($("axis-layer"), $("plot-canvas"), $("Form2-Picture1"));
+  });
 
   // The figure, laid out as the desktop's: the drawing as on the screen with the numbered axes beside it and the
   // legend under them, with the lines of the cursors' panel.
