@@ -86,7 +86,7 @@ int RunFitBatch(const CommandLine& commandLine)
         QString out;
         for (const std::string& line : DescribeFit(result, measurements))
             out += QString::fromStdString(line) + QLatin1Char('\n');
-        PrintOut(out);
+        PrintResult(commandLine, out);
     } catch (const FitError& error) {
         PrintError(Tr::tr("rlc_circuit: l'adattamento non riesce: %1\n").arg(QString::fromUtf8(error.what())));
         return kFailed;

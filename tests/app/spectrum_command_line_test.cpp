@@ -109,13 +109,11 @@ private slots:
     void csvHoldsEveryHarmonic()
     {
         const ProgramRun run = RunProgram(kProgram, {"--spettro", "--armoniche", "7", "--csv", "-"});
-        QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
-        QByteArray csv = run.out;
-        for (int line = 0; line < 4; ++line) // the four lines of the distortion come first
-            csv = csv.mid(csv.indexOf('\n') + 1);
-        QVERIFY2(run.out.startsWith("THD iserie = 3.33 %\n"), run.out.constData());
-        const auto table = ParseCsv(csv.toStdString());
+        // Standard output carries the CSV alone; the four lines of the distortion go to standard error.
+        QVERIFY2(run.err.startsWith("THD iserie = 3.33 %\n"), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 4);
+        const auto table = ParseCsv(run.out.toStdString());
         QCOMPARE(table.header, std::string("k,f [Hz],e [V],iserie esatta [A],iserie simulata [A],vC esatta [V],vL esatta [V]"));
         QCOMPARE(table.rows.size(), std::size_t{8});
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());
