@@ -4,6 +4,7 @@
 #include "program_run.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,16 @@ QStringList WithFile(QStringList arguments, const QString& file)
 {
     arguments.replaceInStrings(kFile, file);
     return arguments;
+}
+
+// The bytes with a PDF's creation time, to the second, made one: the two runs may fall in different seconds.
+QByteArray Timeless(QByteArray bytes)
+{
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9]{14}Z?\\)"));
+    const QRegularExpressionMatch match = date.match(QString::fromLatin1(bytes));
+    if (match.hasMatch())
+        bytes.replace(match.capturedStart(), match.capturedLength(), QByteArray(match.capturedLength(), 'x'));
+    return bytes;
 }
 
 } // namespace
@@ -92,7 +103,7 @@ private slots:
         const ProgramRun toStandardOutput = RunProgram(kProgram, WithFile(arguments, QStringLiteral("-")));
         QCOMPARE(toStandardOutput.exitCode, 0);
         QCOMPARE(toStandardOutput.err, lines);
-        QVERIFY2(toStandardOutput.out == bytes, toStandardOutput.out.left(200).constData());
+        QVERIFY2(Timeless(toStandardOutput.out) == Timeless(bytes), toStandardOutput.out.left(200).constData());
     }
 
     // Refused before anything runs: standard output stays empty, the reason and the synopsis go to standard error.
