@@ -65,12 +65,12 @@ RoundTicks RoundTicksIn(double from, double to, int count)
 
 std::vector<FrameLine> FrameLines()
 {
-    // Stepped in single precision, as the drawing's coordinates are.
+    // In single precision, as the retained frame takes them.
+    const auto single = [](double c) { return static_cast<double>(static_cast<float>(c)); };
     std::vector<FrameLine> lines;
-    for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
-        lines.push_back({{0.0, static_cast<double>(y)}, {static_cast<double>(0.2F), static_cast<double>(y)}, false});
-    for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
-        lines.push_back({{static_cast<double>(x), 0.0}, {static_cast<double>(x), static_cast<double>(0.5F)}, false});
+    ForEachFrameTick([&](double x1, double y1, double x2, double y2) {
+        lines.push_back({{single(x1), single(y1)}, {single(x2), single(y2)}, false});
+    });
     lines.push_back({{0.0, kZeroAxis}, {kFullScale, kZeroAxis}, true});
     return lines;
 }

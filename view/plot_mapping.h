@@ -102,8 +102,23 @@ struct FrameLine {
     bool zeroAxis = false;
 };
 
+/// Calls `tick`(x1, y1, x2, y2) with each tick of the retained frame in plot units: down the vertical axis from the top
+/// edge to height 1, then along the time axis from the left edge to the right, stepped in single precision as the
+/// frame steps them. Every coordinate is a float's value, or the double nearest one (the lengths), so the retained
+/// frame takes them as floats and the view as doubles.
+template <class Tick>
+void ForEachFrameTick(const Tick& tick)
+{
+    constexpr double kVerticalTickLength = 0.2;
+    constexpr double kTimeTickLength = 0.5;
+    for (float y = static_cast<float>(kFullScale); y >= 1.0F; y -= static_cast<float>(kVerticalTickStep))
+        tick(0.0, static_cast<double>(y), kVerticalTickLength, static_cast<double>(y));
+    for (float x = 0.0F; x <= static_cast<float>(kFullScale); x += static_cast<float>(kTimeTickStep))
+        tick(static_cast<double>(x), 0.0, static_cast<double>(x), kTimeTickLength);
+}
+
 /// Returns the frame in the order it is drawn: the vertical-axis ticks down the left edge from the top, the time ticks
-/// along the bottom from the left, each a fifth or half a unit long in single precision, then the zero axis.
+/// along the bottom from the left (ForEachFrameTick's, each in single precision), then the zero axis.
 std::vector<FrameLine> FrameLines();
 
 } // namespace rlc

@@ -21,6 +21,7 @@
 #include "view/resonance_texts.h"
 #include "view/slider_scale.h"
 #include "view/trace_reduction.h"
+#include "drawn_samples.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
@@ -35,21 +36,11 @@ namespace {
 
 using emscripten::val;
 
-// What the graph drawn last keeps for its CSV: a steady state's period, or a transient run's log.
-struct DrawnSamples {
-    bool transient = false;
-    rlc::CircuitParameters parameters;
-    double dt = 0.0;
-    rlc::SampleBuffers buffers;
-    rlc::PeriodLog log;
-    double peak = 0.0; // a steady state's, which every slot shares
-};
-
-DrawnSamples& Drawn()
-{
-    static DrawnSamples drawn;
-    return drawn;
-}
+using rlc_web::Drawn;
+using rlc_web::DrawnSamples;
+using rlc_web::FlatPoints;
+using rlc_web::GeometryOf;
+using rlc_web::ReadingOf;
 
 rlc::ParameterTexts TextsOf(const val& texts)
 {
@@ -107,29 +98,6 @@ rlc::PlotScale ScaleOf(const val& parameters)
             .f = parameters["f"].as<double>()};
 }
 
-// An area { width, height } and, where it has one, the window of plot units it spans, { left, right, bottom, top }.
-rlc::TraceGeometry GeometryOf(const val& geometry)
-{
-    rlc::ViewWindow view{};
-    const val v = geometry["view"];
-    if (!v.isNull() && !v.isUndefined())
-        view = {.left = v["left"].as<double>(), .right = v["right"].as<double>(), .bottom = v["bottom"].as<double>(),
-                .top = v["top"].as<double>()};
-    return {.width = geometry["width"].as<double>(), .height = geometry["height"].as<double>(), .devicePixelRatio = 1.0,
-            .view = view};
-}
-
-// A polyline as x0, y0, x1, y1, ... in pixels.
-val FlatPoints(const rlc::Polyline& points)
-{
-    std::vector<double> flat;
-    flat.reserve(2 * points.size());
-    for (const rlc::PlotPoint& p : points) {
-        flat.push_back(p.x);
-        flat.push_back(p.y);
-    }
-    return Float64Copy(flat);
-}
 
 // "calcola valori ": the three results as the main window writes them, and their doubles.
 val Compute(const val& texts, const val& progress)
@@ -288,15 +256,6 @@ val NearestSample(double x)
     return r;
 }
 
-std::optional<rlc::CursorReading> ReadingOf(const val& sample)
-{
-    if (sample.isNull() || sample.isUndefined())
-        return std::nullopt;
-    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
-    for (std::size_t c = 0; c < r.values.size(); ++c)
-        r.values[c] = sample["values"][c].as<double>();
-    return r;
-}
 
 // The cursors' panel for the samples under cursors A and B (either null), iserie shown.
 val CursorPanel(const val& a, const val& b)
@@ -662,8 +621,9 @@ val FigureLegend(const val& description, const val& slotPeaks, bool exactShown)
     return lines;
 }
 
-// The plot's description for { caption, parameters, transient }, or for a blank area where `description` is null.
-std::string PlotDescription(const val& description, bool exactShown)
+// The plot's description for { caption, parameters, transient }, or for a blank area where `description` is null;
+// `viewNotes` tell what the view adds to the drawing.
+std::string PlotDescription(const val& description, bool exactShown, const std::string& viewNotes)
 {
     if (description.isNull() || description.isUndefined())
         return rlc::PlotDescription({}, 0);
@@ -674,7 +634,7 @@ std::string PlotDescription(const val& description, bool exactShown)
         notes += ' ';
     if (exactShown)
         notes += rlc::kExactDescriptionNote;
-    return rlc::PlotDescription(description["caption"].as<std::string>(), parameters.NP, notes);
+    return rlc::PlotDescription(description["caption"].as<std::string>(), parameters.NP, notes + viewNotes);
 }
 
 val Captions()
@@ -760,6 +720,52 @@ val DefaultTextsObject()
 }
 
 } // namespace
+
+namespace rlc_web {
+
+using emscripten::val;
+
+DrawnSamples& Drawn()
+{
+    static DrawnSamples drawn;
+    return drawn;
+}
+
+// An area { width, height } and, where it has one, the window of plot units it spans, { left, right, bottom, top }.
+rlc::TraceGeometry GeometryOf(const val& geometry)
+{
+    rlc::ViewWindow view{};
+    const val v = geometry["view"];
+    if (!v.isNull() && !v.isUndefined())
+        view = {.left = v["left"].as<double>(), .right = v["right"].as<double>(), .bottom = v["bottom"].as<double>(),
+                .top = v["top"].as<double>()};
+    return {.width = geometry["width"].as<double>(), .height = geometry["height"].as<double>(), .devicePixelRatio = 1.0,
+            .view = view};
+}
+
+// A polyline as x0, y0, x1, y1, ... in pixels.
+val FlatPoints(const rlc::Polyline& points)
+{
+    std::vector<double> flat;
+    flat.reserve(2 * points.size());
+    for (const rlc::PlotPoint& p : points) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+    return Float64Copy(flat);
+}
+
+std::optional<rlc::CursorReading> ReadingOf(const val& sample)
+{
+    if (sample.isNull() || sample.isUndefined())
+        return std::nullopt;
+    rlc::CursorReading r{.seconds = sample["seconds"].as<double>(), .values = {}};
+    for (std::size_t c = 0; c < r.values.size(); ++c)
+        r.values[c] = sample["values"][c].as<double>();
+    return r;
+}
+
+} // namespace rlc_web
 
 EMSCRIPTEN_BINDINGS(rlc_engine)
 {

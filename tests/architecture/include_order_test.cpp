@@ -210,7 +210,8 @@ std::vector<std::string> IncludeFaults(const SourceTree& tree)
 
 bool IsSource(const std::filesystem::path& path) { return path.extension() == ".h" || path.extension() == ".cpp"; }
 
-// The sources of the program as the tree holds them: engine/, view/, ui/ and app/ whole, and the page's C++ in web/.
+// The sources of the program as the tree holds them: engine/, view/, ui/ and app/ whole, and the page's C++ and
+// headers in web/.
 SourceTree ReadSources(const std::filesystem::path& root)
 {
     SourceTree tree;
@@ -225,7 +226,7 @@ SourceTree ReadSources(const std::filesystem::path& root)
             if (entry.is_regular_file() && IsSource(entry.path()))
                 add(entry.path());
     for (const auto& entry : std::filesystem::directory_iterator(root / "web"))
-        if (entry.is_regular_file() && entry.path().extension() == ".cpp")
+        if (entry.is_regular_file() && IsSource(entry.path()))
             add(entry.path());
     return tree;
 }

@@ -506,7 +506,8 @@ test("printed, the page gives the figure alone as vectors with its caption and p
   }));
   assert.equal(printed.figure, "block");
   assert.deepEqual(printed.others, ["none", "none", "none", "none"]);
-  assert.match(printed.text, /^Forme d'onda a regime\nE = 10 V;  R = 25 ohm;/);
+  // The axes' numbers beside the drawing, then the legend under it.
+  assert.match(printed.text, /^0\n15\.7 ms\n[^]*\nForme d'onda a regime\nE = 10 V;  R = 25 ohm;/);
   assert.ok(printed.lines > 20);
   const pdf = await page.pdf({ format: "A4" });
   assert.ok(pdf.length > 1000);
@@ -611,7 +612,7 @@ test("the plot zooms its time by wheel, keys and pinch, pans by a drag only whil
   // The keys zoom about the middle, the view drawn again from the samples.
   await page.focus("#Form2-Picture1");
   await page.evaluate(() => window.rlcPage.setView({ left: 40, right: 60 }));
-  assert.deepEqual(await page.evaluate(() => window.rlcPage.view()), { left: 40, right: 60 });
+  assert.deepEqual(await page.evaluate(() => window.rlcPage.view()), { left: 40, right: 60, bottom: 0, top: 100 });
   assert.notEqual(await redPixels(), whole);
   assert.equal(await page.evaluate(() => window.rlcPage.readoutAt(0, 292)), "t= 25157.23usec ; iserie(t) = 0.00A");
   // A drag pans by the distance moved.

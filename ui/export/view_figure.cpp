@@ -5,6 +5,7 @@
 #include "plot/plot_area.h"
 #include "widgets/si_text.h"
 #include "plot/view_drawing.h"
+#include "view/plot_tools.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -30,27 +31,19 @@ void AddTraceLines(QStringList& lines, const PlotDecoration& decoration, const P
             ++n;
         if (n == decoration.legend.size())
             return;
-        lines << Tr::tr("%1 (linea %2).").arg(decoration.legend[n++].text, TraceColourName(c));
+        lines << QString::fromStdString(TraceFigureLine(decoration.legend[n++].text.toStdString(), c));
     }
 }
 
 void AddCursorLines(QStringList& lines, const PlotDecoration& decoration)
 {
     for (qsizetype k = 0; k < decoration.panel.size(); ++k)
-        lines << (k < decoration.panelCursorLines ? Tr::tr("Cursore %1.").arg(decoration.panel[k])
-                                                  : Tr::tr("Fra i cursori, da A a B: %1.").arg(decoration.panel[k]));
+        lines << QString::fromStdString(CursorFigureLine(decoration.panel[k].toStdString(), k < decoration.panelCursorLines));
 }
 
 void AddZoomLine(QStringList& lines, const DrawnGraph& drawn, const ViewWindow& w)
 {
-    const PlotScale scale = drawn.description.scale();
-    const auto seconds = [](double s) { return SiText(s, QStringLiteral("s"), kOverlayDigits); };
-    QString line = Tr::tr("Vista ingrandita: il tempo da %1 a %2, %3 della larghezza intera")
-                       .arg(seconds(scale.Seconds(w.left)), seconds(scale.Seconds(w.right)),
-                            seconds(scale.Seconds(w.right) - scale.Seconds(w.left)));
-    if (w.bottom != 0.0 || w.top != kFullScale)
-        line += Tr::tr("; l'altezza da %1 a %2 unità").arg(w.bottom, 0, 'g', kOverlayDigits).arg(w.top, 0, 'g', kOverlayDigits);
-    lines << line + QStringLiteral(".");
+    lines << QString::fromStdString(ZoomFigureLine(drawn.description.scale(), w));
 }
 
 // The numbers the zoomed view writes beside its ticks, where the figure's whole-view layout puts them.

@@ -1,6 +1,5 @@
 #include "plot/axis_marks.h"
 
-#include <algorithm>
 
 namespace rlc {
 
@@ -17,31 +16,38 @@ AxisMarks DecorationMarks(const PlotDecoration& decoration, const PlotGeometry& 
     return marks;
 }
 
+double QtTextMetrics::Advance(const std::string& text) const
+{
+    return m_metrics.horizontalAdvance(QString::fromStdString(text));
+}
+
+FigureBox QtTextMetrics::Wrapped(const FigureBox& room, const std::string& text) const
+{
+    const QRectF box = m_metrics.boundingRect(QRectF(room.left, room.top, room.width, room.height),
+                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                              QString::fromStdString(text));
+    return {box.left(), box.top(), box.width(), box.height()};
+}
+
 AxisMarksLayout LayOutAxisMarks(const QRect& plot, const PlotGeometry& geometry, const AxisMarks& marks,
                                 const QFontMetricsF& metrics, int frame, bool timeTicks, bool currentTicks)
 {
+    const auto viewMarks = [](const std::vector<AxisMark>& from) {
+        std::vector<FigureMark> out;
+        for (const AxisMark& mark : from)
+            out.push_back({mark.units, mark.text.toStdString()});
+        return out;
+    };
+    const AxisMarkBoxes laid = rlc::LayOutAxisMarks(plot.left(), plot.top(), plot.width(), plot.height(),
+                                                    geometry.size.width(), geometry.size.height(), geometry.view,
+                                                    viewMarks(marks.times), viewMarks(marks.currents),
+                                                    QtTextMetrics(metrics), frame, timeTicks, currentTicks);
     AxisMarksLayout layout;
-    const qreal markHeight = metrics.height();
-    // The frame's last row under the drawing and its last column left of it.
-    const qreal under = plot.bottom() + frame;
-    const qreal left = plot.left() - frame;
-    const qreal timeTop = under + kMarkGap;
-    for (const AxisMark& mark : marks.times) {
-        const qreal x = plot.left() + UserToPixel(QPointF(mark.units, 0.0), geometry).x();
-        if (timeTicks)
-            layout.outerTicks.emplace_back(x + 0.5, under + 0.5, x + 0.5, under + 0.5 + kOuterTick);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        const qreal from = std::clamp(x - width / 2, qreal(plot.left()), plot.right() + 1 - width);
-        layout.marks.emplace_back(QRectF(from, timeTop, width, markHeight), mark.text);
-    }
-    for (const AxisMark& mark : marks.currents) {
-        const qreal y = plot.top() + UserToPixel(QPointF(0.0, mark.units), geometry).y();
-        if (currentTicks)
-            layout.outerTicks.emplace_back(left + 0.5, y + 0.5, left + 0.5 - kOuterTick, y + 0.5);
-        const qreal width = metrics.horizontalAdvance(mark.text);
-        layout.marks.emplace_back(QRectF(left + 1 - kMarkGap - width, y - markHeight / 2, width, markHeight),
-                                  mark.text);
-    }
+    for (const FigureLabel& mark : laid.marks)
+        layout.marks.emplace_back(QRectF(mark.box.left, mark.box.top, mark.box.width, mark.box.height),
+                                  QString::fromStdString(mark.text));
+    for (const auto& [from, to] : laid.outerTicks)
+        layout.outerTicks.emplace_back(from.x, from.y, to.x, to.y);
     return layout;
 }
 

@@ -4,6 +4,7 @@
 
 #include "plot/plot_scale.h"
 #include "plot/view_drawing.h"
+#include "view/figure_layout.h"
 
 #include <QFontMetricsF>
 #include <QLineF>
@@ -11,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,9 +35,23 @@ struct AxisMarks {
 AxisMarks DecorationMarks(const PlotDecoration& decoration, const PlotGeometry& whole);
 
 /// The gap, in logical pixels, between the frame round the drawing and an axis's numbers.
-inline constexpr double kMarkGap = 4.0;
+inline constexpr double kMarkGap = kFigureMarkGap;
 /// The length, in logical pixels, of a numbered tick outside the frame.
-inline constexpr double kOuterTick = 4.0;
+inline constexpr double kOuterTick = kFigureOuterTick;
+
+/// A Qt font's measures for the view library's layouts: advances, height and line spacing, and its own word wrap.
+class QtTextMetrics final : public FigureTextMetrics {
+public:
+    /// Measures with `metrics`.
+    explicit QtTextMetrics(const QFontMetricsF& metrics) : m_metrics(metrics) {}
+    double Advance(const std::string& text) const override;
+    double Height() const override { return m_metrics.height(); }
+    double LineSpacing() const override { return m_metrics.lineSpacing(); }
+    FigureBox Wrapped(const FigureBox& room, const std::string& text) const override;
+
+private:
+    QFontMetricsF m_metrics;
+};
 
 /// Where the numbers of both axes stand around a drawing, each in its box, and the round steps' ticks outside it.
 struct AxisMarksLayout {

@@ -1,4 +1,5 @@
 #include "plot/figure.h"
+#include "view/figure_layout.h"
 #include "view/figure_texts.h"
 
 #include "widgets/controls.h"
@@ -31,10 +32,7 @@ struct Tr {
     Q_DECLARE_TR_FUNCTIONS(rlc::Figure)
 };
 
-constexpr int kMargin = 12;          // logical pixels around the drawing and the legend
-constexpr int kLegendGap = 10;       // between the time axis's numbers and the legend
-constexpr int kTimeDigits = 3;       // a time tick's number: "15.7 ms"
-constexpr int kCurrentDigits = 4;    // a current tick's number: "261 mA", as the read-out's four digits
+constexpr int kMargin = kFigureMargin; // logical pixels around the drawing and the legend
 constexpr double kPageMarginMm = 15.0; // around the figure on a printed page
 constexpr int kScreenDotsPerInch = 96; // an SVG pixel, so the file opens at the size of the window's drawing
 constexpr int kLegendHeightBound = 480;       // logical pixels: the legend of the longest caption and peak list
@@ -47,14 +45,16 @@ constexpr double kDotsPerMeterAt96 = kScreenDotsPerInch / 0.0254;
 
 
 
-// The room left of the drawing for the vertical axis's numbers: the widest a current with four digits takes.
-int CurrentMarksWidth()
+std::vector<FigureMark> ViewMarks(const std::vector<AxisMark>& marks)
 {
-    return static_cast<int>(std::ceil(FigureMetrics().horizontalAdvance(QStringLiteral("-888.8 mA")) + kMarkGap));
+    std::vector<FigureMark> out;
+    for (const AxisMark& mark : marks)
+        out.push_back({mark.units, mark.text.toStdString()});
+    return out;
 }
 
 // Where everything of a figure lies, in its logical pixels: the one layout of the image, the SVG, the PDF and print.
-struct FigureLayout {
+struct PaintedFigure {
     QSize size;
     QRect plot;
     QString legend;
@@ -63,38 +63,39 @@ struct FigureLayout {
     std::vector<QLineF> outerTicks;                // the round steps' own ticks, outside the drawing
 };
 
-FigureLayout LayOutFigure(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
+PaintedFigure LayOutPainted(const PlotArea& area, const DrawnGraph& graph, const FigureExtras* extras)
 {
-    const QFontMetricsF metrics = FigureMetrics();
-    FigureLayout layout;
-    layout.plot = FigurePlotRect(area);
-    const QRect plot = layout.plot;
-    const PlotGeometry geometry = area.plotGeometry();
+    const QSizeF plotSize = area.plotGeometry().size;
     const std::optional<double> commonPeak = extras ? extras->commonPeak : std::nullopt;
-    const std::vector<AxisMark> times = extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph);
-    const std::vector<AxisMark> currents =
-        extras && !extras->currentMarks.empty() ? extras->currentMarks : CurrentMarks(graph, commonPeak);
-    const bool roundSteps = extras && extras->timeStep > 0.0;
-    // The thin line round the drawing lies one pixel outside it.
-    AxisMarksLayout marks = LayOutAxisMarks(plot, geometry, {.times = times, .currents = currents}, metrics, 1,
-                                            roundSteps, roundSteps && extras->currentStep > 0.0);
-    layout.marks = std::move(marks.marks);
-    layout.outerTicks = std::move(marks.outerTicks);
-    const qreal timeTop = plot.bottom() + 1 + kMarkGap;
-    const qreal markHeight = metrics.height();
+    FigureContent content{.plotWidth = plotSize.width(),
+                          .plotHeight = plotSize.height(),
+                          .times = ViewMarks(extras && !extras->timeMarks.empty() ? extras->timeMarks : TimeMarks(graph)),
+                          .currents = ViewMarks(extras && !extras->currentMarks.empty() ? extras->currentMarks
+                                                                                        : CurrentMarks(graph, commonPeak)),
+                          .roundTimeSteps = extras && extras->timeStep > 0.0,
+                          .roundCurrentSteps = extras && extras->currentStep > 0.0,
+                          .legend = {}};
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
     if (area.measuredShown() && !graph.slotPeaks.empty())
         lines << area.measuredLegend();
-    layout.legend = lines.join(QLatin1Char('\n'));
-    const QRectF room(plot.left(), timeTop + markHeight + kLegendGap, plot.width(), 1e6);
-    layout.legendBox = metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, layout.legend);
-    layout.legendBox.setWidth(plot.width());
-    layout.size = {plot.right() + 1 + kMargin, static_cast<int>(std::ceil(layout.legendBox.bottom())) + kMargin};
+    for (const QString& line : lines)
+        content.legend.push_back(line.toStdString());
+    const rlc::FigureLayout laid = rlc::LayOutFigure(content, QtTextMetrics(FigureMetrics()));
+    PaintedFigure layout;
+    layout.size = {laid.width, laid.height};
+    layout.plot = {laid.plotLeft, laid.plotTop, laid.plotWidth, laid.plotHeight};
+    layout.legend = QString::fromStdString(laid.legend);
+    layout.legendBox = {laid.legendBox.left, laid.legendBox.top, laid.legendBox.width, laid.legendBox.height};
+    for (const FigureLabel& mark : laid.marks)
+        layout.marks.emplace_back(QRectF(mark.box.left, mark.box.top, mark.box.width, mark.box.height),
+                                  QString::fromStdString(mark.text));
+    for (const auto& [from, to] : laid.outerTicks)
+        layout.outerTicks.emplace_back(from.x, from.y, to.x, to.y);
     return layout;
 }
 
 // Paints all but the drawing itself: white paper, a thin line round the drawing, the axes' numbers, the legend.
-void PaintSurround(QPainter& painter, const FigureLayout& layout)
+void PaintSurround(QPainter& painter, const PaintedFigure& layout)
 {
     painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
     painter.setPen(QPen(Qt::black, 0));
@@ -111,7 +112,7 @@ void PaintSurround(QPainter& painter, const FigureLayout& layout)
 
 // Paints the overlays over the drawing, clipped to it: the exact solution, then what the window adds.
 // `shift` puts a vector line through the centre of the pixel the retained drawing fills.
-void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+void PaintOverlays(QPainter& painter, const PlotArea& area, const PaintedFigure& layout, const FigureExtras* extras,
                    QPointF shift = {})
 {
     const bool overlays = area.overlayShown() || area.measuredShown();
@@ -132,7 +133,7 @@ void PaintOverlays(QPainter& painter, const PlotArea& area, const FigureLayout& 
 
 // The whole figure as vectors: the drawing's kept strokes as polylines; false where they were given up for memory, and
 // then, with `orImage`, the retained drawing's pixels in their place.
-bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const FigureLayout& layout, const FigureExtras* extras,
+bool PaintVectorFigure(QPainter& painter, const PlotArea& area, const PaintedFigure& layout, const FigureExtras* extras,
                        bool orImage = false)
 {
     PaintSurround(painter, layout);
@@ -183,11 +184,9 @@ std::vector<AxisMark> TimeMarks(const DrawnGraph& graph)
 {
     if (graph.slotPeaks.empty())
         return {};
-    const PlotScale scale = graph.description.scale();
     std::vector<AxisMark> marks;
-    for (double x = 0.0; x <= kFullScale; x += kTimeTickStep)
-        marks.push_back({x, x == 0.0 ? QStringLiteral("0")
-                                     : QString::fromStdString(FormatSi(scale.Microseconds(x) * 1e-6, kTimeDigits, "s"))});
+    for (const FigureMark& mark : WholeViewTimeMarks(graph.description.scale()))
+        marks.push_back({mark.units, QString::fromStdString(mark.text)});
     return marks;
 }
 
@@ -196,18 +195,16 @@ std::vector<AxisMark> CurrentMarks(const DrawnGraph& graph, std::optional<double
     if (graph.slotPeaks.empty())
         return {};
     const bool ownPeaks = graph.description.kind == GraphKind::Transient && !commonPeak;
-    const double peak = commonPeak.value_or(graph.slotPeaks.front());
-    const auto current = [](double i) { return QString::fromStdString(FormatSi(i, kCurrentDigits, "A")); };
-    // Each period of a transient graph on its own peak: the numbers say so, for no one current holds across it.
-    return {{kZeroAxis + kPeakHeight, ownPeaks ? Tr::tr("+picco") : current(peak)},
-            {kZeroAxis, QStringLiteral("0")},
-            {kZeroAxis - kPeakHeight, ownPeaks ? Tr::tr("-picco") : current(-peak)}};
+    std::vector<AxisMark> marks;
+    for (const FigureMark& mark : WholeViewCurrentMarks(commonPeak.value_or(graph.slotPeaks.front()), ownPeaks))
+        marks.push_back({mark.units, QString::fromStdString(mark.text)});
+    return marks;
 }
 
 QRect FigurePlotRect(const PlotArea& area)
 {
     const QSizeF size = area.plotGeometry().size;
-    return {kMargin + CurrentMarksWidth(), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
+    return {FigurePlotLeft(QtTextMetrics(FigureMetrics())), kMargin, static_cast<int>(size.width()), static_cast<int>(size.height())};
 }
 
 QFont FigureFont(const QPainter& painter)
@@ -235,7 +232,7 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureEx
 {
     const QImage& drawing = area.image();
     const qreal ratio = drawing.devicePixelRatio();
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     QImage figure(layout.size * ratio, QImage::Format_RGB32);
     figure.setDevicePixelRatio(ratio);
     {
@@ -262,7 +259,7 @@ QImage FigureImage(const PlotArea& area, const DrawnGraph& graph, const FigureEx
 bool WriteFigureSvg(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
                     const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     return WriteSvgImage(device, reason, Tr::tr("Corrente in funzione del tempo"), layout.legend, layout.size,
                          [&](QPainter& painter) { return PaintVectorFigure(painter, area, layout, extras); });
 }
@@ -302,7 +299,7 @@ bool WriteSvgImage(QIODevice& device, QString& reason, const QString& title, con
 bool WriteFigurePdf(const PlotArea& area, const DrawnGraph& graph, QIODevice& device, QString& reason,
                     const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     bool kept = true;
     const GraphDescription& drawn = graph.description;
     const PdfMetadata metadata =
@@ -367,7 +364,6 @@ FigureHeading& Heading()
     return heading;
 }
 
-constexpr int kHeadingMargin = 8; // logical pixels around the heading and between its title and notes
 
 QFont HeadingTitleFont(QFont font)
 {
@@ -389,24 +385,14 @@ QFontMetricsF TitleMetrics()
 }
 
 // The title's and the notes' rectangles, one under the other, wrapped to `width` less the margins.
-std::pair<QRectF, QRectF> HeadingRects(const QFontMetricsF& titleMetrics, const QFontMetricsF& notesMetrics, int width)
+HeadingLayout LaidHeading(const QFontMetricsF& titleMetrics, const QFontMetricsF& notesMetrics, int width)
 {
     const FigureHeading& h = Heading();
-    const qreal inner = std::max(1, width - 2 * kHeadingMargin);
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft;
-    QRectF title, notes;
-    qreal y = kHeadingMargin;
-    if (!h.title.isEmpty()) {
-        title = titleMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.title);
-        title.setWidth(inner);
-        y = title.bottom() + kHeadingMargin / 2.0;
-    }
-    if (!h.notes.isEmpty()) {
-        notes = notesMetrics.boundingRect(QRectF(kHeadingMargin, y, inner, 1e6), flags, h.notes);
-        notes.setWidth(inner);
-    }
-    return {title, notes};
+    return LayOutHeading(h.title.toStdString(), h.notes.toStdString(), width, QtTextMetrics(titleMetrics),
+                         QtTextMetrics(notesMetrics));
 }
+
+QRectF RectOf(const FigureBox& box) { return {box.left, box.top, box.width, box.height}; }
 
 } // namespace
 
@@ -419,8 +405,7 @@ int HeadingHeight(int width)
     const FigureHeading& h = Heading();
     if (h.title.isEmpty() && h.notes.isEmpty())
         return 0;
-    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
-    return static_cast<int>(std::ceil(std::max(title.bottom(), notes.bottom()))) + kHeadingMargin;
+    return LaidHeading(TitleMetrics(), FigureMetrics(), width).height;
 }
 
 void PaintHeading(QPainter& painter, int width)
@@ -433,7 +418,8 @@ void PaintHeading(QPainter& painter, int width)
     painter.fillRect(QRectF(0, 0, width, height), Qt::white);
     const QFont notesFont = FigureFont(painter);
     const QFont titleFont = HeadingTitleFont(notesFont);
-    const auto [title, notes] = HeadingRects(TitleMetrics(), FigureMetrics(), width);
+    const HeadingLayout laid = LaidHeading(TitleMetrics(), FigureMetrics(), width);
+    const QRectF title = RectOf(laid.title), notes = RectOf(laid.notes);
     painter.setPen(Qt::black);
     if (!h.title.isEmpty()) {
         painter.setFont(titleFont);
@@ -532,7 +518,7 @@ void PrepareFigurePrinter(QPrinter& printer)
 
 bool PrintFigure(const PlotArea& area, const DrawnGraph& graph, QPrinter& printer, const FigureExtras* extras)
 {
-    const FigureLayout layout = LayOutFigure(area, graph, extras);
+    const PaintedFigure layout = LayOutPainted(area, graph, extras);
     QPainter painter(&printer);
     bool kept = true;
     PaintFittedToPage(painter, layout.size,

@@ -1,4 +1,5 @@
 #include "plot/graph_samples.h"
+#include "view/plot_tools.h"
 
 #include "core/peak_search.h"
 #include "simulation/period_log.h"
@@ -9,39 +10,6 @@
 #include <utility>
 
 namespace rlc {
-
-namespace {
-
-// Gives sample 1 of a period's buffers, for as long as it lives, the values the circuit has at that sample's time
-// (CircuitSample) in vC and vL, and puts the buffers' own back after: iserie, which the red trace draws, stays.
-class FirstSampleAsCircuit {
-public:
-    FirstSampleAsCircuit(SampleBuffers& buffers, std::int32_t N, double R, std::optional<std::pair<double, double>> start)
-        : m_buffers(buffers), m_vC(buffers.vC()[1]), m_vL(buffers.vL()[1]), m_active(N >= 1)
-    {
-        if (!m_active)
-            return;
-        const SampleValues first = CircuitSample(buffers, 1, R, start);
-        buffers.vC()[1] = first.vC;
-        buffers.vL()[1] = first.vL;
-    }
-    ~FirstSampleAsCircuit()
-    {
-        if (!m_active)
-            return;
-        m_buffers.vC()[1] = m_vC;
-        m_buffers.vL()[1] = m_vL;
-    }
-    FirstSampleAsCircuit(const FirstSampleAsCircuit&) = delete;
-    FirstSampleAsCircuit& operator=(const FirstSampleAsCircuit&) = delete;
-
-private:
-    SampleBuffers& m_buffers;
-    double m_vC, m_vL;
-    bool m_active;
-};
-
-} // namespace
 
 GraphSamples::GraphSamples(const DrawnGraph& drawn)
     : m_drawn(drawn)
@@ -73,16 +41,7 @@ bool GraphSamples::available() const
 
 QuantityValues GraphSamples::PeaksOf(const SampleBuffers& buffers, std::int32_t N, double iseriePeak)
 {
-    QuantityValues peaks{};
-    for (const SampleColumn c : kSampleColumns) {
-        const std::span<const double> v = buffers.column(c);
-        const std::int64_t last = std::min<std::int64_t>(N, std::ssize(v) - 1);
-        if (last >= 1)
-            peaks[static_cast<std::size_t>(c)] =
-                PeakMagnitude(1, last, [&](std::int64_t j) { return v[static_cast<std::size_t>(j)]; });
-    }
-    peaks[static_cast<std::size_t>(SampleColumn::iserie)] = iseriePeak;
-    return peaks;
+    return PeriodPeaksOf(buffers, N, iseriePeak);
 }
 
 void GraphSamples::Remember(std::int32_t k, const SampleBuffers& buffers)

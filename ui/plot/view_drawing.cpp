@@ -1,5 +1,6 @@
 #include "plot/view_drawing.h"
 #include "view/cursors.h"
+#include "view/plot_tools.h"
 
 #include "plot/exact_overlay.h"
 #include "core/fault.h"
@@ -33,8 +34,6 @@ constexpr QColor kCursorA(0, 120, 120);
 constexpr QColor kCursorB(220, 110, 0);
 constexpr QColor kBoxFill(255, 255, 255, 230);
 constexpr double kZoomedTick = 5.0;   // pixels, the ticks of a zoomed view
-constexpr int kTimeTicks = 6;         // about this many numbered steps across the view
-constexpr int kCurrentTicks = 8;      // and up it
 constexpr double kBoxPadding = 4.0;
 constexpr double kBoxInset = 6.0;     // from the area's edges
 constexpr double kSwatch = 18.0;      // the length of a legend line's colour sample
@@ -128,29 +127,24 @@ void AddAxisNumbers(PlotDecoration& decoration, const DrawnGraph& drawn, const P
 {
     const ViewWindow& v = geometry.view;
     const PlotScale scale = drawn.description.scale();
-    const auto pixel = [&](double x, double y) { return UserToPixel({x, y}, geometry); };
     const double bottom = geometry.size.height() - 1.0;
-    const RoundTicks times = RoundTicksIn(scale.Seconds(v.left), scale.Seconds(v.right), kTimeTicks);
-    const QStringList timeTexts = TickTexts(times.values, times.step, QStringLiteral("s"));
-    decoration.timeStep = times.step;
+    const TraceGeometry traced{.width = geometry.size.width(), .height = geometry.size.height(),
+                               .devicePixelRatio = geometry.devicePixelRatio, .view = v};
+    const NumberedAxes axes = ViewAxisNumbers(scale, traced, iPeak);
+    decoration.timeStep = axes.timeStep;
+    decoration.currentStep = axes.currentStep;
     decoration.timeSpan = {scale.Seconds(v.left), scale.Seconds(v.right)};
-    for (std::size_t k = 0; k < times.values.size(); ++k) {
-        const double px = pixel(scale.XAt(times.values[k]), 0.0).x();
-        decoration.ticks.push_back({QPointF(px, bottom), QPointF(px, bottom - kZoomedTick)});
-        decoration.labels.push_back({.at = QPointF(px, bottom), .text = timeTexts[static_cast<qsizetype>(k)],
-                                     .vertical = false});
-    }
-    if (!(iPeak > 0.0))
-        return;
-    const RoundTicks currents = RoundTicksIn(YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak), kCurrentTicks);
-    const QStringList currentTexts = TickTexts(currents.values, currents.step, QStringLiteral("A"));
-    decoration.currentStep = currents.step;
-    decoration.currentSpan = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
-    for (std::size_t k = 0; k < currents.values.size(); ++k) {
-        const double py = pixel(0.0, CurrentToY(currents.values[k], iPeak)).y();
-        decoration.ticks.push_back({QPointF(0.0, py), QPointF(kZoomedTick, py)});
-        decoration.labels.push_back({.at = QPointF(0.0, py), .text = currentTexts[static_cast<qsizetype>(k)],
-                                     .vertical = true});
+    if (iPeak > 0.0)
+        decoration.currentSpan = {YToCurrent(v.bottom, iPeak), YToCurrent(v.top, iPeak)};
+    for (const AxisNumber& number : axes.numbers) {
+        const QString text = QString::fromStdString(number.text);
+        if (number.vertical) {
+            decoration.ticks.push_back({QPointF(0.0, number.at), QPointF(kZoomedTick, number.at)});
+            decoration.labels.push_back({.at = QPointF(0.0, number.at), .text = text, .vertical = true});
+        } else {
+            decoration.ticks.push_back({QPointF(number.at, bottom), QPointF(number.at, bottom - kZoomedTick)});
+            decoration.labels.push_back({.at = QPointF(number.at, bottom), .text = text, .vertical = false});
+        }
     }
 }
 
@@ -161,14 +155,11 @@ void AddLegend(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotVi
     if (!view.AnyTrace() && !(transient && view.commonScale))
         return;
     if (transient)
-        decoration.legend.push_back({std::nullopt, view.commonScale ? Tr::tr("Scala comune: ogni periodo sul picco più alto")
-                                                                    : Tr::tr("Scala di ogni periodo: il suo picco")});
+        decoration.legend.push_back({std::nullopt, QString::fromStdString(ScaleLegendLine(view.commonScale))});
     for (const SampleColumn c : Shown(view)) {
         const double peak = peaks.common ? peaks.commonPeaks[Index(c)] : latest[Index(c)];
-        QString text = Tr::tr("%1: 40 unità = %2").arg(TraceName(c), SiText(peak, TraceUnit(c), kOverlayDigits));
-        if (transient && !peaks.common)
-            text += Tr::tr(" nell'ultimo periodo");
-        decoration.legend.push_back({TraceColour(c), text});
+        decoration.legend.push_back(
+            {TraceColour(c), QString::fromStdString(TraceLegendLine(c, peak, transient && !peaks.common))});
     }
 }
 
@@ -177,25 +168,11 @@ void AddLegend(PlotDecoration& decoration, const DrawnGraph& drawn, const PlotVi
 
 QColor TraceColour(SampleColumn column)
 {
-    switch (column) {
-    case SampleColumn::iserie: return kRed;
-    case SampleColumn::vC: return {0, 130, 0};
-    case SampleColumn::vL: return {150, 0, 210};
-    case SampleColumn::e: return {90, 90, 90};
-    }
-    return kRed;
+    const Rgb c = QuantityColour(column);
+    return {c.red, c.green, c.blue};
 }
 
-QString TraceColourName(SampleColumn column)
-{
-    switch (column) {
-    case SampleColumn::iserie: return Tr::tr("rossa");
-    case SampleColumn::vC: return Tr::tr("verde");
-    case SampleColumn::vL: return Tr::tr("viola");
-    case SampleColumn::e: return Tr::tr("grigia");
-    }
-    return Tr::tr("rossa");
-}
+QString TraceColourName(SampleColumn column) { return QString::fromStdString(QuantityColourName(column)); }
 
 QString TraceUnit(SampleColumn column) { return QString::fromStdString(rlc::QuantityUnit(column)); }
 

@@ -1,6 +1,7 @@
 #include "widgets/si_text.h"
 
 #include "core/number_text.h"
+#include "view/figure_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,28 +28,9 @@ QString SpokenSiText(double value, const QString& unitWord, int digits)
 
 QStringList TickTexts(const std::vector<double>& values, double step, const QString& unit)
 {
-    double largest = 0.0;
-    for (const double v : values)
-        largest = std::max(largest, std::fabs(v));
-    if (largest == 0.0 || !std::isfinite(largest) || !(step > 0.0)) {
-        QStringList texts;
-        for (const double v : values)
-            texts << SiText(v, unit, 4);
-        return texts;
-    }
-    // The prefix SiText gives the largest number: its power of ten is what its mantissa leaves of it.
-    const SiNumber split = SplitSi(largest, 15);
-    const double mantissa = std::fabs(QString::fromStdString(split.mantissa).toDouble()); // whatever the C locale
-    const int power = static_cast<int>(std::lround(std::log10(largest / mantissa)));
-    // The step is 1, 2 or 5 times a power of ten: that power is the last digit a tick needs.
-    const int last = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-    const int decimals = std::max(0, power - last);
-    const double scale = std::pow(10.0, power);
-    const QString suffix = QLatin1Char(' ') + FromView(split.prefix) + unit;
     QStringList texts;
-    for (const double v : values) {
-        texts << QString::number(v / scale, 'f', decimals) + suffix;
-    }
+    for (const std::string& text : RoundTickTexts(values, step, unit.toStdString()))
+        texts << QString::fromStdString(text);
     return texts;
 }
 

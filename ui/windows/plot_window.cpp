@@ -1,5 +1,6 @@
 #include "windows/plot_window.h"
 #include "view/figure_texts.h"
+#include "view/plot_tools.h"
 
 #include "widgets/accessibility.h"
 #include "adjust/adjustments_window.h"
@@ -83,35 +84,24 @@ QString PlotDescription(const QString& caption, std::int32_t NP, const QString& 
 // What the view adds to the drawing, in words: the extra traces with their colours, the cursors, the zoom, the scale.
 QString ViewNotes(const PlotView& view, const PlotDecoration& decoration)
 {
-    QStringList traces;
+    std::vector<SampleColumn> shown;
     for (const SampleColumn c : kExtraTraces)
         if (view.Shows(c))
-            traces << Tr::tr("%1 (linea %2)").arg(TraceName(c), TraceColourName(c));
-    QString notes;
-    if (!traces.isEmpty())
-        notes += Tr::tr("Sono disegnate anche le tracce %1, ognuna sul proprio picco sulle stesse 40 unità; la "
-                        "legenda in alto a destra dice quanto valgono. ")
-                     .arg(traces.join(QStringLiteral(", ")));
-    if (view.commonScale && decoration.replacesImage && view.window.whole())
-        notes += Tr::tr("Scala comune: tutti i periodi sono sul picco più alto. ");
-    if (!view.window.whole())
-        notes += Tr::tr("La vista è ingrandita, con gli assi numerati; 0 torna alla vista intera. ");
+            shown.push_back(c);
+    QString axes;
     if (decoration.timeSpan) {
         const auto [from, to] = *decoration.timeSpan;
-        QString axes = Tr::tr("L'asse dei tempi va da %1 a %2")
-                           .arg(SiText(from, QStringLiteral("s"), kOverlayDigits), SiText(to, QStringLiteral("s"), kOverlayDigits));
+        axes = Tr::tr("L'asse dei tempi va da %1 a %2")
+                   .arg(SiText(from, QStringLiteral("s"), kOverlayDigits), SiText(to, QStringLiteral("s"), kOverlayDigits));
         if (decoration.currentSpan)
             axes += Tr::tr(", quello della corrente da %1 a %2")
                         .arg(SiText(decoration.currentSpan->first, QStringLiteral("A"), kOverlayDigits),
                              SiText(decoration.currentSpan->second, QStringLiteral("A"), kOverlayDigits));
-        notes += SpokenUnits(axes + QStringLiteral(". "));
+        axes = SpokenUnits(axes + QStringLiteral(". "));
     }
-    if (view.cursorA && view.cursorB)
-        notes += Tr::tr("I cursori A e B sono posti: il valore del grafico dà i loro tempi, i valori e le differenze. ");
-    else if (view.AnyCursor())
-        notes += Tr::tr("Il cursore %1 è posto: il valore del grafico dà il suo tempo e i valori. ")
-                     .arg(view.cursorA ? QStringLiteral("A") : QStringLiteral("B"));
-    return notes;
+    return QString::fromStdString(ViewDescriptionNotes(shown, view.commonScale && decoration.replacesImage && view.window.whole(),
+                                                       !view.window.whole(), view.cursorA.has_value(),
+                                                       view.cursorB.has_value(), axes.toStdString()));
 }
 
 } // namespace

@@ -119,4 +119,10 @@ function ViewPolylines(geometry) {
   return keeper.ask({ kind: "view", geometry: geometry }, {});
 }
 
-export { Prepare, Run, SamplesCsv, NearestSample, ViewPolylines };
+// The plot's tools for the view of `geometry` and `options`, from the engine that drew the graph (binding_plot_tools).
+function PlotTools(geometry, options) {
+  if (!keeper) return Promise.resolve({ ok: true, replaces: false, traces: [], legend: [], numbers: [], figureLines: [] });
+  return keeper.ask({ kind: "tools", geometry: geometry, options: options }, {});
+}
+
+export { Prepare, Run, SamplesCsv, NearestSample, ViewPolylines, PlotTools };

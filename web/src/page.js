@@ -4,6 +4,7 @@ import RlcEngine from "rlc-engine";
 import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
+import * as RlcTools from "./plot_tools.js";
 import { startSpectrum } from "./spectrum.js";
 import { StartStudy, TextBoxesPart } from "./study.js";
 
@@ -18,6 +19,15 @@ export function startPage() {
   var engine = null;
   var drawing = new RlcPlot.Drawing($("plot-canvas"));
   var drawn = null;         // what the read-out and the exports follow: the graph that drew a slot last
+  // The plot window's tools: traces, exact solution, common scale, numbered axes, from the engine that drew the graph.
+  var tools = new RlcTools.PlotTools({
+    engine: function () { return engine; }, drawing: drawing, drawn: function () { return drawn; },
+    view: function () { return view; }, viewGeometry: function () { return viewGeometry(); },
+    redraw: function () { redrawCursor(); describePlot(); showCursorPanel(); }, cursors: function () { return cursors; },
+    plotTools: function (geometry, options) { return RlcCommands.PlotTools(geometry, options); },
+    heading: function () { var s = study && study.capture(); return s ? { title: s.title, notes: s.notes } : null; }
+  });
+  RlcTools.bindToggles(tools, $("view-tools"));
   var lastGraph = null;     // "steady" or "transient", for the automatic update
   var cursor = null;        // the keyboard cursor's pixel, once an arrow key has moved it
   var cursors = { A: null, B: null }; // the samples under cursors A and B, from the engine that drew the graph
@@ -185,7 +195,9 @@ export function startPage() {
   });
 
   function describePlot() {
-    $("plot-description").textContent = engine.plotDescription(drawn ? drawn.description : null, false);
+    var description = drawn ? drawn.description : null;
+    $("plot-description").textContent = engine.plotDescription(description, !!drawn && tools.options.exact,
+      drawn ? tools.notes() : "");
   }
 
   function startSlots(state) {
@@ -195,6 +207,7 @@ export function startPage() {
     drawn = new RlcPlot.DrawnGraph({ caption: state.caption, parameters: state.parameters, transient: state.transient });
     clearCursors(); // a new graph starts without cursors, on the whole view
     view = null;
+    tools.reset();
     canvas.classList.remove("zoomed");
     describePlot();
   }
@@ -225,6 +238,7 @@ export function startPage() {
       }
       $("Form2-Label1").textContent = state.caption;
       redrawCursor();
+      tools.update();
       if (!quiet) bringIntoView("Form2");
       return r;
     });
@@ -250,6 +264,7 @@ export function startPage() {
       else if (!r.ok) showFault(r.message, quiet, r.field);
       else $("Form2-Label1").textContent = CAPTIONS.transient;
       redrawCursor();
+      tools.update();
       if (!quiet) bringIntoView("Form2");
       return r;
     });
@@ -335,18 +350,23 @@ export function startPage() {
     }
     var list = pressList();
     if (list.length === 2) {
-      // A pinch zooms the time about the fingers' middle, from the view it started on.
+      // A pinch zooms the time about the fingers' middle, from the view it started on; fingers set one above the
+      // other zoom the height, as Shift+wheel does.
       var a = list[0], b = list[1];
-      if (!gesture || !gesture.pinch) gesture = { pinch: true, view: currentView(), span: Math.abs(a.x - b.x) || 1 };
-      var factor = Math.abs(a.atX - b.atX) / gesture.span;
-      if (factor > 0) zoomFrom(gesture.view, canvasPixel((a.atX + b.atX) / 2, 0)[0], factor);
+      if (!gesture || !gesture.pinch) {
+        var up = Math.abs(a.y - b.y) > Math.abs(a.x - b.x);
+        gesture = { pinch: true, view: currentView(), vertical: up, span: (up ? Math.abs(a.y - b.y) : Math.abs(a.x - b.x)) || 1 };
+      }
+      var factor = (gesture.vertical ? Math.abs(a.atY - b.atY) : Math.abs(a.atX - b.atX)) / gesture.span;
+      var middle = canvasPixel((a.atX + b.atX) / 2, (a.atY + b.atY) / 2);
+      if (factor > 0) zoomFrom(gesture.view, middle[0], factor, gesture.vertical ? middle[1] : undefined);
       a.moved = b.moved = true;
     } else if (list.length === 1 && press.moved && view) {
       // A drag pans only while zoomed; otherwise a finger's drag is the page's to scroll.
       if (!gesture || gesture.pinch) gesture = { pinch: false, view: currentView(), x: press.x };
       var g = gesture.view, span = g.right - g.left;
       var dx = (canvasPixel(press.atX, 0)[0] - canvasPixel(gesture.x, 0)[0]) * span / (drawing.width - 1);
-      setView({ left: g.left - dx, right: g.right - dx });
+      setView({ left: g.left - dx, right: g.right - dx, bottom: g.bottom, top: g.top });
     }
   });
   function endPress(e, cancelled) {
@@ -364,24 +384,36 @@ export function startPage() {
   canvas.addEventListener("wheel", function (e) {
     if (!drawn || drawn.slotPeaks.length === 0 || running) return;
     e.preventDefault();
-    zoomFrom(currentView(), canvasPixel(e.offsetX, 0)[0], e.deltaY < 0 ? WHEEL_ZOOM : 1 / WHEEL_ZOOM);
+    // Shift+wheel zooms the height about the pointer; some systems turn it into a sideways turn.
+    var turn = e.deltaY !== 0 ? e.deltaY : e.deltaX;
+    var at = canvasPixel(e.offsetX, e.offsetY);
+    zoomFrom(currentView(), at[0], turn < 0 ? WHEEL_ZOOM : 1 / WHEEL_ZOOM, e.shiftKey ? at[1] : undefined);
   }, { passive: false });
 
   // The zoomed view: a window of the time in plot units, null for the whole plot. Zoomed, the graph drawn last is
   // drawn again from its samples, by the worker that drew it, at full resolution for the view.
-  var WHEEL_ZOOM = 1.25, KEY_ZOOM = 2, MINIMUM_SAMPLES = 4;
+  var WHEEL_ZOOM = 1.25, KEY_ZOOM = 2, MINIMUM_SAMPLES = 4, MINIMUM_HEIGHT = 0.5;
   var view = null;
   var zoomed = null; // the drawing of the zoomed view
   var viewAsked = 0;
   function viewGeometry() {
-    return view ? { width: drawing.width, height: drawing.height, view: { left: view.left, right: view.right, bottom: 0, top: 100 } }
+    return view ? { width: drawing.width, height: drawing.height, view: { left: view.left, right: view.right, bottom: view.bottom, top: view.top } }
       : drawing.geometry;
   }
-  function currentView() { return view || { left: 0, right: 100 }; }
-  function zoomFrom(from, px, factor) {
-    var width = drawing.width;
-    var x = from.left + px * (from.right - from.left) / Math.max(1, width - 1);
-    setView({ left: x - (x - from.left) / factor, right: x + (from.right - x) / factor });
+  function currentView() { return view || { left: 0, right: 100, bottom: 0, top: 100 }; }
+  // The time zoomed about the pixel column px, or, with a pixel row py, the height about that row (Shift+wheel).
+  function zoomFrom(from, px, factor, py) {
+    var next = { left: from.left, right: from.right, bottom: from.bottom, top: from.top };
+    if (py === undefined) {
+      var x = from.left + px * (from.right - from.left) / Math.max(1, drawing.width - 1);
+      next.left = x - (x - from.left) / factor;
+      next.right = x + (from.right - x) / factor;
+    } else {
+      var y = from.top - py * (from.top - from.bottom) / Math.max(1, drawing.height - 1);
+      next.bottom = y - (y - from.bottom) / factor;
+      next.top = y + (from.top - y) / factor;
+    }
+    setView(next);
   }
   function setView(wanted) {
     if (!drawn || drawn.slotPeaks.length === 0) return Promise.resolve(null);
@@ -389,12 +421,19 @@ export function startPage() {
     var narrowest = Math.min(100, 100 * MINIMUM_SAMPLES / Math.max(1, p.N * p.NP));
     var span = Math.min(100, Math.max(narrowest, wanted.right - wanted.left));
     var left = Math.min(Math.max(wanted.left, 0), 100 - span);
-    var next = span >= 100 ? null : { left: left, right: left + span };
+    // The height no less than eighty times smaller than the whole, as the desktop's.
+    var bottom = wanted.bottom === undefined ? currentView().bottom : wanted.bottom;
+    var top = wanted.top === undefined ? currentView().top : wanted.top;
+    var height = Math.min(100, Math.max(MINIMUM_HEIGHT, top - bottom));
+    bottom = height >= 100 ? 0 : Math.min(Math.max(bottom, 0), 100 - height);
+    var next = span >= 100 && height >= 100 ? null
+      : { left: span >= 100 ? 0 : left, right: span >= 100 ? 100 : left + span, bottom: bottom, top: bottom + height };
     if (!next) {
       view = null;
       canvas.classList.remove("zoomed");
       redrawCursor();
       showCursorPanel();
+      tools.update();
       return Promise.resolve(null);
     }
     view = next;
@@ -409,14 +448,14 @@ export function startPage() {
       zoomed.drawFrame([[0, axis, drawing.width - 1, axis, true]]);
       zoomed.drawSlots(r.lines);
       redrawCursor();
-      return view;
+      return tools.update().then(function () { return view; });
     });
   }
 
   // Cursors A and B: a vertical line through each one's sample, and the panel of their times and values.
   var CURSOR_COLOURS = { A: "rgb(0,0,160)", B: "rgb(160,0,120)" };
-  function paintCursors() {
-    var g = drawing.context;
+  function paintCursors(on) {
+    var g = on || drawing.context;
     ["A", "B"].forEach(function (name) {
       var sample = cursors[name];
       if (!sample) return;
@@ -434,7 +473,7 @@ export function startPage() {
     });
   }
   function showCursorPanel() {
-    var lines = cursors.A || cursors.B ? engine.cursorPanel(cursors.A, cursors.B) : [];
+    var lines = cursors.A || cursors.B ? engine.cursorPanelShown(cursors.A, cursors.B, tools.options.traces) : [];
     var panel = $("cursor-panel");
     panel.hidden = lines.length === 0;
     var text = lines.join("\n");
@@ -458,9 +497,12 @@ export function startPage() {
     });
   }
   function redrawCursor() {
-    if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
+    var shown = tools.shownImage();
+    if (shown) drawing.context.putImageData(shown, 0, 0);
+    else if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
     else drawing.show();
     paintCursors();
+    tools.showOver($("view-layer"), drawing.context, drawing.width, drawing.height);
     if (!cursor) return;
     var g = drawing.context;
     g.save();
@@ -498,7 +540,7 @@ export function startPage() {
       case "+": case "=": case "-": case "0":
         e.preventDefault();
         if (running) return;
-        if (e.key === "0") setView({ left: 0, right: 100 });
+        if (e.key === "0") setView({ left: 0, right: 100, bottom: 0, top: 100 });
         else zoomFrom(currentView(), (drawing.width - 1) / 2, e.key === "-" ? 1 / KEY_ZOOM : KEY_ZOOM);
         return;
       default: return;
@@ -511,78 +553,23 @@ export function startPage() {
   });
   $("Form2-Picture1").addEventListener("blur", function () { $("tooltip").hidden = true; });
 
-  // The figure: the drawing as on the screen and, under it, the caption and what the graph was drawn for.
-  var FIGURE_MARGIN = 12, LEGEND_GAP = 10;
+  // The figure, laid out as the desktop's: the drawing as on the screen with the numbered axes beside it and the
+  // legend under them, with the lines of the cursors' panel.
+  function cursorFigureLines() {
+    var lines = cursors.A || cursors.B ? engine.cursorPanelShown(cursors.A, cursors.B, tools.options.traces) : [];
+    var own = (cursors.A ? 1 : 0) + (cursors.B ? 1 : 0);
+    return lines.map(function (line, k) { return engine.cursorFigureLine(line, k < own); });
+  }
   function figureLegend() {
-    return engine.figureLegend(drawn ? drawn.description : {}, drawn ? drawn.slotPeaks : [], false);
+    return tools.figureLayout(cursorFigureLines()).legend.split("\n");
   }
-  var LEGEND_FONT = "bold 11px 'MS Sans Serif', 'Liberation Sans', 'DejaVu Sans', Arial, sans-serif";
-  function wrapLines(g, lines, width) {
-    var out = [];
-    lines.forEach(function (line) {
-      var words = line.split(" "), current = "";
-      words.forEach(function (word) {
-        var tryLine = current ? current + " " + word : word;
-        if (current && g.measureText(tryLine).width > width) {
-          out.push(current);
-          current = word;
-        } else {
-          current = tryLine;
-        }
-      });
-      out.push(current);
-    });
-    return out;
-  }
-  function figureLayout() {
-    var g = document.createElement("canvas").getContext("2d");
-    g.font = LEGEND_FONT;
-    var lines = wrapLines(g, figureLegend(), drawing.width);
-    var width = drawing.width + 2 * FIGURE_MARGIN;
-    var legendTop = FIGURE_MARGIN + drawing.height + 1 + LEGEND_GAP;
-    return { lines: lines, width: width, height: legendTop + lines.length * 14 + FIGURE_MARGIN, legendTop: legendTop };
-  }
+  function shownImage() { return tools.shownImage() || (view && zoomed ? zoomed.image : drawing.image); }
   function figureCanvas() {
-    var layout = figureLayout();
-    var c = document.createElement("canvas");
-    c.width = layout.width;
-    c.height = layout.height;
-    var g = c.getContext("2d");
-    g.fillStyle = "#fff";
-    g.fillRect(0, 0, c.width, c.height);
-    g.strokeStyle = "#000";
-    g.lineWidth = 1;
-    g.strokeRect(FIGURE_MARGIN - 0.5, FIGURE_MARGIN - 0.5, drawing.width + 1, drawing.height + 1);
-    g.putImageData(drawing.image, FIGURE_MARGIN, FIGURE_MARGIN);
-    g.fillStyle = "#000";
-    g.font = LEGEND_FONT;
-    g.textBaseline = "top";
-    layout.lines.forEach(function (line, k) { g.fillText(line, FIGURE_MARGIN, layout.legendTop + 14 * k); });
-    return c;
-  }
-  function escapeXml(s) {
-    return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+    return tools.figureCanvas(shownImage(), function (g) { paintCursors(g); }, cursorFigureLines());
   }
   function figureSvg() {
-    var layout = figureLayout();
-    var m = FIGURE_MARGIN;
-    var parts = ['<?xml version="1.0" encoding="UTF-8"?>',
-      '<svg xmlns="http://www.w3.org/2000/svg" width="' + layout.width + '" height="' + layout.height +
-      '" viewBox="0 0 ' + layout.width + " " + layout.height + '">',
-      "<title>Corrente in funzione del tempo</title>",
-      "<desc>" + escapeXml(figureLegend().join("\n")) + "</desc>",
-      '<rect x="0" y="0" width="' + layout.width + '" height="' + layout.height + '" fill="#ffffff"/>',
-      '<rect x="' + (m - 0.5) + '" y="' + (m - 0.5) + '" width="' + (drawing.width + 1) + '" height="' +
-      (drawing.height + 1) + '" fill="none" stroke="#000000" stroke-width="1"/>',
-      '<rect x="' + m + '" y="' + m + '" width="' + drawing.width + '" height="' + drawing.height +
-      '" fill="rgb(255,255,192)"/>',
-      '<g shape-rendering="crispEdges">', drawing.svgStrokes(m, m), "</g>",
-      '<g font-family="Liberation Sans, DejaVu Sans, Arial, sans-serif" font-weight="bold" font-size="11px">'];
-    layout.lines.forEach(function (line, k) {
-      parts.push('<text x="' + m + '" y="' + (layout.legendTop + 14 * k + 11) + '" xml:space="preserve">' + escapeXml(line) + "</text>");
-    });
-    parts.push("</g>", "</svg>", "");
-    return parts.join("\n");
+    var base = view && zoomed ? zoomed : drawing;
+    return tools.figureSvg(function (left, top) { return base.svgStrokes(left, top); }, cursorFigureLines());
   }
   // Printing: the figure as SVG, with its caption and parameters in the legend, on a page of its own.
   function preparePrint() {
@@ -951,6 +938,7 @@ export function startPage() {
     setView: setView,
     view: function () { return view; },
     figureLegend: figureLegend,
+    tools: tools,
     figurePng: function () { return figureCanvas().toDataURL("image/png"); },
     figureSvg: figureSvg,
     samplesCsv: samplesCsv,

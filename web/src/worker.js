@@ -1,5 +1,6 @@
 // Runs in each worker, from the same bundle as the page: one engine, and one job at a time, which is either a command
-// ("compute", "steady", "transient", "sample", "view", "spectrum", "csv") or a share of the resonance curve's points.
+// ("compute", "steady", "transient", "sample", "view", "tools", "spectrum", "csv") or a share of the resonance curve's
+// points.
 import RlcEngine from "rlc-engine";
 
 const POST_EVERY_MS = 50; // progress and transient periods are posted this often at most
@@ -53,6 +54,7 @@ function command(engine, job) {
     : job.kind === "transient" ? transient(engine, job, tell)
     : job.kind === "sample" ? engine.nearestSample(job.x)
     : job.kind === "view" ? engine.viewPolylines(job.geometry)
+    : job.kind === "tools" ? engine.plotTools(job.geometry, job.options)
     : job.kind === "spectrum" ? engine.computeSpectrum(job.texts, job.K, tell)
     : engine.samplesCsv();
   self.postMessage({ id: job.id, done: r });
