@@ -598,10 +598,10 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
         named = argument;
     }
     if (named) {
-        c.studyFile = Bytes(*named);
-        if (c.studyFile->isEmpty())
+        const QByteArray name = Bytes(*named);
+        if (name.isEmpty())
             return Tr::tr("il nome del file di --studio è vuoto.");
-        QFile file(QFile::decodeName(*c.studyFile));
+        QFile file(QFile::decodeName(name));
         StudyError error;
         std::optional<Study> study;
         if (!file.open(QIODevice::ReadOnly)) {
@@ -612,7 +612,8 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
         }
         if (!study)
             return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
-                .arg(DisplayFileName(*c.studyFile), QString::fromStdString(error.message));
+                .arg(DisplayFileName(name), QString::fromStdString(error.message));
+        c.studyFile = StudyFileRead{name, *study};
         c.study = *study;
         c.texts = c.study.fields;
         // A graph's figure shows what the study's plot window shows, where the options do not say otherwise.
@@ -664,6 +665,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& argv)
 
     if (!parser.parse(WithFitList(arguments))) {
         commandLine.error = ParserError(parser);
+        commandLine.parserRefused = true;
         return commandLine;
     }
     if (parser.isSet(options.help)) {

@@ -17,6 +17,12 @@
 
 namespace rlc {
 
+/// A study named on the command line, read once: the name's bytes as given and what the file held.
+struct StudyFileRead {
+    QByteArray name;
+    Study study;
+};
+
 /// What the program's arguments ask for.
 struct CommandLine {
     enum class Action { Window, Help, Version, Batch, SaveStudy };
@@ -44,12 +50,13 @@ struct CommandLine {
     std::optional<double> measuringResistor;     // --r-misura, ohm; R's value when not given
     std::optional<MeasurementColumns> columns;   // --colonne, for a file without a header
     std::optional<QByteArray> csvItFile; // --csv-it: the same CSV for spreadsheets set to Italian
-    std::optional<QByteArray> studyFile; // --studio, or a name ending in .rlcstudio among the fields
+    std::optional<StudyFileRead> studyFile; // --studio, or a name ending in .rlcstudio among the fields
     std::optional<QByteArray> saveStudyFile; // --salva-studio
     Study study;                     // the study read, or the defaults; with --titolo and --note in its place
     ParameterTexts texts;            // the window's default texts, with the fields given in their place
     bool fieldsGiven = false;
     QString error;                   // why the arguments are refused, or empty
+    bool parserRefused = false;      // the error is Qt's parser's own text, translated only under an application
     QString usage;                   // the synopsis line
     QString help;                    // the whole --help text
 
@@ -64,8 +71,9 @@ struct CommandLine {
     }
 };
 
-/// Reads the arguments as the bytes argv holds (the program's name first) under a running QCoreApplication; sets
-/// `error` for a bad one.
+/// Reads the arguments as the bytes argv holds (the program's name first); sets `error` for a bad one. A study file
+/// named is read here, once. Qt's own texts (the help and the parser's refusals) are Italian only under a running
+/// QCoreApplication with the Italian translations; they come before the study is read.
 CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 
 } // namespace rlc

@@ -121,9 +121,10 @@ int main(int argc, char* argv[])
 
     rlc::SimulationState state;
     rlc::MainWindow form1(state);
-    // The command line read the study already: a file it could not read was a bad argument.
+    // The command line read the study already (a file it could not read was a bad argument): the window shows what it
+    // read rather than reading the file again.
     if (commandLine.studyFile)
-        form1.study().Open(QFile::decodeName(*commandLine.studyFile));
+        form1.study().Open(QFile::decodeName(commandLine.studyFile->name), commandLine.studyFile->study);
     if (commandLine.fieldsGiven)
         form1.SetTexts(commandLine.texts);
     form1.show();

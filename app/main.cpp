@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
         arguments << QByteArray(argv[k]);
     // A computing command needs no application object and none of Qt's own texts, which cost as much as the command:
     // only the parser's messages and its help are Qt's, and they are read again below, in Italian.
-    if (const rlc::CommandLine commandLine = rlc::ParseCommandLine(arguments); commandLine.error.isEmpty())
+    rlc::CommandLine commandLine = rlc::ParseCommandLine(arguments);
+    if (commandLine.error.isEmpty())
         if (const rlc::TextCommand* command = rlc::FindTextCommand(commandLine)) {
             // Qt's notes are not the program's output.
             qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -64,7 +65,10 @@ int main(int argc, char* argv[])
         }
     QCoreApplication core(argc, argv);
     rlc::InstallItalianQtTranslations();
-    const rlc::CommandLine commandLine = rlc::ParseCommandLine(arguments);
+    // Only Qt's own texts differ under the application: the arguments are read again for them alone, which come
+    // before any study is read, so that a study file is read once in this process.
+    if (commandLine.parserRefused || commandLine.action == rlc::CommandLine::Action::Help)
+        commandLine = rlc::ParseCommandLine(arguments);
     if (!commandLine.error.isEmpty()) {
         rlc::PrintError(QStringLiteral("rlc_circuit: ") + commandLine.error + QLatin1Char('\n') + commandLine.usage +
                         Tr::tr("\nL'elenco delle opzioni: rlc_circuit --help\n"));

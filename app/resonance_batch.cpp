@@ -63,11 +63,9 @@ int RunResonanceBatch(const CommandLine& commandLine)
         PrintError(QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
         return kUnreadable;
     }
-    return RunResonanceLine(commandLine, [&](const ResonanceCurve& computed) {
+    return RunResonanceLine(commandLine, *peaks, [&](const ResonanceCurve& curve) {
         if (!(commandLine.pngFile || commandLine.svgFile || commandLine.pdfFile))
             return;
-        ResonanceCurve curve = computed;
-        curve.measured = *peaks;
         const ResonanceChart chart(curve);
         if (commandLine.pngFile && commandLine.width)
             SaveResonanceFigure(ResonanceChart(curve, ResonanceChartSizeFor(*commandLine.width)), nullptr,

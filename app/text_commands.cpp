@@ -104,7 +104,7 @@ bool AnyFigure(const CommandLine& c) { return c.pngFile || c.svgFile || c.pdfFil
 
 int RunCompute(const CommandLine& commandLine) { return RunComputeLine(commandLine); }
 
-int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(commandLine); }
+int RunResonance(const CommandLine& commandLine) { return RunResonanceLine(commandLine, {}); }
 
 int RunSpectrum(const CommandLine& commandLine) { return RunSpectrumLine(commandLine); }
 
@@ -169,12 +169,13 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     return messages.failed() ? kFailed : 0;
 }
 
-int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures)
+int RunResonanceLine(const CommandLine& commandLine, const std::vector<MeasuredPeak>& measured,
+                     const CurveFigures& figures)
 {
     const InterruptibleScope interruptible;
     const MessagesToStandardError messages;
     const unsigned workers = commandLine.threads > 0 ? commandLine.threads : DefaultWorkerCount();
-    const std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
+    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(
         CommandLineRunner(), commandLine.texts,
         [&](const ResonanceFigures& resonance) {
             return CheckLogSpacedRange(commandLine.from.value_or(resonance.fris / kResonanceRangeFactor),
@@ -184,6 +185,7 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
         workers);
     bool unsimulated = false;
     if (curve) {
+        curve->measured = measured;
         PrintFigures(commandLine, *curve);
         if (const QString note = MissingPointsNote(*curve); !note.isEmpty())
             PrintError(note + QLatin1Char('\n'));
@@ -192,9 +194,9 @@ int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures
         unsimulated = std::none_of(points.begin(), points.end(),
                                    [](const SweepPoint& point) { return point.simulated.has_value(); });
         if (commandLine.csvFile)
-            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvFile);
+            ExportResonanceCsv(*curve, nullptr, *commandLine.csvFile);
         if (commandLine.csvItFile)
-            ExportResonanceCsv(curve->sweep, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
+            ExportResonanceCsv(*curve, nullptr, *commandLine.csvItFile, CsvDialect::Italian);
         if (figures)
             figures(*curve);
     }

@@ -37,9 +37,10 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure = {
 /// Writes the figures of a resonance curve.
 using CurveFigures = std::function<void(const ResonanceCurve& curve)>;
 
-/// Runs --risonanza: prints fris, f1, f2 and the measured Q, writes the CSV, then `figures` where given; returns the exit
-/// status.
-int RunResonanceLine(const CommandLine& commandLine, const CurveFigures& figures = {});
+/// Runs --risonanza: prints fris, f1, f2 and the measured Q, writes the CSV with the `measured` peaks, then `figures`
+/// (of the curve with them) where given; returns the exit status.
+int RunResonanceLine(const CommandLine& commandLine, const std::vector<MeasuredPeak>& measured,
+                     const CurveFigures& figures = {});
 
 /// Writes the figures of a spectrum.
 using SpectrumFigures = std::function<void(const Spectrum& spectrum)>;

@@ -66,9 +66,11 @@ std::string ShortestNumberText(double value)
     return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
-std::string ResonanceCsvText(const ResonanceSweep& sweep)
+std::string ResonanceCsvText(const ResonanceSweep& sweep, const std::vector<MeasuredPeak>& measured)
 {
-    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore\n";
+    std::string text = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore";
+    // The measured points in columns of their own: a spreadsheet plots each pair of columns as it is.
+    text += measured.empty() ? "\n" : ",f misura [Hz],iserie misurata [A],incertezza [A],adattata\n";
     // Every point in order of f, those simulated at the exact curve's maxima among them.
     std::vector<std::pair<const SweepPoint*, bool>> rows;
     for (const SweepPoint& point : sweep.points)
@@ -76,7 +78,31 @@ std::string ResonanceCsvText(const ResonanceSweep& sweep)
     for (const SweepPoint& point : sweep.addedPoints)
         rows.emplace_back(&point, true);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first->f < b.first->f; });
-    for (const auto& [row, added] : rows) {
+    const auto appendMeasured = [&](std::size_t k) {
+        if (measured.empty())
+            return;
+        if (k >= measured.size()) {
+            text += ",,,,";
+            return;
+        }
+        const MeasuredPeak& peak = measured[k];
+        text += ',';
+        AppendNumber(text, peak.f);
+        text += ',';
+        AppendNumber(text, peak.i);
+        text += ',';
+        if (peak.di > 0.0)
+            AppendNumber(text, peak.di);
+        text += peak.included ? ",1" : ",0";
+    };
+    for (std::size_t k = 0; k < std::max(rows.size(), measured.size()); ++k) {
+        if (k >= rows.size()) {
+            text += ",,,,,";
+            appendMeasured(k);
+            text += '\n';
+            continue;
+        }
+        const auto& [row, added] = rows[k];
         const SweepPoint& point = *row;
         AppendNumber(text, point.f);
         text += ',';
@@ -91,6 +117,7 @@ std::string ResonanceCsvText(const ResonanceSweep& sweep)
         text += added ? ",1," : ",0,";
         if (const std::optional<PointFault>& fault = point.simulatedFault ? point.simulatedFault : point.exactFault)
             AppendText(text, fault->message);
+        appendMeasured(k);
         text += '\n';
     }
     return text;

@@ -195,6 +195,31 @@ private slots:
         QCOMPARE(green > 100, withMeasurements);
     }
 
+    void theResonanceCsvHoldsTheMeasuredPeaks()
+    {
+        const QTemporaryDir dir;
+        const ProgramRun run =
+            RunProgram(kProgram, {"--risonanza", "--punti", "10", "--csv", "-", "--misure",
+                                  Write(dir, QStringLiteral("misure.csv"), ResonanceFile()), "--r-misura", "4.7"});
+        QCOMPARE(run.exitCode, 0);
+        QList<QByteArray> rows = run.out.mid(run.out.indexOf("f [Hz],")).split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray());
+        QCOMPARE(rows.takeFirst(),
+                 QByteArray("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
+                            "f misura [Hz],iserie misurata [A],incertezza [A],adattata"));
+        // Ten points asked for and those at the exact curve's maxima beside the 25 measured, back in amperes.
+        QCOMPARE(rows.size(), 25);
+        const QList<QByteArray> first = rows.front().split(',');
+        QCOMPARE(first.size(), 10);
+        QCOMPARE(first[6].toDouble(), 40.0);
+        rlc::CircuitParameters c = MeasuredCircuit();
+        c.f = 40.0;
+        QVERIFY(std::abs(first[7].toDouble() / rlc::ExactSteadyStatePeak(c) - 1.0) < 1e-12);
+        QVERIFY(std::abs(first[8].toDouble() / (0.01 * rlc::ExactSteadyStatePeak(c)) - 1.0) < 1e-12);
+        QCOMPARE(first[9], QByteArray("1"));
+        QVERIFY(rows.back().startsWith(",,,,,,"));
+    }
+
     void theSteadyStateFigureShowsTheWaveformAligned()
     {
         const QTemporaryDir dir;

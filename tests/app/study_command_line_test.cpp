@@ -1,5 +1,5 @@
-// Studies on the command line, run as a user runs the program: written by --salva-studio, read by --studio and by a
-// name ending in .rlcstudio, and the CSV for spreadsheets in Italian.
+// Studies on the command line, run as a user runs the program: written by --salva-studio, read (once in each program)
+// by --studio and by a name ending in .rlcstudio, and the CSV for spreadsheets in Italian.
 
 #include "program_run.h"
 
@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using rlc::testing_support::ProgramRun;
 using rlc::testing_support::RunProgram;
@@ -59,6 +62,47 @@ const QByteArray kStudy = R"({
   }
 }
 )";
+
+// Counts the openings of one file, whoever opens it: a file read twice is opened twice.
+class OpeningCounter {
+public:
+    explicit OpeningCounter(const QString& fileName) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // The closings too: the kernel folds an event into an unread one just like it, so openings alone would count
+        // as one.
+        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(fileName).constData(),
+                                                      IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE) >= 0;
+    }
+
+    ~OpeningCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    OpeningCounter(const OpeningCounter&) = delete;
+    OpeningCounter& operator=(const OpeningCounter&) = delete;
+
+    bool watching() const { return m_watching; }
+
+    /// Returns the openings since the last call; the kernel queued each as it happened.
+    int Openings()
+    {
+        int openings = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                openings += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return openings;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
 
 } // namespace
 
@@ -120,6 +164,39 @@ private slots:
             if (row.split(',').value(4) == "0")
                 rows << row;
         QCOMPARE(QByteArray::number(rows.size()) + " points from " + rows[0].split(',')[0] + " Hz", out);
+    }
+
+    void readsTheStudyOnceInEachProgram_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("openings");
+        QTest::newRow("--calcola, computed here") << QStringList{"--studio", "@", "--calcola"} << 0 << 1;
+        QTest::newRow("--salva-studio, written here")
+            << QStringList{"--studio", "@", "--salva-studio", "copia.rlcstudio"} << 0 << 1;
+        QTest::newRow("a field refused after the study") << QStringList{"--studio", "@", "Z=1"} << 2 << 1;
+        // The figure is drawn by the program of windows and figures, which reads the arguments once more.
+        QTest::newRow("a figure, drawn by the program of figures")
+            << QStringList{"--studio", "@", "--grafico", "regime", "--png", "g.png"} << 0 << 2;
+    }
+
+    void readsTheStudyOnceInEachProgram()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(int, openings);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lezione.rlcstudio"));
+        Write(file, kStudy);
+        arguments.replaceInStrings(QStringLiteral("@"), file);
+        for (QString& argument : arguments)
+            if (argument.endsWith(QLatin1String(".png")) || argument == QLatin1String("copia.rlcstudio"))
+                argument = dir.filePath(argument);
+        OpeningCounter counter(file);
+        QVERIFY(counter.watching());
+        const ProgramRun run = RunProgram(kProgram, arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(counter.Openings(), openings);
     }
 
     void refusesAStudyItCannotRead_data()

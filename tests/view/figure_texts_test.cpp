@@ -90,6 +90,31 @@ TEST(ResonanceCsv, ShortestDigitsEmptyCellsAndTheFaultQuoted)
                                        "3,1,,0.5,0,senza regime\n");
 }
 
+// The measured peaks beside the curve, in columns of their own, whichever side is longer.
+TEST(ResonanceCsv, MeasuredPeaksInColumnsOfTheirOwn)
+{
+    ResonanceSweep sweep;
+    sweep.points.push_back({.f = 100.0, .simulated = 0.125, .simulatedFault = {}, .exact = 0.12, .exactFault = {},
+                            .firstHarmonic = 0.11});
+    sweep.points.push_back({.f = 200.0, .simulated = 0.5, .simulatedFault = {}, .exact = 0.5, .exactFault = {},
+                            .firstHarmonic = 0.5});
+    const std::string header = "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
+                               "f misura [Hz],iserie misurata [A],incertezza [A],adattata\n";
+    EXPECT_EQ(ResonanceCsvText(sweep, {{.f = 150.0, .i = 0.3, .di = 0.01, .included = true}}),
+              header + "100,0.125,0.12,0.11,0,,150,0.3,0.01,1\n"
+                       "200,0.5,0.5,0.5,0,,,,,\n");
+    EXPECT_EQ(ResonanceCsvText(sweep, {{.f = 90.0, .i = 0.1, .di = 0.0, .included = true},
+                                       {.f = 150.0, .i = 0.3, .di = 0.02, .included = false},
+                                       {.f = 1e3, .i = 2.5e-3, .di = 0.0, .included = true}}),
+              header + "100,0.125,0.12,0.11,0,,90,0.1,,1\n"
+                       "200,0.5,0.5,0.5,0,,150,0.3,0.02,0\n"
+                       ",,,,,,1000,0.0025,,1\n");
+    // No measurement: the curve's bytes alone.
+    EXPECT_EQ(ResonanceCsvText(sweep, {}), ResonanceCsvText(sweep));
+    EXPECT_EQ(ResonanceCsvText(sweep).substr(0, 76),
+              "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore\n100");
+}
+
 TEST(ResonanceTexts, ReadOutAndTheShortestTextOfAFrequency)
 {
     const SweepPoint point{.f = 159.15494309189535, .simulated = 0.2612, .simulatedFault = {}, .exact = {},

@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "t = 0.00 microsecondi; iserie(t) = 0 milliampere"},
                     ReadoutCase{100.0F, 100.0F, 0.261, "t= 62893.08usec ; iserie(t) = 0.33A",
                                 "t = 62893.08 microsecondi; iserie(t) = 330 milliampere"},
+                    ReadoutCase{0.0F, 51.0F, 2.4, "t= 0.00usec ; iserie(t) = 0.06A",
+                                "t = 0.00 microsecondi; iserie(t) = 60 milliampere"},
                     ReadoutCase{50.0F, 49.0F, 2.4, "t= 31446.54usec ; iserie(t) = -0.06A",
                                 "t = 31446.54 microsecondi; iserie(t) = -60 milliampere"},
                     ReadoutCase{10.0F, 90.0F, 1.25, "t= 6289.31usec ; iserie(t) = 1.25A",

@@ -252,6 +252,16 @@ void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command
     guarded();
 }
 
+void FollowAutoUpdate(QWidget& window, QWidget& formWindow, std::function<void()> recompute)
+{
+    if (const auto* update = formWindow.findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+        QObject::connect(update, &AutoUpdate::autoUpdateRequested, &window,
+                         [&window, recompute = std::move(recompute)] {
+                             if (window.isVisible())
+                                 recompute();
+                         });
+}
+
 QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, QKeySequence::StandardKey key,
                           std::function<void()> command)
 {

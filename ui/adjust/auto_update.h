@@ -134,6 +134,10 @@ private:
 /// open (see RunBeside), or at once where none is open; nothing runs once `context` is gone.
 void RunOutsideAutoUpdate(QObject& context, const std::function<void()>& command);
 
+/// Has `window`, a window of results that follows the main window `formWindow`, run `recompute` with the results and
+/// the graph at each automatic update of that window while it is shown, under the update's progress and faults.
+void FollowAutoUpdate(QWidget& window, QWidget& formWindow, std::function<void()> recompute);
+
 /// Adds to `window` an action named `name`, with the standard shortcut `key` (none for UnknownKey) while the window is
 /// active, that runs `command` outside the automatic update (see RunOutsideAutoUpdate); returns the action.
 QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, QKeySequence::StandardKey key,

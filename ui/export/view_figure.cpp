@@ -3,6 +3,10 @@
 #include "plot/axis_marks.h"
 #include "plot/drawn_graph.h"
 #include "plot/plot_area.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_view.h"
+#include "plot/scope_view.h"
+#include "view/cursors.h"
 #include "widgets/si_text.h"
 #include "plot/view_drawing.h"
 #include "view/plot_tools.h"
@@ -57,6 +61,40 @@ void AddMarks(FigureExtras& extras, const PlotDecoration& decoration, const Plot
 }
 
 } // namespace
+
+FigureExtras ScopeFigureExtras(const PlotArea& area, const ScopeOverlay& scope)
+{
+    FigureExtras extras;
+    const ScopeDrawing& drawing = scope.drawing();
+    if (drawing.traces.empty())
+        return extras;
+    extras.paintOver = [&scope](QPainter& painter, const QRectF& plot) {
+        PaintScope(painter, scope.drawing(), plot.size(), FigureFont(painter));
+    };
+    extras.replacesDrawing = true;
+    const PlotGeometry geometry = area.plotGeometry();
+    for (int d = 0; d <= kScopeHorizontalDivisions; ++d)
+        extras.timeMarks.push_back({kFullScale * d / kScopeHorizontalDivisions,
+                                    SiText(d * drawing.secondsPerDivision, QStringLiteral("s"), kOverlayDigits)});
+    for (int d = 0; d <= kScopeVerticalDivisions; ++d) {
+        const double y = geometry.size.height() * d / kScopeVerticalDivisions;
+        extras.currentMarks.push_back({PixelToUser(QPointF(0.0, y), geometry).y(),
+                                       SiText((kScopeVerticalDivisions / 2 - d) * drawing.ampsPerDivision,
+                                              QStringLiteral("A"), kOverlayDigits)});
+    }
+    extras.timeStep = drawing.secondsPerDivision;
+    extras.currentStep = drawing.ampsPerDivision;
+    QStringList traces;
+    for (const SampleColumn c : {SampleColumn::e, SampleColumn::vC, SampleColumn::vL, SampleColumn::iserie})
+        traces << Tr::tr("%1 (linea %2)").arg(QString::fromStdString(QuantityName(c)), TraceColourName(c));
+    extras.legendInPlace
+        << Tr::tr("Vista oscilloscopio: %1, su una griglia di divisioni; lo zero di ogni grandezza è la linea centrale.")
+               .arg(traces.join(QStringLiteral(", ")))
+        << Tr::tr("Per divisione: %1.").arg(drawing.labels.join(QStringLiteral("; ")))
+        << Tr::tr("I numeri degli assi: il tempo e, a sinistra, iserie; dentro lo schermo, le tensioni a sinistra e "
+                  "la corrente a destra.");
+    return extras;
+}
 
 FigureExtras ViewFigureExtras(const PlotArea& area, const DrawnGraph& drawn)
 {

@@ -174,9 +174,7 @@ MeasurementsWindow* MeasurementsWindow::Open(ParameterForm& form)
     if (!window) {
         window = new MeasurementsWindow(form);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->m_study = form.studySession();
-        if (window->m_study)
-            window->m_study->AddPart(window);
+        window->m_studyPart.Attach(form.studySession());
     }
     window->show();
     window->raise();
@@ -404,9 +402,7 @@ void MeasurementsWindow::LoadFrom(const Study& study)
 
 MeasurementsWindow::~MeasurementsWindow()
 {
-    // The study keeps the table of a window that closes, for the next save.
-    if (m_study)
-        m_study->RemovePart(this);
+    // The study keeps the table of a window that closes, for the next save: m_studyPart, after this.
     StopWorker();
     ShowMeasuredPeaks({});
     MeasuredWaveformBoard::Instance().Set(std::nullopt);

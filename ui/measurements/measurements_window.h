@@ -4,6 +4,7 @@
 
 #include "analysis/circuit_fit.h"
 #include "io/measurement_table.h"
+#include "study/part_registration.h"
 #include "study/study_session.h"
 
 #include <QPointer>
@@ -93,7 +94,6 @@ private:
     FitMeasurements ForFit(const MeasurementTable& table) const;
 
     ParameterForm* m_form = nullptr;
-    QPointer<StudySession> m_study; // the study this window keeps its part in, while it lives
     QPointer<QWidget> m_formWindow; // null once the form's window is gone, and m_form with it
     ParameterForm* Form() const { return m_formWindow ? m_form : nullptr; }
     QComboBox* m_kind = nullptr;
@@ -117,6 +117,8 @@ private:
     std::optional<FitResult> m_result;
     FitMeasurements m_fitted; // the measurements the result is for
     FitSetup m_fittedSetup;   // and what was fixed
+    // Last, so that it goes first: the study takes the window's part while the members it reads are there.
+    PartRegistration m_studyPart{*this};
 };
 
 } // namespace rlc

@@ -76,7 +76,7 @@ PaintedFigure LayOutPainted(const PlotArea& area, const DrawnGraph& graph, const
                           .roundCurrentSteps = extras && extras->currentStep > 0.0,
                           .legend = {}};
     QStringList lines = FigureLegend(graph, area.overlayShown(), extras);
-    if (area.measuredShown() && !graph.slotPeaks.empty())
+    if (area.measuredShown() && !graph.slotPeaks.empty() && !(extras && !extras->legendInPlace.empty()))
         lines << area.measuredLegend();
     for (const QString& line : lines)
         content.legend.push_back(line.toStdString());
@@ -162,6 +162,8 @@ QString ParametersLine(const CircuitParameters& p) { return QString::fromStdStri
 QStringList FigureLegend(const DrawnGraph& graph, bool exactShown, const FigureExtras* extras)
 {
     const GraphDescription& d = graph.description;
+    if (extras && !extras->legendInPlace.empty() && !graph.slotPeaks.empty())
+        return QStringList{d.caption, ParametersLine(d.parameters)} + extras->legendInPlace;
     const GraphTexts texts{.caption = d.caption.toStdString(),
                            .parameters = d.parameters,
                            .dt = d.dt,

@@ -38,6 +38,9 @@ struct FigureExtras {
     bool replacesDrawing = false;
     /// Lines added at the end of the legend, such as what each extra trace stands for.
     QStringList legendLines;
+    /// Where not empty, the legend's lines after the caption and the parameters, in place of the drawing's own (its time,
+    /// its current axis, the exact and measured lines): a view with axes of its own, such as the scope view, tells them.
+    QStringList legendInPlace;
     /// The current 40 units stand for in every period of a transient graph drawn on one scale.
     std::optional<double> commonPeak;
     /// The numbers under the time ticks and beside the vertical ticks, in place of the whole view's where not empty.

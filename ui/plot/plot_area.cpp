@@ -351,14 +351,22 @@ void PlotArea::PaintOverlay(QPainter& painter) const
     painter.setPen(pen);
     for (const QPolygonF& points : m_overlay)
         painter.drawPolyline(points);
-    if (!m_measured.empty()) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kMeasuredColour);
-        for (const QPointF& point : m_measured)
-            painter.drawRect(QRectF(point - QPointF(1.5, 1.5), QSizeF(3.0, 3.0)));
-        painter.restore();
+    PaintMeasured(painter, m_geometry);
+}
+
+void PlotArea::PaintMeasured(QPainter& painter, const PlotGeometry& geometry) const
+{
+    if (m_measured.empty())
+        return;
+    const bool zoomed = !geometry.view.whole();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMeasuredColour);
+    for (const QPointF& shown : m_measured) {
+        const QPointF point = zoomed ? UserToPixel(PixelToUser(shown, m_geometry), geometry) : shown;
+        painter.drawRect(QRectF(point - QPointF(1.5, 1.5), QSizeF(3.0, 3.0)));
     }
+    painter.restore();
 }
 
 void PlotArea::SetMeasuredPoints(std::vector<QPointF> points, QString legend)
@@ -391,6 +399,10 @@ void PlotArea::PaintView(QPainter& painter, bool axisNumbers) const
     if (!m_decoration.empty())
         PaintDecoration(painter, m_decoration, m_geometry.size, palette().color(QPalette::ButtonText), font(),
                         axisNumbers);
+    // A view that replaces the drawing (zoomed) draws the exact solution among its own lines, but not the
+    // measurements: they go over it, where their times and values fall in it.
+    if (m_decoration.replacesImage)
+        PaintMeasured(painter, viewGeometry());
 }
 
 QImage PlotArea::ShownImage(bool axisNumbers) const

@@ -154,6 +154,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Paints the measured samples as green squares; mapped from the whole view's pixels into `geometry`'s view where
+    // that is zoomed, so that each keeps its time and value.
+    void PaintMeasured(QPainter& painter, const PlotGeometry& geometry) const;
+
     // Opens a painter on the retained drawing, unantialiased, with one-pixel lines in the button-text colour.
     template <class Draw>
     void Paint(const Draw& draw);

@@ -114,9 +114,9 @@ ResonanceCurve AnalyseCurve(ResonanceSweep sweep)
     return {std::move(sweep), std::move(analysis), {}};
 }
 
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason, CsvDialect dialect)
+bool WriteResonanceCsv(const ResonanceCurve& curve, QIODevice& device, QString& reason, CsvDialect dialect)
 {
-    std::string text = ResonanceCsvText(sweep);
+    std::string text = ResonanceCsvText(curve.sweep, curve.measured);
     if (dialect != CsvDialect::Plain)
         text = ToCsvDialect(text, dialect);
     if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
@@ -126,10 +126,10 @@ bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& 
     return true;
 }
 
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path, CsvDialect dialect)
+bool ExportResonanceCsv(const ResonanceCurve& curve, QWidget* parent, const QByteArray& path, CsvDialect dialect)
 {
     return WriteFile(parent, path, [&](QIODevice& device, QString& reason) {
-               return WriteResonanceCsv(sweep, device, reason, dialect);
+               return WriteResonanceCsv(curve, device, reason, dialect);
            }) == WriteOutcome::Written;
 }
 

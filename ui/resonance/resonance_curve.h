@@ -7,6 +7,7 @@
 #include "analysis/resonance_sweep.h"
 #include "core/circuit_parameters.h"
 #include "text/command_runs.h"
+#include "view/resonance_texts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,15 +30,6 @@ inline constexpr double kResonanceRangeFactor = 10.0;
 
 /// Points the exact curve is drawn from: two a pixel column of the chart's 760.
 inline constexpr std::int32_t kResonanceDrawnPoints = 1520;
-
-/// A measured steady-state peak shown over the curve: f, the peak current and its uncertainty (0 for none), and whether
-/// the fit uses it.
-struct MeasuredPeak {
-    double f = 0.0;  // Hz
-    double i = 0.0;  // A
-    double di = 0.0; // A
-    bool included = true;
-};
 
 /// A sweep with what is told of it, and the measured peaks drawn with it.
 struct ResonanceCurve {
@@ -64,14 +56,15 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
 /// or an empty text where none is missing.
 QString MissingPointsNote(const ResonanceCurve& curve);
 
-/// Writes the sweep as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", every point
+/// Writes the curve as CSV: "f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore", every point
 /// in order of f with those simulated at the exact curve's maxima marked 1 in "aggiunto" (0 the others), a cell left
-/// empty where its value faulted and the fault named last; false, with `reason` set, when a write falls short.
-bool WriteResonanceCsv(const ResonanceSweep& sweep, QIODevice& device, QString& reason,
+/// empty where its value faulted and the fault named last, and the measured peaks in columns of their own beside
+/// (ResonanceCsvText); false, with `reason` set, when a write falls short.
+bool WriteResonanceCsv(const ResonanceCurve& curve, QIODevice& device, QString& reason,
                        CsvDialect dialect = CsvDialect::Plain);
 
-/// Writes the sweep's CSV to `fileName`; false, after one message over `parent`, when it could not.
-bool ExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent, const QByteArray& path,
+/// Writes the curve's CSV to `fileName`; false, after one message over `parent`, when it could not.
+bool ExportResonanceCsv(const ResonanceCurve& curve, QWidget* parent, const QByteArray& path,
                         CsvDialect dialect = CsvDialect::Plain);
 
 } // namespace rlc

@@ -176,10 +176,10 @@ void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent)
                            });
 }
 
-void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent)
+void AskAndExportResonanceCsv(const ResonanceCurve& curve, QWidget* parent)
 {
     AskAndWriteCsv(parent, Tr::tr("risonanza.csv"), [&](const QString& fileName, CsvDialect dialect) {
-        return ExportResonanceCsv(sweep, parent, QFile::encodeName(fileName), dialect);
+        return ExportResonanceCsv(curve, parent, QFile::encodeName(fileName), dialect);
     });
 }
 

@@ -49,7 +49,7 @@ bool SaveResonanceFigure(const ResonanceChart& chart, QWidget* parent, const QBy
 void AskAndSaveResonanceFigure(const ResonanceChart& chart, QWidget* parent);
 
 /// "Esporta campioni...": asks for a CSV name over `parent` as the plot window does and writes the sweep there.
-void AskAndExportResonanceCsv(const ResonanceSweep& sweep, QWidget* parent);
+void AskAndExportResonanceCsv(const ResonanceCurve& curve, QWidget* parent);
 
 /// "Stampa...": shows the figure in a print preview over `parent`, from which it is printed on one landscape page.
 void AskAndPrintResonanceFigure(const ResonanceChart& chart, QWidget* parent);

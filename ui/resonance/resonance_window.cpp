@@ -211,11 +211,7 @@ ResonanceWindow::ResonanceWindow(ParameterForm& form)
     connect(m_staleResults, &StaleResults::staleChanged, this, &ResonanceWindow::UpdateStaleNote);
     connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the curve follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
-            if (isVisible())
-                Recompute();
-        });
+    FollowAutoUpdate(*this, form.formWindow(), [this] { Recompute(); });
 }
 
 void ResonanceWindow::RecomputeAsked()
@@ -239,7 +235,7 @@ void ResonanceWindow::AddActions()
         add("SaveFigure", Tr::tr("Salva immagine..."), QKeySequence::Save,
             [this](const ResonanceChart& chart) { AskAndSaveResonanceFigure(chart, this); }),
         add("ExportSamples", Tr::tr("Esporta campioni..."), QKeySequence::UnknownKey,
-            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve().sweep, this); }),
+            [this](const ResonanceChart& chart) { AskAndExportResonanceCsv(chart.curve(), this); }),
         add("PrintFigure", Tr::tr("Stampa..."), QKeySequence::Print,
             [this](const ResonanceChart& chart) { AskAndPrintResonanceFigure(chart, this); }),
     };
@@ -328,9 +324,7 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
         return nullptr;
     if (!window) {
         window = new ResonanceWindow(form);
-        window->m_study = form.studySession();
-        if (window->m_study)
-            window->m_study->AddPart(window);
+        window->m_studyPart.Attach(form.studySession());
     }
     window->m_form = &form;
     window->m_formWindow = &form.formWindow();
@@ -343,15 +337,18 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
 
 ResonanceWindow* ResonanceWindow::Instance() { return CurrentWindow(); }
 
-ResonanceWindow::~ResonanceWindow()
-{
-    if (m_study)
-        m_study->RemovePart(this);
-}
+ResonanceWindow::~ResonanceWindow() = default;
 
 void ResonanceWindow::SaveInto(Study& study) const
 {
-    study.resonance = {m_from->text().toStdString(), m_to->text().toStdString(), m_points->text().toStdString()};
+    // A field left as the study's opening showed it keeps the file's text, empty or not, so that a study opened and
+    // saved keeps "punti" empty rather than writing the default the box shows.
+    const auto kept = [](const QLineEdit& field, const QString& shown, const std::string& file) {
+        return field.text() == shown ? file : field.text().toStdString();
+    };
+    study.resonance = {kept(*m_from, m_shownTexts[0], study.resonance.from),
+                       kept(*m_to, m_shownTexts[1], study.resonance.to),
+                       kept(*m_points, m_shownTexts[2], study.resonance.points)};
 }
 
 void ResonanceWindow::LoadFrom(const Study& study)
@@ -360,8 +357,9 @@ void ResonanceWindow::LoadFrom(const Study& study)
         m_from->setText(QString::fromStdString(study.resonance.from));
     if (!study.resonance.to.empty())
         m_to->setText(QString::fromStdString(study.resonance.to));
-    if (!study.resonance.points.empty())
-        m_points->setText(QString::fromStdString(study.resonance.points));
+    m_points->setText(study.resonance.points.empty() ? QString::number(kDefaultResonancePoints)
+                                                     : QString::fromStdString(study.resonance.points));
+    m_shownTexts = {m_from->text(), m_to->text(), m_points->text()};
 }
 
 void ShowMeasuredPeaks(std::vector<MeasuredPeak> peaks)

@@ -4,12 +4,14 @@
 
 #include "core/circuit_parameters.h"
 #include "resonance/resonance_plot.h"
+#include "study/part_registration.h"
 #include "study/study_session.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -64,10 +66,12 @@ public:
 
     ~ResonanceWindow() override;
 
-    /// Writes the range and the points, as their fields hold them, into the study.
+    /// Writes the range and the points, as their fields hold them, into the study; a field still showing what the
+    /// study's opening put there leaves the study's own text.
     void SaveInto(Study& study) const override;
 
-    /// Puts the study's range and points into their fields, where it has them; computes nothing.
+    /// Puts the study's range and points into their fields, where it has them (the points' default where it has
+    /// none); computes nothing.
     void LoadFrom(const Study& study) override;
 
 private:
@@ -95,10 +99,10 @@ private:
     StaleResults* m_staleResults = nullptr;
     ParameterTexts m_texts;
     ResonancePlot* m_plot = nullptr;
-    QPointer<StudySession> m_study; // the study the window keeps its range in, while it lives
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
     QLineEdit* m_points = nullptr;
+    std::array<QString, 3> m_shownTexts; // from, to and points as the study's opening left them
     QPushButton* m_use = nullptr;
     QLabel* m_parameters = nullptr;
     QLabel* m_band = nullptr;
@@ -106,6 +110,8 @@ private:
     QLabel* m_peakNote = nullptr; // where the simulation misses the exact maximum by more than 1 %
     QLabel* m_stale = nullptr;
     QLabel* m_readout = nullptr;
+    // Last, so that it goes first: the study takes the window's part while the members it reads are there.
+    PartRegistration m_studyPart{*this};
 };
 
 } // namespace rlc

@@ -3,6 +3,7 @@
 #include "adjust/auto_update.h"
 #include "commands/commands.h"
 #include "commands/parameter_form.h"
+#include "commands/stale_results.h"
 #include "core/fault.h"
 #include "plot/figure.h"
 #include "spectrum/spectrum_figure.h"
@@ -240,13 +241,11 @@ SpectrumWindow::SpectrumWindow(ParameterForm& form)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_plot, &SpectrumPlot::cursorMoved, this, [this] { m_readout->setText(m_plot->readout()); });
-    connect(&form.fieldChanges(), &FieldChanges::textsChanged, this, &SpectrumWindow::UpdateStaleNote);
+    m_staleResults = new StaleResults([this] { return followedForm() ? followedForm()->Texts() : m_texts; }, this);
+    connect(m_staleResults, &StaleResults::staleChanged, this, &SpectrumWindow::UpdateStaleNote);
+    connect(&form.fieldChanges(), &FieldChanges::textsChanged, m_staleResults, &StaleResults::Update);
     // While it is open, the spectrum follows the fields with the results and the graph, under their progress and faults.
-    if (const auto* update = form.formWindow().findChild<AutoUpdate*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(update, &AutoUpdate::autoUpdateRequested, this, [this] {
-            if (isVisible())
-                Recompute();
-        });
+    FollowAutoUpdate(*this, form.formWindow(), [this] { Recompute(); });
 }
 
 void SpectrumWindow::AddActions()
@@ -327,6 +326,7 @@ void SpectrumWindow::ShowSpectrum(Spectrum spectrum, const ParameterTexts& texts
     const SpectrumAxis axis = m_axis->currentIndex() == 1 ? SpectrumAxis::Decibel : SpectrumAxis::Linear;
     m_plot->SetChart(SpectrumChart(std::move(spectrum), axis));
     m_readout->setText(m_plot->readout());
+    m_staleResults->SetComputed(texts);
     UpdateStaleNote();
 }
 
@@ -339,7 +339,7 @@ void SpectrumWindow::ChangeAxis()
 
 void SpectrumWindow::UpdateStaleNote()
 {
-    const bool stale = followedForm() && followedForm()->Texts() != m_texts;
+    const bool stale = m_staleResults->stale();
     m_stale->setText(stale ? QString::fromUtf8(kSpectrumStaleNote) : QString());
     m_stale->setVisible(stale);
 }

@@ -21,6 +21,7 @@ class QSpinBox;
 namespace rlc {
 
 class ParameterForm;
+class StaleResults;
 
 /// The painting widget of the spectrum window: the chart, a read-out cursor on one harmonic and its read-out.
 class SpectrumPlot : public QFrame {
@@ -104,7 +105,7 @@ private:
     // Draws the spectrum shown again on the axis chosen.
     void ChangeAxis();
 
-    // Says whether the main window's fields still hold the texts the spectrum was computed from.
+    // Shows or hides the note that the main window's fields no longer hold the texts the spectrum was computed from.
     void UpdateStaleNote();
 
     // The exports as the window's shortcuts and the plot's context menu.
@@ -122,6 +123,7 @@ private:
     QLabel* m_estimate = nullptr;
     QLabel* m_note = nullptr;
     QLabel* m_stale = nullptr;
+    StaleResults* m_staleResults = nullptr; // whether the fields still hold m_texts
 };
 
 } // namespace rlc

@@ -130,7 +130,13 @@ bool StudySession::Open(const QString& fileName)
         ReportMessage(m_window, QString::fromStdString(StudyOpenRefusal(shown.toStdString(), error.message)));
         return false;
     }
-    m_study = *study;
+    Open(fileName, *study);
+    return true;
+}
+
+void StudySession::Open(const QString& fileName, const Study& study)
+{
+    m_study = study;
     SetFigureHeading({QString::fromStdString(m_study.title), QString::fromStdString(m_study.notes)});
     for (StudyPart* part : m_parts)
         part->LoadFrom(m_study);
@@ -138,7 +144,6 @@ bool StudySession::Open(const QString& fileName)
     emit Opened(m_study);
     m_savedBytes = WriteStudy(Capture());
     emit Changed();
-    return true;
 }
 
 bool StudySession::AskAndOpen()

@@ -55,6 +55,9 @@ public:
     /// window and changes nothing. Returns whether it was opened.
     bool Open(const QString& fileName);
 
+    /// Gives every part `study`, read already from `fileName` (by the command line), without reading the file again.
+    void Open(const QString& fileName, const Study& study);
+
     /// Asks whether to keep unsaved changes, then for a study to open ("Apri studio...").
     bool AskAndOpen();
 

@@ -212,7 +212,14 @@ void PlotWindow::AddExportActions()
     const auto add = [this](const char* name, const QString& text, QKeySequence::StandardKey key,
                             std::function<void()> run) { return AddWindowCommand(*this, name, text, key, std::move(run)); };
     // Each figure shows the view as it is when its command runs.
-    const auto extras = [this] { return ViewFigureExtras(*m_picture1, m_drawing->drawn()); };
+    const auto extras = [this] {
+        // The scope view, when it is what the window shows, is what the figure shows.
+        if (m_scopeAction && m_scopeAction->isChecked() && m_scope) {
+            UpdateScope();
+            return ScopeFigureExtras(*m_picture1, *m_scope);
+        }
+        return ViewFigureExtras(*m_picture1, m_drawing->drawn());
+    };
     const QList<QAction*> actions = {
         add("CopyFigure", tr("Copia immagine"), QKeySequence::Copy,
             [this, extras] {
@@ -665,18 +672,11 @@ void PlotWindow::SetForm(QWidget* form)
     m_form = form;
     UpdateDockedAdjustments();
     // The first graph of a study's main window shows the view the study keeps.
-    if (const ParameterForm* parameters = ParameterForm::OfWindow(form); parameters && !m_study) {
-        m_study = parameters->studySession();
-        if (m_study)
-            m_study->AddPart(this);
-    }
+    if (const ParameterForm* parameters = ParameterForm::OfWindow(form))
+        m_studyPart.Attach(parameters->studySession());
 }
 
-PlotWindow::~PlotWindow()
-{
-    if (m_study)
-        m_study->RemovePart(this);
-}
+PlotWindow::~PlotWindow() = default;
 
 void PlotWindow::SaveInto(Study& study) const
 {

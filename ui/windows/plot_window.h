@@ -8,6 +8,7 @@
 #include "plot/plot_view.h"
 #include "simulation/simulation_state.h"
 #include "plot/view_drawing.h"
+#include "study/part_registration.h"
 #include "study/study_session.h"
 
 #include <QPoint>
@@ -135,7 +136,6 @@ private:
     ViewWindow Bounded(ViewWindow window) const;
 
     QPointer<QWidget> m_form; // the main window of the last graph command
-    QPointer<StudySession> m_study; // the study of that main window, in which the window keeps its view
     QAction* m_scopeAction = nullptr;
     QAction* m_spectrumAction = nullptr; // the context menu's "Spettro..."
     ScopeOverlay* m_scope = nullptr;
@@ -159,6 +159,8 @@ private:
     ViewLinesCache m_lines;             // the view's lines, drawn again only when the graph, its slots or the view change
     QString m_pointReadout;             // the pointer's or keyboard cursor's read-out, the value without cursors
     QTimer m_viewUpdate;                // slots drawn by a command are painted into the view at its next pause
+    // Last, so that it goes first: the study takes the window's part while the members it reads are there.
+    PartRegistration m_studyPart{*this};
 };
 
 /// The steady-state graph command of the main window, drawn into the plot window, loaded and shown first.

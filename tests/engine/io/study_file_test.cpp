@@ -106,6 +106,19 @@ TEST(StudyFile, KeepsTheKeysOfANewerMinorVersion)
     EXPECT_NE(written.find("\"versione\": \"1.0\""), std::string::npos);
 }
 
+// "A file above 10 MB is refused": a study of exactly 10 MiB is still read, one byte more is not.
+TEST(StudyFile, TenMebibytesAreReadAndNoMore)
+{
+    std::string bytes = R"({"formato": "rlcstudio", "versione": "1.0", "titolo": "T"})";
+    bytes.resize(10u * 1024u * 1024u, ' ');
+    StudyError error;
+    const auto read = ReadStudy(bytes, error);
+    ASSERT_TRUE(read.has_value()) << error.message;
+    EXPECT_EQ(read->title, "T");
+    bytes.push_back(' ');
+    EXPECT_FALSE(ReadStudy(bytes, error).has_value());
+}
+
 struct BadFileCase {
     const char* name;
     std::string bytes;

@@ -2,6 +2,7 @@
 #include "core/circuit_parameters.h"
 #include "engine_test_support.h"
 #include "core/number_text.h"
+#include "simulation/period_cycle.h"
 #include "simulation/period_stepper.h"
 
 #include <gtest/gtest.h>
@@ -627,6 +628,19 @@ TEST_P(PeriodReadsBeforeWriting, ExactlyTheElementsItNames)
 
 INSTANTIATE_TEST_SUITE_P(N, PeriodReadsBeforeWriting, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 999, 1000, 1001),
                          [](const auto& row) { return "N" + std::to_string(row.param); });
+
+// The first repeat is looked for among 16,384 remembered states; for N ≥ 2 a state is two doubles, and the memory
+// they and their table take is 384 KiB (and the one state Brent's method keeps).
+TEST(PeriodReads, RememberedStatesFitTheirBudget)
+{
+    EXPECT_EQ(rlc::PeriodCycleFinder::kMaxRemembered, 16384);
+    for (const std::int32_t N : {2, 3, 1000, 2147483647}) {
+        const auto reads = rlc::detail::PeriodReads(N);
+        ASSERT_TRUE(reads);
+        EXPECT_EQ(reads->size(), 2U) << N;
+    }
+    EXPECT_EQ(rlc::PeriodCycleFinder::MaxBytes(2), 384U * 1024U + 2U * sizeof(std::uint64_t));
+}
 
 TEST(PeriodReads, NothingIsClaimedForNegativeN)
 {

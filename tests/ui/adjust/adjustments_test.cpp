@@ -315,6 +315,30 @@ private slots:
         QCOMPARE(Text(window, "ValueR"), QStringLiteral("20 Ω"));
     }
 
+    void atTheDefaultsEachSliderShowsItsValue_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("E") << "E" << "10 V" << "10 volt";
+        QTest::newRow("R") << "R" << "25 Ω" << "25 ohm";
+        QTest::newRow("C") << "C" << "10 µF" << "10 microfarad";
+        QTest::newRow("L") << "L" << "100 mH" << "100 millihenry";
+    }
+
+    void atTheDefaultsEachSliderShowsItsValue()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::AdjustmentsWindow& window = OpenAdjustments(form);
+        QCOMPARE(Text(window, qPrintable(QStringLiteral("Value") + name)), shown);
+        QCOMPARE(Control<rlc::FieldSlider>(window, qPrintable(QStringLiteral("Slider") + name))->accessibleDescription(),
+                 spoken);
+    }
+
     void sliderIsReadAsASlider()
     {
         rlc::SimulationState state;

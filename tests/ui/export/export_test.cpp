@@ -538,10 +538,10 @@ private slots:
         QTest::addColumn<Graph>("graph");
         QTest::addColumn<QString>("NP");
         QTest::addColumn<qint64>("largestFile");
-        QTest::newRow("steady state") << Graph::SteadyState << "10" << (qint64(1) << 20);
+        QTest::newRow("steady state") << Graph::SteadyState << "10" << qint64(200'000);
         // A hundred slots to a pixel column: one line across them, reduced per column as a steady state's.
-        QTest::newRow("transient, 1e5 slots") << Graph::Transient << "1e5" << (qint64(1) << 20);
-        QTest::newRow("transient, 300 slots") << Graph::Transient << "300" << (qint64(1) << 20);
+        QTest::newRow("transient, 1e5 slots") << Graph::Transient << "1e5" << qint64(200'000);
+        QTest::newRow("transient, 300 slots") << Graph::Transient << "300" << qint64(200'000);
     }
 
     void svgRendersLikeTheDrawing()

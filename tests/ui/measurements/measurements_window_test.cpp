@@ -2,6 +2,7 @@
 #include "view/field_table.h"
 
 #include "commands/parameter_form.h"
+#include "export/plot_export.h"
 #include "core/circuit_parameters.h"
 #include "simulation/exact_solution.h"
 #include "resonance/resonance_plot.h"
@@ -12,20 +13,25 @@
 #include "windows/plot_window.h"
 #include "plot/plot_area.h"
 #include "plot/plot_scale.h"
+#include "plot/plot_view.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -243,6 +249,22 @@ private slots:
         // A row left out stays drawn, hollow.
         Control<QTableWidget>(*window, "MeasurementsTable")->item(1, 0)->setCheckState(Qt::Unchecked);
         QVERIFY(!curve->plot()->chart()->curve().measured[1].included);
+        // "Esporta campioni..." writes them beside the curve, the one left out marked 0.
+        QTemporaryDir dir;
+        const QString csvName = dir.filePath(QStringLiteral("risonanza.csv"));
+        rlc::SetSaveNameChooser(
+            [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return csvName; });
+        curve->findChild<QAction*>(QStringLiteral("ExportSamples"))->trigger();
+        rlc::SetSaveNameChooser({});
+        QFile csv(csvName);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        QCOMPARE(rows[0], QByteArray("f [Hz],iserie di picco [A],esatta [A],prima armonica [A],aggiunto,errore,"
+                                     "f misura [Hz],iserie misurata [A],incertezza [A],adattata"));
+        QVERIFY(rows[1].endsWith(",100,0.1,0.01,1"));
+        QVERIFY(rows[2].endsWith(",159,0.24,0.02,0"));
+        QVERIFY(rows[3].endsWith(",300,0.08,0.008,1"));
+        QVERIFY(rows[4].endsWith(",,,,"));
         delete window;
         QVERIFY(curve->plot()->chart()->curve().measured.empty());
         QCOMPARE(green(), 0);
@@ -321,6 +343,34 @@ private slots:
         QVERIFY2(std::abs(scale.Seconds(x) - 1e-3) < 1e-6, qPrintable(QString::number(scale.Seconds(x))));
         QVERIFY2(area->measuredLegend().contains(QStringLiteral("spostata di 1.0000E-03 s")),
                  qPrintable(area->measuredLegend()));
+        // Zoomed, the view is drawn anew and the samples over it, where their times fall: the green of a sample stands
+        // where the zoomed view puts the time 1 ms, not where the whole view did.
+        const auto greenColumns = [area] {
+            const QImage image = area->ShownImage().convertToFormat(QImage::Format_RGB32);
+            std::vector<int> columns;
+            for (int column = 0; column < image.width(); ++column)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(column, y) == rlc::kMeasuredColour.rgb()) {
+                        columns.push_back(column);
+                        break;
+                    }
+            return columns;
+        };
+        const std::vector<int> whole = greenColumns();
+        QVERIFY(!whole.empty());
+        // The first fifth of the width: the two periods the samples stand in.
+        rlc::PlotView zoom = plot->view();
+        zoom.window.right = zoom.window.left + (zoom.window.right - zoom.window.left) / 5.0;
+        plot->SetView(zoom);
+        QVERIFY(area->decoration().replacesImage);
+        const std::vector<int> zoomed = greenColumns();
+        QVERIFY(!zoomed.empty());
+        QVERIFY(zoomed != whole);
+        const rlc::PlotGeometry view = area->viewGeometry();
+        const double first = rlc::UserToPixel(rlc::PixelToUser(area->measuredPoints().front(), area->plotGeometry()), view).x();
+        if (first >= 0.0 && first < area->plotGeometry().size.width())
+            QVERIFY(std::find_if(zoomed.begin(), zoomed.end(), [first](int column) { return std::abs(column - first) <= 2.0; }) !=
+                    zoomed.end());
         delete window;
         QVERIFY(!area->measuredShown());
         plot->close();

@@ -1,6 +1,7 @@
 // The scope view: round values per division for a table of ranges, and the view over the plot window's graph.
 
 #include "plot/scope_view.h"
+#include "export/plot_export.h"
 #include "simulation/simulation_state.h"
 #include "windows/plot_window.h"
 #include "plot/plot_area.h"
@@ -8,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -88,6 +91,38 @@ private slots:
         QCOMPARE(plot->plotArea()->image(), before);
         ScopeAction()->setChecked(false);
         QVERIFY(!Scope()->isVisible());
+    }
+
+    void theSavedFigureShowsTheScopeViewWhileItIsShown()
+    {
+        rlc::PlotSteadyState(m_state, rlc::DefaultTexts(), nullptr);
+        QCoreApplication::processEvents();
+        QTemporaryDir dir;
+        const auto saved = [&dir](const QString& name) {
+            const QString fileName = dir.filePath(name);
+            rlc::SetSaveNameChooser([fileName](QWidget*, const QString&, const QString&, const QString&, QString*) {
+                return fileName;
+            });
+            rlc::PlotWindow::Instance()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+            rlc::SetSaveNameChooser({});
+            QFile file(fileName);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QString drawing = saved(QStringLiteral("grafico.svg"));
+        QVERIFY(!drawing.isEmpty());
+        QVERIFY(!drawing.contains(QStringLiteral("Vista oscilloscopio")));
+        ScopeAction()->setChecked(true);
+        const QString scope = saved(QStringLiteral("oscilloscopio.svg"));
+        // The scope's scales in the legend in place of the red axis's, and its per-division values on the screen.
+        QVERIFY(scope.contains(QStringLiteral("Vista oscilloscopio: e(t) (linea")));
+        QVERIFY(scope.contains(QStringLiteral("Per divisione: e(t), vC, vL: 10 V/div; iserie: 100 mA/div; tempo: ")));
+        QVERIFY(!scope.contains(QStringLiteral("l'asse rosso è la corrente zero")));
+        QVERIFY(drawing.contains(QStringLiteral("l'asse rosso è la corrente zero")));
+        // The current numbered at the divisions: 200 mA two divisions above the centre line.
+        QVERIFY(scope.contains(QStringLiteral(">200 mA<")));
+        // Off again, the figure is the drawing's once more.
+        ScopeAction()->setChecked(false);
+        QVERIFY(!saved(QStringLiteral("di-nuovo.svg")).contains(QStringLiteral("Vista oscilloscopio")));
     }
 
     void readoutInVoltsAndAmperes()

@@ -6,6 +6,7 @@
 #include "memory_probe_guard.h"
 #include "windows/main_window.h"
 #include "core/number_text.h"
+#include "adjust/auto_update.h"
 #include "analysis/resonance_sweep.h"
 #include "simulation/exact_solution.h"
 #include "export/plot_export.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -185,6 +187,22 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Curva di risonanza"));
         QCOMPARE(window->texts(), rlc::DefaultTexts());
         QCOMPARE(window->plot()->chart()->curve().sweep.points.size(), std::size_t{200});
+    }
+
+    void theExactLineHasTwoPointsAPixelColumnAndItsMaxima()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = rlc::ResonanceWindow::Open(form);
+        QVERIFY(window);
+        const rlc::ResonanceSweep& sweep = window->plot()->chart()->curve().sweep;
+        // 1520 points across the range, the chart's 760 columns twice over, and each refined maximum among them.
+        QVERIFY(!sweep.exactMaxima.empty());
+        QCOMPARE(sweep.exactCurve.size(), std::size_t{1520} + sweep.exactMaxima.size());
+        QCOMPARE(sweep.exactCurve.front().f, sweep.points.front().f);
+        QCOMPARE(sweep.exactCurve.back().f, sweep.points.back().f);
+        for (const rlc::CurvePoint& maximum : sweep.exactMaxima)
+            QVERIFY(std::find(sweep.exactCurve.begin(), sweep.exactCurve.end(), maximum) != sweep.exactCurve.end());
     }
 
     void fieldFaultIsReportedAsByTheComputeCommand_data()
@@ -397,6 +415,27 @@ private slots:
         Field(form, "Text2")->setText(QStringLiteral("50"));
         QTest::mouseClick(Control<QPushButton>(*window, "ComputeButton"), Qt::LeftButton);
         QVERIFY(!stale->isVisibleTo(window));
+        QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+    }
+
+    void followsTheAutomaticUpdateWhileShown()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        form.show();
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        auto* parameters = Control<QLabel>(*window, "ParametersLabel");
+        Field(form, "Text2")->setText(QStringLiteral("50"));
+        form.autoUpdate().SetEnabled(true);
+        form.autoUpdate().UpdateNow();
+        QTRY_VERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+        QVERIFY(!Control<QLabel>(*window, "StaleLabel")->isVisibleTo(window));
+        // Hidden, it is left as it was.
+        window->hide();
+        Field(form, "Text2")->setText(QStringLiteral("70"));
+        form.autoUpdate().UpdateNow();
+        QTRY_VERIFY(!form.autoUpdate().running());
         QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
     }
 

@@ -3,6 +3,7 @@
 
 #include "adjust/auto_update.h"
 #include "analysis/spectrum.h"
+#include "commands/stale_results.h"
 #include "core/circuit_parameters.h"
 #include "csv_checks.h"
 #include "export/plot_export.h"
@@ -137,6 +138,17 @@ private slots:
         rlc::SpectrumWindow* window = Open(form);
         QVERIFY(window);
         QLabel* stale = Control<QLabel>(*window, "StaleLabel");
+        QVERIFY(stale->isHidden());
+        // The note follows the one watch of the fields the main and resonance windows use.
+        const auto* watch = window->findChild<rlc::StaleResults*>();
+        QVERIFY(watch);
+        QVERIFY(watch->computed().has_value());
+        QVERIFY(!watch->stale());
+        Control<QLineEdit>(form, "Text7")->setText(QStringLiteral("53"));
+        QVERIFY(!stale->isHidden());
+        QVERIFY(watch->stale());
+        // Back to the texts computed for by hand: the spectrum is current again.
+        Control<QLineEdit>(form, "Text7")->setText(QStringLiteral("159"));
         QVERIFY(stale->isHidden());
         Control<QLineEdit>(form, "Text7")->setText(QStringLiteral("53"));
         QVERIFY(!stale->isHidden());

@@ -112,6 +112,23 @@ private slots:
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
     }
 
+    void opensAStudyReadAlreadyWithoutReadingItAgain()
+    {
+        // The command line read this study; its file has gone since, and the window still shows what was read.
+        rlc::Study study;
+        study.fields.R = "33";
+        study.title = "Letto";
+        const QString fileName = m_dir.filePath(QStringLiteral("letto.rlcstudio"));
+        FaultRecorder messages;
+        m_window->study().Open(fileName, study);
+        QCOMPARE(messages.messages(), QStringList());
+        QCOMPARE(Control<QLineEdit>(*m_window, "Text2")->text(), QStringLiteral("33"));
+        QCOMPARE(m_window->study().Title(), std::string("Letto"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — letto"));
+        QVERIFY(!m_window->study().IsChanged());
+        QVERIFY(!QFile::exists(fileName));
+    }
+
     void measurementsTravelWithTheStudy()
     {
         rlc::Study study;
@@ -175,6 +192,34 @@ private slots:
         curve->close();
         rlc::testing_support::ProcessDeferredDeletes();
         QCOMPARE(m_window->study().Capture().resonance, shown);
+    }
+
+    void aStudyOpenedUnderTheResonanceWindowKeepsItsEmptyTexts()
+    {
+        rlc::ResonanceWindow* curve = rlc::ResonanceWindow::Open(*m_window);
+        QVERIFY(curve);
+        QLineEdit* points = Control<QLineEdit>(*curve, "PointsField");
+        points->setText(QStringLiteral("70"));
+        rlc::Study study;
+        study.fields.R = "50";
+        study.resonance = {"100", "1k", ""};
+        const QString fileName = m_dir.filePath(QStringLiteral("senza_punti.rlcstudio"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(study)));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        // The box shows its default where the study has no count, and the study opened is unchanged.
+        QCOMPARE(points->text(), QStringLiteral("200"));
+        QVERIFY(!m_window->study().IsChanged());
+        Control<QAction>(*m_window, "SaveStudy")->trigger();
+        QCOMPARE(Read(fileName), QByteArray::fromStdString(rlc::WriteStudy(study)));
+        // A box the user changes is written, and one typed back to what it showed gives the file's text again.
+        points->setText(QStringLiteral("300"));
+        QCOMPARE(m_window->study().Capture().resonance.points, std::string("300"));
+        points->setText(QStringLiteral("200"));
+        QCOMPARE(m_window->study().Capture().resonance.points, std::string());
+        QVERIFY(!m_window->study().IsChanged());
     }
 
     void thePlotWindowShowsTheStudysView()
