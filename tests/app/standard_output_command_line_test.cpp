@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using rlc::testing_support::ProgramRun;
 using rlc::testing_support::RunProgram;
 
@@ -17,6 +19,9 @@ const QString kProgram = QStringLiteral(RLC_CIRCUIT);
 
 // Where a row's arguments hold this, the file goes: "-" in one run, a real file in the other.
 const QString kFile = QStringLiteral("@FILE");
+// Where they hold these, the names of a small resonance table and of a small waveform the test writes.
+const QString kPeaks = QStringLiteral("@PEAKS");
+const QString kWaveform = QStringLiteral("@WAVEFORM");
 
 const QByteArray kResults = "iserie di picco = 2.90E-01 A\nfris = 1.5915E+02 Hz\nQris = 4.00E+00\n";
 const QByteArray kExactPeak = "iserie di picco esatta = 2.5462E-01 A\n";
@@ -24,9 +29,20 @@ const QByteArray kBand = "fris = 1.5915E+02 Hz\nf1 = 1.3898E+02 Hz\nf2 = 1.7893E
 const QByteArray kDistortion = "THD iserie = 3.35 %\nfondamentale = 99.94 % del valore efficace\n"
                                "THD iserie simulata = 3.10 %\nfondamentale simulata = 99.95 % del valore efficace\n";
 
-QStringList WithFile(QStringList arguments, const QString& file)
+QStringList WithFile(QStringList arguments, const QString& file, const QTemporaryDir& dir)
 {
     arguments.replaceInStrings(kFile, file);
+    for (const auto& [name, bytes] :
+         {std::pair{kPeaks, QByteArray("f [Hz],I [A]\n140,0.2\n159,0.25\n180,0.2\n")},
+          {kWaveform, QByteArray("t [s],I [A]\n0,0.1\n0.001,0.2\n0.002,-0.1\n0.003,-0.2\n0.004,0.05\n")}}) {
+        if (!arguments.contains(name))
+            continue;
+        const QString path = dir.filePath(name.mid(1) + QStringLiteral(".csv"));
+        QFile measurements(path);
+        if (measurements.open(QIODevice::WriteOnly))
+            measurements.write(bytes);
+        arguments.replaceInStrings(name, path);
+    }
     return arguments;
 }
 
@@ -72,6 +88,12 @@ private slots:
         QTest::newRow("--risonanza --png") << band + QStringList{"--png", kFile} << ".png" << kBand;
         QTest::newRow("--risonanza --svg") << band + QStringList{"--svg", kFile} << ".svg" << kBand;
         QTest::newRow("--risonanza --pdf") << band + QStringList{"--pdf", kFile} << ".pdf" << kBand;
+        const QStringList peaks{"--misure", kPeaks};
+        QTest::newRow("--risonanza --misure --csv") << band + peaks + QStringList{"--csv", kFile} << ".csv" << kBand;
+        QTest::newRow("--risonanza --misure --svg") << band + peaks + QStringList{"--svg", kFile} << ".svg" << kBand;
+        QTest::newRow("--grafico regime --misure --png")
+            << QStringList{"--grafico", "regime", "--misure", kWaveform, "--png", kFile} + fast << ".png"
+            << QByteArray();
         QTest::newRow("--spettro --csv") << QStringList{"--spettro", "--csv", kFile} + fast << ".csv" << kDistortion;
         QTest::newRow("--spettro --csv-it") << QStringList{"--spettro", "--csv-it", kFile} + fast << ".csv"
                                             << kDistortion;
@@ -91,7 +113,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("out") + suffix);
 
-        const ProgramRun toFile = RunProgram(kProgram, WithFile(arguments, path));
+        const ProgramRun toFile = RunProgram(kProgram, WithFile(arguments, path, dir));
         QCOMPARE(toFile.exitCode, 0);
         QCOMPARE(toFile.err, QByteArray());
         QCOMPARE(toFile.out, lines); // with the file elsewhere, the lines are standard output's
@@ -100,7 +122,7 @@ private slots:
         const QByteArray bytes = written.readAll();
         QVERIFY(!bytes.isEmpty());
 
-        const ProgramRun toStandardOutput = RunProgram(kProgram, WithFile(arguments, QStringLiteral("-")));
+        const ProgramRun toStandardOutput = RunProgram(kProgram, WithFile(arguments, QStringLiteral("-"), dir));
         QCOMPARE(toStandardOutput.exitCode, 0);
         QCOMPARE(toStandardOutput.err, lines);
         QVERIFY2(Timeless(toStandardOutput.out) == Timeless(bytes), toStandardOutput.out.left(200).constData());
