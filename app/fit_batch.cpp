@@ -5,6 +5,7 @@
 #include "core/fault.h"
 #include "core/memory_guard.h"
 #include "core/number_text.h"
+#include "files/read_file.h"
 #include "io/measurement_table.h"
 #include "standard_streams.h"
 
@@ -30,19 +31,20 @@ constexpr int kUnreadable = 2;
 std::optional<MeasurementTable> ReadMeasurementsFile(const CommandLine& commandLine, QString& why)
 {
     const QString name = QFile::decodeName(*commandLine.measurementsFile);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = Tr::tr("%1: il file delle misure non si apre: %2").arg(name, file.errorString());
+    // Bounded, so that /dev/zero or an endless pipe is refused instead of taking the memory.
+    const std::optional<QByteArray> bytes =
+        ReadNamedFile(*commandLine.measurementsFile, kMeasurementMaxBytes, FileKind::Stream, why);
+    if (!bytes) {
+        why = Tr::tr("%1: il file delle misure non si apre: %2").arg(name, why);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(bytes->size()) > kMeasurementMaxBytes) {
+        why = Tr::tr("%1: il file delle misure supera i %2 MB").arg(name).arg(kMeasurementMaxBytes >> 20);
         return std::nullopt;
     }
     try {
-        CheckMemory(static_cast<std::uint64_t>(file.size()) * 8, "le misure", " (" + name.toStdString() + ").");
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            why = Tr::tr("%1: il file delle misure non si legge: %2").arg(name, file.errorString());
-            return std::nullopt;
-        }
-        return ReadMeasurementTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        CheckMemory(static_cast<std::uint64_t>(bytes->size()) * 8, "le misure", " (" + name.toStdString() + ").");
+        return ReadMeasurementTable(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
                                     commandLine.columns);
     } catch (const MeasurementReadError& error) {
         why = name + QStringLiteral(": ") + QString::fromUtf8(error.what());

@@ -139,6 +139,10 @@ private slots:
             << QByteArray("f,I\n100,0.1\n100,0.11\n100,0.1\n") << QStringList{"--adatta", "R,C"} << 1
             << "l'adattamento non riesce: i dati non bastano a fissare R: cambiandoli in un certo modo il modello non "
                "cambia (servono punti a frequenze diverse, o meno valori liberi)";
+        QTest::newRow("a waveform all at one time lacks times, not frequencies")
+            << QByteArray("t,I\n0,0.1\n0,0.2\n0,0.1\n") << QStringList{"--adatta"} << 1
+            << "l'adattamento non riesce: i dati non bastano a fissare insieme R e lo sfasamento: cambiandoli in un "
+               "certo modo il modello non cambia (servono punti a tempi diversi, o meno valori liberi)";
         QTest::newRow("too few points")
             << QByteArray("f,I\n100,0.1\n200,0.2\n") << QStringList{"--adatta", "E,R"} << 1
             << "l'adattamento non riesce: troppo pochi punti: 2 nel fit per 2 valori liberi, ne servono almeno 3";
@@ -159,12 +163,24 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + prefix + why + QLatin1Char('\n'));
     }
 
-    void aMissingFileSaysSo()
+    // A name that is no table says why; a device is read no further than a table can be, and not to the end.
+    void aNameThatIsNoTableSaysSo_data()
     {
-        const ProgramRun run = RunProgram(kProgram, {"--misure", "/nonexistent/misure.csv", "--adatta"});
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such file") << "/nonexistent/misure.csv"
+                                      << "/nonexistent/misure.csv: il file delle misure non si apre: il file non esiste";
+        QTest::newRow("a folder") << "/" << "/: il file delle misure non si apre: è una cartella, non un file";
+        QTest::newRow("an endless device") << "/dev/zero" << "/dev/zero: il file delle misure supera i 64 MB";
+    }
+
+    void aNameThatIsNoTableSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        const ProgramRun run = RunProgram(kProgram, {"--misure", name, "--adatta"});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.startsWith("rlc_circuit: /nonexistent/misure.csv: il file delle misure non si apre: "),
-                 run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
     }
 
     void theResonanceFigureShowsTheMeasuredPeaks_data()

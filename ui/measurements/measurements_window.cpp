@@ -1,5 +1,7 @@
 #include "measurements/measurements_window.h"
 
+#include "files/read_file.h"
+
 #include "commands/parameter_form.h"
 #include "core/fault.h"
 #include "core/number_text.h"
@@ -50,7 +52,6 @@ struct Tr {
 constexpr int kUseColumn = 0;
 constexpr int kRows = 20;          // the empty rows a new window offers for typing
 constexpr int kShowProgressMs = 300; // a fit shorter than this shows no progress
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 QPointer<MeasurementsWindow>& CurrentWindow()
 {
@@ -568,17 +569,18 @@ void MeasurementsWindow::OpenFile()
                                                       Tr::tr("File CSV (*.csv *.txt *.tsv);;Tutti i file (*)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, Tr::tr("Misure"),
-                             Tr::tr("Il file %1 non si apre: %2.").arg(name, file.errorString()));
+    QString why;
+    const std::optional<QByteArray> bytes =
+        ReadNamedFile(QFile::encodeName(name), kMeasurementMaxBytes, FileKind::Regular, why);
+    if (!bytes) {
+        QMessageBox::warning(this, Tr::tr("Misure"), Tr::tr("Il file %1 non si apre: %2.").arg(name, why));
         return;
     }
-    if (file.size() > kMaxFileBytes) {
+    if (static_cast<std::uint64_t>(bytes->size()) > kMeasurementMaxBytes) {
         QMessageBox::warning(this, Tr::tr("Misure"), Tr::tr("Il file %1 è troppo grande per una tabella di misure.").arg(name));
         return;
     }
-    LoadText(file.readAll());
+    LoadText(*bytes);
 }
 
 void MeasurementsWindow::SaveFile()
