@@ -35,7 +35,7 @@ const char* const kSynopsis =
     "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE [--larghezza PIXEL]]\n"
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR] [--csv FILE]\n"
     "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
     "                 [CAMPO=VALORE ...]\n"
@@ -104,7 +104,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"),
                            Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
                                   "periodo a regime, in formato CSV; con --risonanza, i punti della curva; con "
-                                  "--spettro, le armoniche."),
+                                  "--spettro, le armoniche; con --adatta, le misure con il modello e i residui."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
@@ -381,9 +381,9 @@ QString CheckCombination(const CommandLine& c)
     if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
         return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
     if (c.fitFree) {
-        if (c.csvFile || c.csvItFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
-            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --csv-it, --png, --svg, "
-                          "--pdf ed --esatto.");
+        if (c.csvItFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e, con --csv, le misure e i residui: esclude --csv-it, "
+                          "--png, --svg, --pdf ed --esatto.");
         return {};
     }
     if (c.resonance && (c.compute || c.graph))

@@ -6,11 +6,14 @@
 #include "core/memory_guard.h"
 #include "core/number_text.h"
 #include "files/read_file.h"
+#include "files/whole_file.h"
 #include "io/measurement_table.h"
 #include "standard_streams.h"
+#include "view/measurement_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 
 #include <string>
 
@@ -89,6 +92,18 @@ int RunFitBatch(const CommandLine& commandLine)
         for (const std::string& line : DescribeFit(result, measurements))
             out += QString::fromStdString(line) + QLatin1Char('\n');
         PrintResult(commandLine, out);
+        // The window's "Esporta misure e residui...", byte for byte.
+        if (commandLine.csvFile) {
+            const std::string csv = ResidualsCsv(result, measurements);
+            const WriteOutcome written = WriteFile(nullptr, *commandLine.csvFile, [&csv](QIODevice& device, QString& reason) {
+                if (device.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()))
+                    return true;
+                reason = device.errorString();
+                return false;
+            });
+            if (written != WriteOutcome::Written)
+                return kFailed;
+        }
     } catch (const FitError& error) {
         PrintError(Tr::tr("rlc_circuit: l'adattamento non riesce: %1\n").arg(QString::fromUtf8(error.what())));
         return kFailed;

@@ -163,6 +163,47 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + prefix + why + QLatin1Char('\n'));
     }
 
+    // --csv writes what the window's "Esporta misure e residui..." writes; on "-" the values go to standard error.
+    void writesTheMeasurementsAndResidualsAsCsv_data()
+    {
+        QTest::addColumn<bool>("toStandardOutput");
+        QTest::newRow("into a file") << false;
+        QTest::newRow("on standard output") << true;
+    }
+
+    void writesTheMeasurementsAndResidualsAsCsv()
+    {
+        QFETCH(bool, toStandardOutput);
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("misure.csv"), ResonanceFile());
+        const QString csvPath = toStandardOutput ? QStringLiteral("-") : dir.filePath(QStringLiteral("residui.csv"));
+        const ProgramRun run =
+            RunProgram(kProgram, {"--misure", path, "--adatta", "R,C", "--r-misura", "4.7", "--csv", csvPath});
+        QCOMPARE(run.exitCode, 0);
+        QByteArray csv = run.out;
+        if (!toStandardOutput) {
+            QVERIFY(run.err.isEmpty());
+            QVERIFY(run.out.startsWith("R = 3.3000E+01 ± "));
+            QFile file(csvPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            csv = file.readAll();
+        } else {
+            QVERIFY(run.err.startsWith("R = 3.3000E+01 ± "));
+        }
+        const QList<QByteArray> rows = csv.split('\n');
+        QCOMPARE(rows.size(), 27); // the header, 25 points and the empty piece after the last CRLF
+        QCOMPARE(rows.front(), QByteArray("f [Hz],VR [V],dVR [V],modello [V],residuo [V],usato\r"));
+        QVERIFY2(rows[1].startsWith("40,"), rows[1].constData());
+        for (qsizetype k = 1; k <= 25; ++k) {
+            const QList<QByteArray> cells = rows[k].chopped(1).split(',');
+            QCOMPARE(cells.size(), 6);
+            QCOMPARE(cells[5], QByteArray("1"));
+            const double y = cells[1].toDouble(), model = cells[3].toDouble(), residual = cells[4].toDouble();
+            QCOMPARE(residual, y - model);
+            QVERIFY2(std::abs(residual) < 1e-9 * y, rows[k].constData());
+        }
+    }
+
     // A name that is no table says why; a device is read no further than a table can be, and not to the end.
     void aNameThatIsNoTableSaysSo_data()
     {
@@ -295,19 +336,20 @@ private slots:
             << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
         QTest::newRow("--adatta with --spettro") << QStringList{"--misure", "m.csv", "--adatta", "--spettro"}
                                                  << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
-        // The fit writes no file: a CSV asked of it would be silently lost.
-        QTest::newRow("--adatta with --csv") << QStringList{"--misure", "m.csv", "--adatta", "--csv", "a.csv"}
-                                             << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
-                                                "--csv-it, --png, --svg, --pdf ed --esatto.";
+        // The fit writes its CSV by --csv alone (writesTheMeasurementsAndResidualsAsCsv): any other file asked of it
+        // would be silently lost.
         QTest::newRow("--adatta with --csv-it") << QStringList{"--misure", "m.csv", "--adatta", "--csv-it", "a.csv"}
-                                                << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
-                                                   "--csv-it, --png, --svg, --pdf ed --esatto.";
+                                                << "--adatta scrive i valori adattati e, con --csv, le misure e i residui: "
+                                                   "esclude --csv-it, --png, --svg, --pdf ed --esatto.";
         QTest::newRow("an unknown value to fit") << QStringList{"--misure", "m.csv", "--adatta", "R,Z"}
                                                  << "--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non \"R,Z\".";
         QTest::newRow("bad columns") << QStringList{"--misure", "m.csv", "--adatta", "--colonne", "f,X"}
                                      << "--colonne vuole f,I, f,VR, t,I o t,VR, non \"f,X\".";
         QTest::newRow("a measuring resistor of zero") << QStringList{"--misure", "m.csv", "--adatta", "--r-misura", "0"}
                                                       << "--r-misura vuole una resistenza sopra zero, non \"0\".";
+        QTest::newRow("--adatta with --png") << QStringList{"--misure", "m.csv", "--adatta", "--png", "a.png"}
+                                             << "--adatta scrive i valori adattati e, con --csv, le misure e i residui: "
+                                                "esclude --csv-it, --png, --svg, --pdf ed --esatto.";
         QTest::newRow("--r-misura without --misure") << QStringList{"--calcola", "--r-misura", "4.7"}
                                                      << "--r-misura e --colonne vanno usati con --misure.";
     }
