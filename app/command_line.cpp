@@ -381,8 +381,8 @@ QString CheckCombination(const CommandLine& c)
     if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
         return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
     if (c.fitFree) {
-        if (c.csvItFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
-            return Tr::tr("--adatta scrive i valori adattati e, con --csv, le misure e i residui: esclude --csv-it, "
+        if (c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e, con --csv o --csv-it, le misure e i residui: esclude "
                           "--png, --svg, --pdf ed --esatto.");
         return {};
     }

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "files/read_file.h"
 #include "files/whole_file.h"
+#include "io/csv_dialect.h"
 #include "io/measurement_table.h"
 #include "standard_streams.h"
 #include "view/measurement_texts.h"
@@ -92,11 +93,15 @@ int RunFitBatch(const CommandLine& commandLine)
         for (const std::string& line : DescribeFit(result, measurements))
             out += QString::fromStdString(line) + QLatin1Char('\n');
         PrintResult(commandLine, out);
-        // The window's "Esporta misure e residui...", byte for byte.
-        if (commandLine.csvFile) {
-            const std::string csv = ResidualsCsv(result, measurements);
-            const WriteOutcome written = WriteFile(nullptr, *commandLine.csvFile, [&csv](QIODevice& device, QString& reason) {
-                if (device.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()))
+        // The window's "Esporta misure e residui...", byte for byte, in either of its save dialog's formats.
+        const std::string csv = ResidualsCsv(result, measurements);
+        for (const auto& [file, dialect] :
+             {std::pair{&commandLine.csvFile, CsvDialect::Plain}, {&commandLine.csvItFile, CsvDialect::Italian}}) {
+            if (!*file)
+                continue;
+            const std::string text = ToCsvDialect(csv, dialect);
+            const WriteOutcome written = WriteFile(nullptr, **file, [&text](QIODevice& device, QString& reason) {
+                if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
                     return true;
                 reason = device.errorString();
                 return false;

@@ -204,6 +204,28 @@ private slots:
         }
     }
 
+
+    // --csv-it writes the same residuals for a spreadsheet set to Italian: semicolons, decimal commas, the same digits.
+    void writesTheResidualsForItalianSpreadsheets()
+    {
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("misure.csv"), ResonanceFile());
+        const QString plain = dir.filePath(QStringLiteral("residui.csv")), italian = dir.filePath(QStringLiteral("it.csv"));
+        const ProgramRun run = RunProgram(kProgram, {"--misure", path, "--adatta", "R,C", "--r-misura", "4.7", "--csv",
+                                                     plain, "--csv-it", italian});
+        QCOMPARE(run.exitCode, 0);
+        QFile plainFile(plain), italianFile(italian);
+        QVERIFY(plainFile.open(QIODevice::ReadOnly) && italianFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> plainRows = plainFile.readAll().split('\n'), italianRows = italianFile.readAll().split('\n');
+        QCOMPARE(italianRows.size(), plainRows.size());
+        QCOMPARE(italianRows.front(), QByteArray("f [Hz];VR [V];dVR [V];modello [V];residuo [V];usato\r"));
+        for (qsizetype k = 1; k + 1 < plainRows.size(); ++k) {
+            const QList<QByteArray> cells = plainRows[k].split(','), italianCells = italianRows[k].split(';');
+            QCOMPARE(italianCells.size(), cells.size());
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                QCOMPARE(QByteArray(italianCells[c]).replace(',', '.'), cells[c]);
+        }
+    }
     // A name that is no table says why; a device is read no further than a table can be, and not to the end.
     void aNameThatIsNoTableSaysSo_data()
     {
@@ -336,11 +358,8 @@ private slots:
             << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
         QTest::newRow("--adatta with --spettro") << QStringList{"--misure", "m.csv", "--adatta", "--spettro"}
                                                  << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
-        // The fit writes its CSV by --csv alone (writesTheMeasurementsAndResidualsAsCsv): any other file asked of it
+        // The fit writes its CSV by --csv or --csv-it (writesTheMeasurementsAndResidualsAsCsv): a figure asked of it
         // would be silently lost.
-        QTest::newRow("--adatta with --csv-it") << QStringList{"--misure", "m.csv", "--adatta", "--csv-it", "a.csv"}
-                                                << "--adatta scrive i valori adattati e, con --csv, le misure e i residui: "
-                                                   "esclude --csv-it, --png, --svg, --pdf ed --esatto.";
         QTest::newRow("an unknown value to fit") << QStringList{"--misure", "m.csv", "--adatta", "R,Z"}
                                                  << "--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non \"R,Z\".";
         QTest::newRow("bad columns") << QStringList{"--misure", "m.csv", "--adatta", "--colonne", "f,X"}
@@ -348,8 +367,8 @@ private slots:
         QTest::newRow("a measuring resistor of zero") << QStringList{"--misure", "m.csv", "--adatta", "--r-misura", "0"}
                                                       << "--r-misura vuole una resistenza sopra zero, non \"0\".";
         QTest::newRow("--adatta with --png") << QStringList{"--misure", "m.csv", "--adatta", "--png", "a.png"}
-                                             << "--adatta scrive i valori adattati e, con --csv, le misure e i residui: "
-                                                "esclude --csv-it, --png, --svg, --pdf ed --esatto.";
+                                             << "--adatta scrive i valori adattati e, con --csv o --csv-it, le misure e i "
+                                                "residui: esclude --png, --svg, --pdf ed --esatto.";
         QTest::newRow("--r-misura without --misure") << QStringList{"--calcola", "--r-misura", "4.7"}
                                                      << "--r-misura e --colonne vanno usati con --misure.";
     }

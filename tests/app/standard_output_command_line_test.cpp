@@ -94,11 +94,12 @@ private slots:
         QTest::newRow("--grafico regime --misure --png")
             << QStringList{"--grafico", "regime", "--misure", kWaveform, "--png", kFile} + fast << ".png"
             << QByteArray();
-        QTest::newRow("--misure --adatta --csv")
-            << QStringList{"--misure", kPeaks, "--adatta", "R", "--csv", kFile} << ".csv"
-            << QByteArray("R = 2.4340E+01 \u00b1 1.6E+00 ohm\nchi2/gdl = 1.00\n"
-                          "dispersione dei residui = 1.9E-02 A (le misure non hanno incertezze: \u00e8 la loro)\n"
-                          "fris = 1.5915E+02 \u00b1 0.0E+00 Hz\nQris = 4.1085E+00 \u00b1 2.7E-01\n");
+        const QByteArray fitted("R = 2.4340E+01 \u00b1 1.6E+00 ohm\nchi2/gdl = 1.00\n"
+                                "dispersione dei residui = 1.9E-02 A (le misure non hanno incertezze: \u00e8 la loro)\n"
+                                "fris = 1.5915E+02 \u00b1 0.0E+00 Hz\nQris = 4.1085E+00 \u00b1 2.7E-01\n");
+        for (const char* option : {"--csv", "--csv-it"})
+            QTest::addRow("--misure --adatta %s", option)
+                << QStringList{"--misure", kPeaks, "--adatta", "R", QString::fromLatin1(option), kFile} << ".csv" << fitted;
         QTest::newRow("--spettro --csv") << QStringList{"--spettro", "--csv", kFile} + fast << ".csv" << kDistortion;
         QTest::newRow("--spettro --csv-it") << QStringList{"--spettro", "--csv-it", kFile} + fast << ".csv"
                                             << kDistortion;
@@ -151,9 +152,9 @@ private slots:
             << QByteArray("rlc_circuit: --salva-studio scrive lo studio senza calcolare: esclude --calcola, --grafico, "
                           "--risonanza, --spettro e i file che scrivono.\n");
         // --adatta writes its values and, with --csv, the residuals: no other file of it can take standard output.
-        const QByteArray fit = "rlc_circuit: --adatta scrive i valori adattati e, con --csv, le misure e i residui: "
-                               "esclude --csv-it, --png, --svg, --pdf ed --esatto.\n";
-        for (const char* option : {"--csv-it", "--png", "--svg", "--pdf"})
+        const QByteArray fit = "rlc_circuit: --adatta scrive i valori adattati e, con --csv o --csv-it, le misure e i "
+                               "residui: esclude --png, --svg, --pdf ed --esatto.\n";
+        for (const char* option : {"--png", "--svg", "--pdf"})
             QTest::addRow("--misure --adatta %s -", option)
                 << QStringList{"--misure", "misure.csv", "--adatta", "R", QString::fromLatin1(option), "-"} << fit;
     }
