@@ -10,6 +10,7 @@
 
 #include "view/measurement_texts.h"
 #include "view/plot_mapping.h"
+#include "binding_values.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -22,21 +23,9 @@
 namespace {
 
 using emscripten::val;
-
-// A copy of a vector as a Float64Array of its own, in one crossing.
-val Doubles(const std::vector<double>& values)
-{
-    return val::global("Float64Array").new_(emscripten::typed_memory_view(values.size(), values.data()));
-}
-
-// A JavaScript array or typed array of numbers copied into a vector in one crossing, by the typed array's set().
-template <class T>
-std::vector<T> VectorOf(const val& array)
-{
-    std::vector<T> v(array["length"].as<std::size_t>());
-    val(emscripten::typed_memory_view(v.size(), v.data())).call<void>("set", array);
-    return v;
-}
+using rlc_web::Float64Copy;
+using rlc_web::TextsOf;
+using rlc_web::VectorOf;
 
 std::optional<rlc::MeasurementColumns> ColumnsOf(const val& columns)
 {
@@ -73,9 +62,9 @@ val ReadMeasurements(const val& bytes, const val& columns)
         r.set("columns", ColumnsText(table.columns));
         r.set("fromHeader", table.columnsFromHeader);
         r.set("titles", TitlesOf(table.columns));
-        r.set("x", Doubles(table.x));
-        r.set("y", Doubles(table.y));
-        r.set("uncertainty", table.uncertainty.empty() ? val::null() : Doubles(table.uncertainty));
+        r.set("x", Float64Copy(table.x));
+        r.set("y", Float64Copy(table.y));
+        r.set("uncertainty", table.uncertainty.empty() ? val::null() : Float64Copy(table.uncertainty));
         // The cells' texts as one text, a row a line and tab-separated, so that a long table crosses once.
         std::string cells;
         for (std::size_t i = 0; i < table.size(); ++i) {
@@ -144,14 +133,6 @@ rlc::FitSetup SetupOf(const val& job, bool resistorVoltage)
     return setup;
 }
 
-rlc::ParameterTexts TextsOf(const val& texts)
-{
-    rlc::ParameterTexts t;
-    for (const rlc::ParameterField& field : rlc::kParameterFields)
-        t.*field.text = texts[std::string(field.name)].as<std::string>();
-    return t;
-}
-
 val FitValueObject(const rlc::FitValue& v)
 {
     val o = val::object();
@@ -209,8 +190,8 @@ val Fit(const val& job, const val& progress)
         r.set("degreesOfFreedom", result.degreesOfFreedom);
         r.set("fris", FitValueObject(result.fris));
         r.set("Qris", FitValueObject(result.Qris));
-        r.set("model", Doubles(result.model));
-        r.set("residuals", Doubles(result.residuals));
+        r.set("model", Float64Copy(result.model));
+        r.set("residuals", Float64Copy(result.residuals));
         r.set("csv", rlc::ResidualsCsv(result, m));
     } catch (const rlc::FitError& error) {
         return refuse(error.what());
@@ -257,7 +238,7 @@ val MeasuredCurrents(const val& job)
         std::vector<double> currents;
         for (const rlc::PeakCurrent& c : rlc::AsPeakCurrents(m, setup))
             currents.push_back(c.i);
-        return Doubles(currents);
+        return Float64Copy(currents);
     } catch (const rlc::Fault&) {
         return val::null();
     }
@@ -275,7 +256,7 @@ val MeasuredWaveformPixels(const val& scale, double peak, const val& t, const va
         flat.push_back(p.x);
         flat.push_back(p.y);
     }
-    return Doubles(flat);
+    return Float64Copy(flat);
 }
 
 } // namespace
