@@ -9,6 +9,7 @@
 #include "analysis/spectrum.h"
 #include "resonance/resonance_curve.h"
 #include "io/study_file.h"
+#include "files/read_file.h"
 #include "files/whole_file.h"
 
 #include <QCommandLineOption>
@@ -34,7 +35,7 @@ const char* const kSynopsis =
     "                 | --pdf FILE) [--tracce iserie,vC,vL,e] [--scala-comune]] [--esatto] [CAMPO=VALORE ...]\n"
     "     rlc_circuit --risonanza [--da F1] [--a F2] [--punti K] [--thread T] [--csv FILE] [--png FILE [--larghezza PIXEL]]\n"
     "                 [--svg FILE] [--pdf FILE] [--misure FILE] [CAMPO=VALORE ...]\n"
-    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR]\n"
+    "     rlc_circuit --misure FILE --adatta [E,R,L,C] [--r-misura OHM] [--colonne f,I|f,VR|t,I|t,VR] [--csv FILE]\n"
     "                 [CAMPO=VALORE ...]\n"
     "     rlc_circuit --spettro [--armoniche K] [--csv FILE] [--png FILE [--larghezza PIXEL]] [--svg FILE] [--pdf FILE]\n"
     "                 [CAMPO=VALORE ...]\n"
@@ -103,7 +104,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"),
                            Tr::tr("Con --calcola, scrive in FILE (\"-\" per lo standard output) i campioni del "
                                   "periodo a regime, in formato CSV; con --risonanza, i punti della curva; con "
-                                  "--spettro, le armoniche."),
+                                  "--spettro, le armoniche; con --adatta, le misure con il modello e i residui."),
                            QStringLiteral("FILE")};
     QCommandLineOption graph{QStringLiteral("grafico"),
                              Tr::tr("Disegna, senza mostrarlo, il grafico a regime o con il transitorio iniziale e lo "
@@ -380,9 +381,9 @@ QString CheckCombination(const CommandLine& c)
     if (c.measurementsFile && !c.fitFree && !c.resonance && c.graph != CommandLine::Graph::SteadyState)
         return Tr::tr("--misure va usato con --adatta, con --risonanza o con --grafico regime.");
     if (c.fitFree) {
-        if (c.csvFile || c.csvItFile || c.pngFile || c.svgFile || c.pdfFile || c.exact)
-            return Tr::tr("--adatta scrive i valori adattati e nessun file: esclude --csv, --csv-it, --png, --svg, "
-                          "--pdf ed --esatto.");
+        if (c.pngFile || c.svgFile || c.pdfFile || c.exact)
+            return Tr::tr("--adatta scrive i valori adattati e, con --csv o --csv-it, le misure e i residui: esclude "
+                          "--png, --svg, --pdf ed --esatto.");
         return {};
     }
     if (c.resonance && (c.compute || c.graph))
@@ -556,11 +557,12 @@ QString ReadSpectrumOptions(const QCommandLineParser& parser, const Options& opt
         return parser.isSet(options.harmonics) ? Tr::tr("--armoniche va usato con --spettro.") : QString();
     c.harmonics = kDefaultHarmonics;
     if (parser.isSet(options.harmonics)) {
-        const QString text = parser.value(options.harmonics);
-        bool ok = false;
-        c.harmonics = text.toInt(&ok);
-        if (!ok || c.harmonics < 1)
-            return Tr::tr("--armoniche vuole un numero intero di armoniche, almeno 1, non %1.").arg(Quoted(text));
+        // The count rule of N and "punti", with its texts.
+        try {
+            c.harmonics = ParseCount(Bytes(parser.value(options.harmonics)).toStdString(), "armoniche", 1);
+        } catch (const Fault& fault) {
+            return Tr::tr("--armoniche: %1").arg(QString::fromUtf8(fault.what()));
+        }
     }
     return {};
 }
@@ -572,6 +574,9 @@ QString CheckHarmonics(const CommandLine& c)
         return {};
     try {
         const CircuitParameters parameters = ReadCircuitParameters(c.texts);
+        if (parameters.N / 2 < 1)
+            return Tr::tr("con N = %1 lo spettro non ha armoniche: le armoniche vanno da 1 a N/2, e servono N ≥ 2.")
+                .arg(parameters.N);
         if (c.harmonics > parameters.N / 2)
             return Tr::tr("--armoniche %1 è troppo: con N = %2 le armoniche vanno da 1 a N/2 = %3.")
                 .arg(c.harmonics)
@@ -601,15 +606,13 @@ QString ReadStudyOptions(const QCommandLineParser& parser, const Options& option
         const QByteArray name = Bytes(*named);
         if (name.isEmpty())
             return Tr::tr("il nome del file di --studio è vuoto.");
-        QFile file(QFile::decodeName(name));
         StudyError error;
         std::optional<Study> study;
-        if (!file.open(QIODevice::ReadOnly)) {
-            error.message = file.errorString().toStdString();
-        } else {
-            const QByteArray bytes = file.read(static_cast<qint64>(kStudyMaxBytes) + 1);
-            study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
-        }
+        QString why;
+        if (const std::optional<QByteArray> bytes = ReadNamedFile(name, kStudyMaxBytes, FileKind::Stream, why))
+            study = ReadStudy(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), error);
+        else
+            error.message = why.toStdString();
         if (!study)
             return Tr::tr("lo studio \"%1\" non si può leggere: %2.")
                 .arg(DisplayFileName(name), QString::fromStdString(error.message));

@@ -5,11 +5,16 @@
 #include "core/fault.h"
 #include "core/memory_guard.h"
 #include "core/number_text.h"
+#include "files/read_file.h"
+#include "files/whole_file.h"
+#include "io/csv_dialect.h"
 #include "io/measurement_table.h"
 #include "standard_streams.h"
+#include "view/measurement_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 
 #include <string>
 
@@ -30,19 +35,20 @@ constexpr int kUnreadable = 2;
 std::optional<MeasurementTable> ReadMeasurementsFile(const CommandLine& commandLine, QString& why)
 {
     const QString name = QFile::decodeName(*commandLine.measurementsFile);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = Tr::tr("%1: il file delle misure non si apre: %2").arg(name, file.errorString());
+    // Bounded, so that /dev/zero or an endless pipe is refused instead of taking the memory.
+    const std::optional<QByteArray> bytes =
+        ReadNamedFile(*commandLine.measurementsFile, kMeasurementMaxBytes, FileKind::Stream, why);
+    if (!bytes) {
+        why = Tr::tr("%1: il file delle misure non si apre: %2").arg(name, why);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(bytes->size()) > kMeasurementMaxBytes) {
+        why = Tr::tr("%1: il file delle misure supera i %2 MB").arg(name).arg(kMeasurementMaxBytes >> 20);
         return std::nullopt;
     }
     try {
-        CheckMemory(static_cast<std::uint64_t>(file.size()) * 8, "le misure", " (" + name.toStdString() + ").");
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            why = Tr::tr("%1: il file delle misure non si legge: %2").arg(name, file.errorString());
-            return std::nullopt;
-        }
-        return ReadMeasurementTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        CheckMemory(static_cast<std::uint64_t>(bytes->size()) * 8, "le misure", " (" + name.toStdString() + ").");
+        return ReadMeasurementTable(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
                                     commandLine.columns);
     } catch (const MeasurementReadError& error) {
         why = name + QStringLiteral(": ") + QString::fromUtf8(error.what());
@@ -86,7 +92,27 @@ int RunFitBatch(const CommandLine& commandLine)
         QString out;
         for (const std::string& line : DescribeFit(result, measurements))
             out += QString::fromStdString(line) + QLatin1Char('\n');
-        PrintOut(out);
+        // A CSV on standard output is all it carries: the values go to standard error then.
+        if (commandLine.WritesStandardOutput())
+            PrintError(out);
+        else
+            PrintOut(out);
+        // The window's "Esporta misure e residui...", byte for byte, in either of its save dialog's formats.
+        const std::string csv = ResidualsCsv(result, measurements);
+        for (const auto& [file, dialect] :
+             {std::pair{&commandLine.csvFile, CsvDialect::Plain}, {&commandLine.csvItFile, CsvDialect::Italian}}) {
+            if (!*file)
+                continue;
+            const std::string text = ToCsvDialect(csv, dialect);
+            const WriteOutcome written = WriteFile(nullptr, **file, [&text](QIODevice& device, QString& reason) {
+                if (device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+                    return true;
+                reason = device.errorString();
+                return false;
+            });
+            if (written != WriteOutcome::Written)
+                return kFailed;
+        }
     } catch (const FitError& error) {
         PrintError(Tr::tr("rlc_circuit: l'adattamento non riesce: %1\n").arg(QString::fromUtf8(error.what())));
         return kFailed;

@@ -14,6 +14,10 @@ int SaveStudy(const CommandLine& commandLine)
     const std::string bytes = WriteStudy(commandLine.study);
     const WriteOutcome outcome =
         WriteFile(nullptr, *commandLine.saveStudyFile, [&](QIODevice& device, QString& reason) {
+            if (const std::string tooLarge = StudyTooLargeToSave(bytes); !tooLarge.empty()) {
+                reason = QString::fromStdString(tooLarge); // nothing is written: a file it would refuse helps no one
+                return false;
+            }
             if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
                 return true;
             reason = device.errorString();

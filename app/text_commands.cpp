@@ -222,9 +222,11 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     });
     bool simulationFaulted = false;
     if (spectrum) {
-        PrintOut(DistortionBlock(spectrum->exact, false));
+        // On standard error when standard output carries a file, so that the file is all it carries.
+        const auto print = commandLine.WritesStandardOutput() ? PrintError : PrintOut;
+        print(DistortionBlock(spectrum->exact, false));
         if (spectrum->simulated)
-            PrintOut(DistortionBlock(*spectrum->simulated, true));
+            print(DistortionBlock(*spectrum->simulated, true));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));

@@ -78,12 +78,26 @@ AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plot
     const double under = plotTop + plotHeight - 1 + frame;
     const double left = plotLeft - frame;
     const double timeTop = under + kFigureMarkGap;
-    for (const FigureMark& mark : times) {
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const FigureMark& mark = times[k];
         const double x = plotLeft + UserToPixel({mark.units, 0.0}, width, height, view).x;
         if (timeTicks)
             layout.outerTicks.push_back({{x + 0.5, under + 0.5}, {x + 0.5, under + 0.5 + kFigureOuterTick}});
         const double advance = metrics.Advance(mark.text);
         const double from = std::clamp(x - advance / 2, static_cast<double>(plotLeft), right + 1 - advance);
+        // On a narrow drawing the numbers would run into each other: one that would touch the one before it is
+        // left out, its tick kept, save the last, which the ones before it give way to; the first always stays.
+        const auto touches = [&](const FigureLabel& before) {
+            return from < before.box.left + before.box.width + kFigureMarkGap;
+        };
+        if (!layout.marks.empty() && touches(layout.marks.back())) {
+            if (k + 1 != times.size())
+                continue;
+            while (layout.marks.size() > 1 && touches(layout.marks.back()))
+                layout.marks.pop_back();
+            if (touches(layout.marks.back()))
+                continue;
+        }
         layout.marks.push_back({{from, timeTop, advance, markHeight}, mark.text});
     }
     for (const FigureMark& mark : currents) {

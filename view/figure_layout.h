@@ -97,7 +97,9 @@ struct AxisMarkBoxes {
 /// `plotHeight`, plot units mapped onto it as UserToPixel maps them onto `width` × `height` with `view`: each time under
 /// its tick, centred but never past either end of the drawing, each current left of it, centred on its tick, both
 /// `frame` pixels outside the drawing, where the frame round it ends; with `timeTicks` or `currentTicks`, a short tick
-/// at each number of that axis, outside the frame. The window's numbered axes and the figures share it.
+/// at each number of that axis, outside the frame. A time number that would run into the one before it is left out
+/// (the last wins over those before it, the first always stays); its tick stays. The window's numbered axes and the
+/// figures share it.
 AxisMarkBoxes LayOutAxisMarks(int plotLeft, int plotTop, int plotWidth, int plotHeight, double width, double height,
                               const ViewWindow& view, const std::vector<FigureMark>& times,
                               const std::vector<FigureMark>& currents, const FigureTextMetrics& metrics, int frame,

@@ -21,6 +21,7 @@
 #include "view/resonance_texts.h"
 #include "view/slider_scale.h"
 #include "view/trace_reduction.h"
+#include "binding_values.h"
 #include "drawn_samples.h"
 
 #include <emscripten/bind.h>
@@ -38,34 +39,12 @@ using emscripten::val;
 
 using rlc_web::Drawn;
 using rlc_web::DrawnSamples;
+using rlc_web::FaultObject;
+using rlc_web::Float64Copy;
 using rlc_web::FlatPoints;
 using rlc_web::GeometryOf;
 using rlc_web::ReadingOf;
-
-rlc::ParameterTexts TextsOf(const val& texts)
-{
-    rlc::ParameterTexts t;
-    for (const rlc::ParameterField& field : rlc::kParameterFields)
-        t.*field.text = texts[std::string(field.name)].as<std::string>();
-    return t;
-}
-
-val FaultObject(const rlc::Fault& fault)
-{
-    val r = val::object();
-    r.set("ok", false);
-    r.set("kind", std::string(rlc::FaultKindName(fault.kind())));
-    r.set("message", std::string(fault.what()));
-    // The text box to focus: the field the fault is about, by the view's table.
-    const rlc::FieldView* field = rlc::FieldViewOfFault(fault);
-    r.set("field", field ? val(std::string(field->objectName)) : val::null());
-    return r;
-}
-
-val Float64Copy(std::span<const double> values)
-{
-    return val::global("Float64Array").new_(emscripten::typed_memory_view(values.size(), values.data()));
-}
+using rlc_web::TextsOf;
 
 val ParametersObject(const rlc::CircuitParameters& p, double dt)
 {

@@ -9,6 +9,7 @@
 #include "view/figure_texts.h"
 #include "view/plot_tools.h"
 #include "view/trace_reduction.h"
+#include "binding_values.h"
 #include "drawn_samples.h"
 
 #include <emscripten/bind.h>
@@ -23,6 +24,7 @@
 namespace {
 
 using emscripten::val;
+using rlc_web::BoxObject;
 using rlc::SampleColumn;
 
 constexpr SampleColumn kExtraTraces[] = {SampleColumn::vC, SampleColumn::vL, SampleColumn::e};
@@ -242,16 +244,6 @@ std::vector<rlc::FigureMark> MarksOf(const val& marks)
     return out;
 }
 
-val BoxObject(const rlc::FigureBox& b)
-{
-    val o = val::object();
-    o.set("left", b.left);
-    o.set("top", b.top);
-    o.set("width", b.width);
-    o.set("height", b.height);
-    return o;
-}
-
 // The figure's layout for `figure` { plotWidth, plotHeight, description, slotPeaks, exact, commonPeak, legendLines,
 // timeMarks, currentMarks (in plot units, where numbered at round steps), timeStep, currentStep } with the page's
 // font `measure`: { width, height, plot, marks: [{ box, text }], outerTicks: [[x1, y1, x2, y2]], legend, legendBox }.
@@ -302,7 +294,7 @@ val FigureLayout(const val& figure, const val& measure)
     val r = val::object();
     r.set("width", layout.width);
     r.set("height", layout.height);
-    r.set("plot", BoxObject({static_cast<double>(layout.plotLeft), static_cast<double>(layout.plotTop),
+    r.set("plot", BoxObject(rlc::FigureBox{static_cast<double>(layout.plotLeft), static_cast<double>(layout.plotTop),
                              static_cast<double>(layout.plotWidth), static_cast<double>(layout.plotHeight)}));
     val marks = val::array();
     for (const rlc::FigureLabel& m : layout.marks) {

@@ -8,6 +8,7 @@
 #include "view/field_table.h"
 #include "view/spectrum_layout.h"
 #include "view/spectrum_texts.h"
+#include "binding_values.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -23,35 +24,11 @@
 namespace {
 
 using emscripten::val;
-
-rlc::ParameterTexts TextsOf(const val& texts)
-{
-    rlc::ParameterTexts t;
-    for (const rlc::ParameterField& field : rlc::kParameterFields)
-        t.*field.text = texts[std::string(field.name)].as<std::string>();
-    return t;
-}
-
-val FaultObject(const rlc::Fault& fault)
-{
-    val r = val::object();
-    r.set("ok", false);
-    r.set("kind", std::string(rlc::FaultKindName(fault.kind())));
-    r.set("message", std::string(fault.what()));
-    const rlc::FieldView* field = rlc::FieldViewOfFault(fault);
-    r.set("field", field ? val(std::string(field->objectName)) : val::null());
-    return r;
-}
-
-val Float64Copy(std::span<const double> values)
-{
-    return val::global("Float64Array").new_(emscripten::typed_memory_view(values.size(), values.data()));
-}
-
-std::vector<double> DoublesOf(const val& array)
-{
-    return emscripten::convertJSArrayToNumberVector<double>(array);
-}
+using rlc_web::BoxObject;
+using rlc_web::FaultObject;
+using rlc_web::Float64Copy;
+using rlc_web::TextsOf;
+using rlc_web::VectorOf;
 
 val DistortionObject(const rlc::HarmonicDistortion& d)
 {
@@ -115,9 +92,9 @@ rlc::Spectrum SpectrumOf(const val& data)
     rlc::Spectrum s;
     s.parameters = rlc::ReadCircuitParameters(TextsOf(data["texts"]));
     s.K = data["K"].as<std::int32_t>();
-    const std::vector<double> f = DoublesOf(data["f"]), e = DoublesOf(data["e"]), exact = DoublesOf(data["iserieExact"]),
-                              simulated = DoublesOf(data["iserieSimulated"]), vC = DoublesOf(data["vC"]),
-                              vL = DoublesOf(data["vL"]);
+    const std::vector<double> f = VectorOf(data["f"]), e = VectorOf(data["e"]), exact = VectorOf(data["iserieExact"]),
+                              simulated = VectorOf(data["iserieSimulated"]), vC = VectorOf(data["vC"]),
+                              vL = VectorOf(data["vL"]);
     const bool simulatedShown = data["simulatedShown"].as<bool>();
     s.lines.resize(f.size());
     for (std::size_t k = 0; k < f.size(); ++k) {
@@ -199,16 +176,6 @@ val HarmonicReadout(const val& data, std::int32_t k)
 rlc::SpectrumAxis AxisOf(const std::string& axis)
 {
     return axis == "dB" ? rlc::SpectrumAxis::Decibel : rlc::SpectrumAxis::Linear;
-}
-
-val BoxObject(const rlc::SpectrumBox& box)
-{
-    val r = val::object();
-    r.set("left", box.left);
-    r.set("top", box.top);
-    r.set("width", box.width);
-    r.set("height", box.height);
-    return r;
 }
 
 std::string Css(const rlc::SpectrumRgb& c)

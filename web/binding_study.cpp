@@ -27,7 +27,7 @@ val TextList(const std::vector<std::string>& texts)
     return list;
 }
 
-std::vector<std::string> TextsOf(const val& list)
+std::vector<std::string> StringsOf(const val& list)
 {
     std::vector<std::string> texts;
     const auto n = list["length"].as<std::uint32_t>();
@@ -102,11 +102,11 @@ rlc::Study StudyOf(const val& object)
                   .scope = view["scope"].as<bool>()};
     const val m = object["measurements"];
     study.measurements.kind = m["kind"].as<std::string>();
-    study.measurements.columns = TextsOf(m["columns"]);
+    study.measurements.columns = StringsOf(m["columns"]);
     const val rows = m["rows"];
     const auto n = rows["length"].as<std::uint32_t>();
     for (std::uint32_t i = 0; i < n; ++i)
-        study.measurements.rows.push_back(TextsOf(rows[i]));
+        study.measurements.rows.push_back(StringsOf(rows[i]));
     const val excluded = m["excluded"];
     const auto k = excluded["length"].as<std::uint32_t>();
     for (std::uint32_t i = 0; i < k; ++i)
@@ -115,7 +115,7 @@ rlc::Study StudyOf(const val& object)
     study.measurements.reading = m["reading"].as<std::string>();
     study.measurements.probeFactor = m["probeFactor"].as<std::int32_t>();
     const val fit = object["fit"];
-    study.fit = {TextsOf(fit["freeValues"]), TextsOf(fit["result"])};
+    study.fit = {StringsOf(fit["freeValues"]), StringsOf(fit["result"])};
     study.unknown = object["unknown"].as<std::string>();
     return study;
 }

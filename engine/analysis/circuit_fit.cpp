@@ -88,6 +88,7 @@ public:
 
     int inputs() const { return static_cast<int>(m_free.size()) + (m_measurements.waveform ? 1 : 0); }
     int values() const { return static_cast<int>(m_points.size()); }
+    bool waveform() const { return m_measurements.waveform; }
     const std::vector<FitParameter>& free() const { return m_free; }
     const std::vector<std::size_t>& points() const { return m_points; }
     bool weighted() const { return m_weighted; }
@@ -286,9 +287,10 @@ Eigen::MatrixXd Covariance(const FitProblem& problem, const Eigen::MatrixXd& jac
         std::string list = names.front();
         for (std::size_t k = 1; k < names.size(); ++k)
             list += (k + 1 == names.size() ? " e " : ", ") + names[k];
+        // A waveform is sampled at one f: what it lacks is samples at other times.
         throw FitError("i dati non bastano a fissare " + std::string(names.size() > 1 ? "insieme " : "") + list +
-                       ": cambiandoli in un certo modo il modello non cambia (servono punti a frequenze diverse, o "
-                       "meno valori liberi)");
+                       ": cambiandoli in un certo modo il modello non cambia (servono punti " +
+                       (problem.waveform() ? "a tempi diversi" : "a frequenze diverse") + ", o meno valori liberi)");
     }
     const Eigen::MatrixXd v = svd.matrixV();
     return v * s.cwiseInverse().cwiseAbs2().asDiagonal() * v.transpose();

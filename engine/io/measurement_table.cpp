@@ -407,6 +407,9 @@ MeasurementTable ReadMeasurementTable(std::string_view text, std::optional<Measu
         }
         if (table.columns.kind == MeasurementKind::Resonance && !(values[0] > 0.0))
             Fail(record.line, 1, "la frequenza deve essere maggiore di zero");
+        // A peak, a peak-to-peak or an RMS reading is a size: below zero it is a slip, which a fit would take as data.
+        if (table.columns.kind == MeasurementKind::Resonance && values[1] < 0.0)
+            Fail(record.line, 2, "un picco, un picco-picco o un valore efficace non è negativo");
         if (fields == 3 && !(values[2] > 0.0))
             Fail(record.line, 3, "l'incertezza deve essere maggiore di zero");
         table.x.push_back(values[0]);

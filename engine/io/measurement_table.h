@@ -3,6 +3,7 @@
 // Reading a table of measurements (a resonance table or a waveform) from the text of a CSV file or of a paste.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace rlc {
+
+/// The largest measurement file read: some million rows of an oscilloscope's export.
+inline constexpr std::uint64_t kMeasurementMaxBytes = 64ull * 1024 * 1024;
 
 /// What the first column holds: the square wave's frequency (a resonance table) or the time (a waveform).
 enum class MeasurementKind { Resonance, Waveform };

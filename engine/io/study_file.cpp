@@ -260,6 +260,37 @@ Json ToJson(const Study& study)
     return root;
 }
 
+// A study is a few levels deep; a file nested deeper would be copied and written by recursion, which a few million
+// levels overflow.
+constexpr int kMaxNesting = 64;
+
+// Where the nesting of arrays and objects, outside strings, first goes beyond kMaxNesting, if it does.
+std::optional<std::size_t> TooDeep(std::string_view bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const char c = bytes[k];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                return k;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string WriteStudy(const Study& study)
@@ -268,10 +299,24 @@ std::string WriteStudy(const Study& study)
     return ToJson(study).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string StudyTooLargeToSave(std::string_view bytes)
+{
+    if (bytes.size() <= kStudyMaxBytes)
+        return {};
+    const std::uint64_t megabytes = (bytes.size() + (1u << 20) - 1) >> 20;
+    return "lo studio occuperebbe " + std::to_string(megabytes) + " MB, oltre i 10 MB che si possono riaprire: "
+           "togliere righe dalla tabella delle misure o accorciare le note";
+}
+
 std::optional<Study> ReadStudy(std::string_view bytes, StudyError& error)
 {
     if (bytes.size() > kStudyMaxBytes) {
         error.message = "il file supera i 10 MB: uno studio contiene testi e una tabella di misure, non campioni";
+        return std::nullopt;
+    }
+    if (const std::optional<std::size_t> at = TooDeep(bytes)) {
+        error.message = Place(bytes, *at) + ": le voci sono annidate più di " + std::to_string(kMaxNesting) +
+                        " livelli: non è uno studio";
         return std::nullopt;
     }
     Json root;

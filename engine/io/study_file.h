@@ -86,6 +86,10 @@ struct StudyError {
 /// Texts that are not valid UTF-8 have their bad bytes replaced by U+FFFD.
 std::string WriteStudy(const Study& study);
 
+/// Why a study written as `bytes` would not open again (above kStudyMaxBytes), or an empty text: a front end
+/// refuses to save it rather than write a file it then refuses.
+std::string StudyTooLargeToSave(std::string_view bytes);
+
 /// Reads a study from the bytes of a file; on a file that is not a study of a version this program reads, returns
 /// the reason and no study.
 std::optional<Study> ReadStudy(std::string_view bytes, StudyError& error);

@@ -139,6 +139,10 @@ private slots:
             << QByteArray("f,I\n100,0.1\n100,0.11\n100,0.1\n") << QStringList{"--adatta", "R,C"} << 1
             << "l'adattamento non riesce: i dati non bastano a fissare R: cambiandoli in un certo modo il modello non "
                "cambia (servono punti a frequenze diverse, o meno valori liberi)";
+        QTest::newRow("a waveform all at one time lacks times, not frequencies")
+            << QByteArray("t,I\n0,0.1\n0,0.2\n0,0.1\n") << QStringList{"--adatta"} << 1
+            << "l'adattamento non riesce: i dati non bastano a fissare insieme R e lo sfasamento: cambiandoli in un "
+               "certo modo il modello non cambia (servono punti a tempi diversi, o meno valori liberi)";
         QTest::newRow("too few points")
             << QByteArray("f,I\n100,0.1\n200,0.2\n") << QStringList{"--adatta", "E,R"} << 1
             << "l'adattamento non riesce: troppo pochi punti: 2 nel fit per 2 valori liberi, ne servono almeno 3";
@@ -159,12 +163,87 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + prefix + why + QLatin1Char('\n'));
     }
 
-    void aMissingFileSaysSo()
+    // --csv writes what the window's "Esporta misure e residui..." writes; on "-" the values go to standard error.
+    void writesTheMeasurementsAndResidualsAsCsv_data()
     {
-        const ProgramRun run = RunProgram(kProgram, {"--misure", "/nonexistent/misure.csv", "--adatta"});
+        QTest::addColumn<bool>("toStandardOutput");
+        QTest::newRow("into a file") << false;
+        QTest::newRow("on standard output") << true;
+    }
+
+    void writesTheMeasurementsAndResidualsAsCsv()
+    {
+        QFETCH(bool, toStandardOutput);
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("misure.csv"), ResonanceFile());
+        const QString csvPath = toStandardOutput ? QStringLiteral("-") : dir.filePath(QStringLiteral("residui.csv"));
+        const ProgramRun run =
+            RunProgram(kProgram, {"--misure", path, "--adatta", "R,C", "--r-misura", "4.7", "--csv", csvPath});
+        QCOMPARE(run.exitCode, 0);
+        QByteArray csv = run.out;
+        if (!toStandardOutput) {
+            QVERIFY(run.err.isEmpty());
+            QVERIFY(run.out.startsWith("R = 3.3000E+01 ± "));
+            QFile file(csvPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            csv = file.readAll();
+        } else {
+            QVERIFY(run.err.startsWith("R = 3.3000E+01 ± "));
+        }
+        const QList<QByteArray> rows = csv.split('\n');
+        QCOMPARE(rows.size(), 27); // the header, 25 points and the empty piece after the last CRLF
+        QCOMPARE(rows.front(), QByteArray("f [Hz],VR [V],dVR [V],modello [V],residuo [V],usato\r"));
+        QVERIFY2(rows[1].startsWith("40,"), rows[1].constData());
+        for (qsizetype k = 1; k <= 25; ++k) {
+            const QList<QByteArray> cells = rows[k].chopped(1).split(',');
+            QCOMPARE(cells.size(), 6);
+            QCOMPARE(cells[5], QByteArray("1"));
+            const double y = cells[1].toDouble(), model = cells[3].toDouble(), residual = cells[4].toDouble();
+            QCOMPARE(residual, y - model);
+            QVERIFY2(std::abs(residual) < 1e-9 * y, rows[k].constData());
+        }
+    }
+
+
+    // --csv-it writes the same residuals for a spreadsheet set to Italian: semicolons, decimal commas, the same digits.
+    void writesTheResidualsForItalianSpreadsheets()
+    {
+        const QTemporaryDir dir;
+        const QString path = Write(dir, QStringLiteral("misure.csv"), ResonanceFile());
+        const QString plain = dir.filePath(QStringLiteral("residui.csv")), italian = dir.filePath(QStringLiteral("it.csv"));
+        const ProgramRun run = RunProgram(kProgram, {"--misure", path, "--adatta", "R,C", "--r-misura", "4.7", "--csv",
+                                                     plain, "--csv-it", italian});
+        QCOMPARE(run.exitCode, 0);
+        QFile plainFile(plain), italianFile(italian);
+        QVERIFY(plainFile.open(QIODevice::ReadOnly) && italianFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> plainRows = plainFile.readAll().split('\n'), italianRows = italianFile.readAll().split('\n');
+        QCOMPARE(italianRows.size(), plainRows.size());
+        QCOMPARE(italianRows.front(), QByteArray("f [Hz];VR [V];dVR [V];modello [V];residuo [V];usato\r"));
+        for (qsizetype k = 1; k + 1 < plainRows.size(); ++k) {
+            const QList<QByteArray> cells = plainRows[k].split(','), italianCells = italianRows[k].split(';');
+            QCOMPARE(italianCells.size(), cells.size());
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                QCOMPARE(QByteArray(italianCells[c]).replace(',', '.'), cells[c]);
+        }
+    }
+    // A name that is no table says why; a device is read no further than a table can be, and not to the end.
+    void aNameThatIsNoTableSaysSo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such file") << "/nonexistent/misure.csv"
+                                      << "/nonexistent/misure.csv: il file delle misure non si apre: il file non esiste";
+        QTest::newRow("a folder") << "/" << "/: il file delle misure non si apre: è una cartella, non un file";
+        QTest::newRow("an endless device") << "/dev/zero" << "/dev/zero: il file delle misure supera i 64 MB";
+    }
+
+    void aNameThatIsNoTableSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        const ProgramRun run = RunProgram(kProgram, {"--misure", name, "--adatta"});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.startsWith("rlc_circuit: /nonexistent/misure.csv: il file delle misure non si apre: "),
-                 run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("rlc_circuit: ") + why + QLatin1Char('\n'));
     }
 
     void theResonanceFigureShowsTheMeasuredPeaks_data()
@@ -279,19 +358,17 @@ private slots:
             << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
         QTest::newRow("--adatta with --spettro") << QStringList{"--misure", "m.csv", "--adatta", "--spettro"}
                                                  << "--adatta esclude --calcola, --grafico, --risonanza e --spettro.";
-        // The fit writes no file: a CSV asked of it would be silently lost.
-        QTest::newRow("--adatta with --csv") << QStringList{"--misure", "m.csv", "--adatta", "--csv", "a.csv"}
-                                             << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
-                                                "--csv-it, --png, --svg, --pdf ed --esatto.";
-        QTest::newRow("--adatta with --csv-it") << QStringList{"--misure", "m.csv", "--adatta", "--csv-it", "a.csv"}
-                                                << "--adatta scrive i valori adattati e nessun file: esclude --csv, "
-                                                   "--csv-it, --png, --svg, --pdf ed --esatto.";
+        // The fit writes its CSV by --csv or --csv-it (writesTheMeasurementsAndResidualsAsCsv): a figure asked of it
+        // would be silently lost.
         QTest::newRow("an unknown value to fit") << QStringList{"--misure", "m.csv", "--adatta", "R,Z"}
                                                  << "--adatta vuole dei nomi fra E, R, L e C, separati da virgole, non \"R,Z\".";
         QTest::newRow("bad columns") << QStringList{"--misure", "m.csv", "--adatta", "--colonne", "f,X"}
                                      << "--colonne vuole f,I, f,VR, t,I o t,VR, non \"f,X\".";
         QTest::newRow("a measuring resistor of zero") << QStringList{"--misure", "m.csv", "--adatta", "--r-misura", "0"}
                                                       << "--r-misura vuole una resistenza sopra zero, non \"0\".";
+        QTest::newRow("--adatta with --png") << QStringList{"--misure", "m.csv", "--adatta", "--png", "a.png"}
+                                             << "--adatta scrive i valori adattati e, con --csv o --csv-it, le misure e i "
+                                                "residui: esclude --png, --svg, --pdf ed --esatto.";
         QTest::newRow("--r-misura without --misure") << QStringList{"--calcola", "--r-misura", "4.7"}
                                                      << "--r-misura e --colonne vanno usati con --misure.";
     }

@@ -40,6 +40,8 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::newRow("defaults") << QStringList{"--spettro"} << kDefaultLines;
         QTest::newRow("fifteen harmonics said") << QStringList{"--spettro", "--armoniche", "15"} << kDefaultLines;
+        QTest::newRow("a count in the fields' syntax") << QStringList{"--spettro", "--armoniche", "1.5e1"}
+                                                       << kDefaultLines;
         QTest::newRow("the fundamental alone has no distortion")
             << QStringList{"--spettro", "--armoniche", "1"}
             << "THD iserie = 0.00 %\nfondamentale = 100.00 % del valore efficace\nTHD iserie simulata = 0.00 %\n"
@@ -64,10 +66,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("why");
-        QTest::newRow("K zero") << QStringList{"--spettro", "--armoniche", "0"}
-                                << "--armoniche vuole un numero intero di armoniche, almeno 1, non \"0\".";
+        QTest::newRow("K zero")
+            << QStringList{"--spettro", "--armoniche", "0"}
+            << "--armoniche: Argomento non valido nel campo armoniche: \"0\" dà 0, ne servono almeno 1.";
         QTest::newRow("K not a number") << QStringList{"--spettro", "--armoniche", "tante"}
-                                        << "--armoniche vuole un numero intero di armoniche, almeno 1, non \"tante\".";
+                                        << "--armoniche: Numero non valido nel campo armoniche: \"tante\" non è un "
+                                           "numero. Scrivere per esempio 10, 0.1, 1e-5, 10m o 4k7.";
+        QTest::newRow("K beyond 32 bits, not wrapped")
+            << QStringList{"--spettro", "--armoniche", "4294967298"}
+            << "--armoniche: Overflow nel campo armoniche: \"4294967298\" non è un intero a 32 bit (da -2147483648 a "
+               "2147483647).";
+        QTest::newRow("N = 1 has no harmonic, whatever K")
+            << QStringList{"--spettro", "N=1"}
+            << "con N = 1 lo spettro non ha armoniche: le armoniche vanno da 1 a N/2, e servono N ≥ 2.";
         QTest::newRow("K above N/2") << QStringList{"--spettro", "--armoniche", "11", "N=20"}
                                      << "--armoniche 11 è troppo: con N = 20 le armoniche vanno da 1 a N/2 = 10.";
         QTest::newRow("with --calcola") << QStringList{"--spettro", "--calcola"}
@@ -109,13 +120,11 @@ private slots:
     void csvHoldsEveryHarmonic()
     {
         const ProgramRun run = RunProgram(kProgram, {"--spettro", "--armoniche", "7", "--csv", "-"});
-        QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
-        QByteArray csv = run.out;
-        for (int line = 0; line < 4; ++line) // the four lines of the distortion come first
-            csv = csv.mid(csv.indexOf('\n') + 1);
-        QVERIFY2(run.out.startsWith("THD iserie = 3.33 %\n"), run.out.constData());
-        const auto table = ParseCsv(csv.toStdString());
+        // Standard output carries the file alone; the four lines of the distortion go to standard error.
+        QVERIFY2(run.err.startsWith("THD iserie = 3.33 %\n"), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 4);
+        const auto table = ParseCsv(run.out.toStdString());
         QCOMPARE(table.header, std::string("k,f [Hz],e [V],iserie esatta [A],iserie simulata [A],vC esatta [V],vL esatta [V]"));
         QCOMPARE(table.rows.size(), std::size_t{8});
         const rlc::CircuitParameters p = rlc::ReadCircuitParameters(rlc::DefaultTexts());

@@ -4,6 +4,7 @@
 #include "program_run.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -166,6 +167,27 @@ private slots:
         QCOMPARE(QByteArray::number(rows.size()) + " points from " + rows[0].split(',')[0] + " Hz", out);
     }
 
+    // A compact study under 10 MB grows past them once written with its indent: the save is refused, and nothing is
+    // written that the program would then refuse to open.
+    void refusesToSaveAStudyItCouldNotOpenAgain()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("compatto.rlcstudio"));
+        const QString out = dir.filePath(QStringLiteral("grande.rlcstudio"));
+        QByteArray rows;
+        for (int k = 0; k < 400000; ++k)
+            rows += (k == 0 ? "" : ",") + QByteArray("[\"1\",\"2\"]");
+        Write(in, R"({"formato":"rlcstudio","versione":"1.0","misure":{"tipo":"risonanza","colonne":["f [Hz]","I [A]"],)"
+                  R"("righe":[)" + rows + "]}}");
+        QVERIFY(QFileInfo(in).size() < 10 * 1024 * 1024);
+        const ProgramRun run = RunProgram(kProgram, {"--studio", in, "--salva-studio", out});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("lo studio occuperebbe 17 MB, oltre i 10 MB che si possono riaprire: togliere righe "
+                                  "dalla tabella delle misure o accorciare le note"),
+                 run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
     void readsTheStudyOnceInEachProgram_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -210,6 +232,28 @@ private slots:
         QTest::newRow("a field that is not text")
             << QByteArray(R"({"formato": "rlcstudio", "versione": "1.0", "campi": {"N": 1000}})")
             << "la voce «campi.N» non è un testo";
+    }
+
+    // A name that is no study file is refused with the reason; a device is read no further than a study can be.
+    void refusesANameThatIsNoStudy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QDir::tempPath() << "è una cartella, non un file";
+        QTest::newRow("no such file") << "/nonexistent/s.rlcstudio" << "il file non esiste";
+        QTest::newRow("an endless device")
+            << "/dev/zero" << "il file supera i 10 MB: uno studio contiene testi e una tabella di misure, non campioni";
+    }
+
+    void refusesANameThatIsNoStudy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const ProgramRun run = RunProgram(kProgram, {"--studio", name, "--calcola"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString firstLine = QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(firstLine, QStringLiteral("rlc_circuit: lo studio \"%1\" non si può leggere: %2.").arg(name, reason));
     }
 
     void refusesAStudyItCannotRead()

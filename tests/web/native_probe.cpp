@@ -11,11 +11,14 @@
 #include "analysis/resonance_sweep.h"
 #include "analysis/spectrum.h"
 #include "core/sample_buffers.h"
+#include "analysis/circuit_fit.h"
+#include "io/measurement_table.h"
 
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +170,114 @@ void SpectrumLines(const std::string& line)
     }
 }
 
+// The bytes of a file given as the hexadecimal of each byte, so that any file, a binary one included, fits on a line.
+std::string FromHexBytes(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> t;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        t.push_back(field);
+    return t;
+}
+
+std::string HexList(const std::vector<double>& values)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i ? "," : "") + Hex(values[i]);
+    return out + "]";
+}
+
+// A measurements file read by the engine's reader: the hex of its bytes, a tab, and the columns chosen ("f,I") or "-".
+void Table(const std::string& line)
+{
+    const std::vector<std::string> t = Fields(line);
+    const std::optional<rlc::MeasurementColumns> columns =
+        t.size() > 1 && t[1] != "-" ? rlc::ParseMeasurementColumns(t[1]) : std::nullopt;
+    try {
+        const rlc::MeasurementTable table = rlc::ReadMeasurementTable(FromHexBytes(t.empty() ? "" : t[0]), columns);
+        std::string lines = "[";
+        for (std::size_t i = 0; i < table.lines.size(); ++i)
+            lines += (i ? "," : "") + std::to_string(table.lines[i]);
+        std::cout << "{\"ok\":true,\"waveform\":" << (table.columns.kind == rlc::MeasurementKind::Waveform)
+                  << ",\"voltage\":" << (table.columns.quantity == rlc::MeasuredQuantity::ResistorVoltage)
+                  << ",\"fromHeader\":" << table.columnsFromHeader << ",\"x\":" << HexList(table.x)
+                  << ",\"y\":" << HexList(table.y) << ",\"uncertainty\":" << HexList(table.uncertainty)
+                  << ",\"lines\":" << lines << "]}\n";
+    } catch (const rlc::MeasurementReadError& error) {
+        std::cout << "{\"ok\":false,\"message\":" << Json(error.what()) << "}\n";
+    }
+}
+
+// "Salva come CSV..." of a file read as "table" reads it.
+void TableCsv(const std::string& line)
+{
+    const std::vector<std::string> t = Fields(line);
+    const std::optional<rlc::MeasurementColumns> columns =
+        t.size() > 1 && t[1] != "-" ? rlc::ParseMeasurementColumns(t[1]) : std::nullopt;
+    std::cout << Json(rlc::WriteMeasurementTable(rlc::ReadMeasurementTable(FromHexBytes(t.empty() ? "" : t[0]), columns)))
+              << "\n";
+}
+
+// The circuit fitted as the window fits it: the file's hex, its columns or "-", the free values ("R,C"), the
+// measuring resistor in ohm, the probe factor, the reading (0 peak, 1 peak-to-peak, 2 RMS), the rows left out
+// ("3,7" or "-"), then the seven field texts E R C L f N NP, all tab-separated.
+void Fit(const std::string& line)
+{
+    std::vector<std::string> t = Fields(line);
+    t.resize(14);
+    const std::optional<rlc::MeasurementColumns> columns =
+        t[1] != "-" ? rlc::ParseMeasurementColumns(t[1]) : std::nullopt;
+    try {
+        const rlc::MeasurementTable table = rlc::ReadMeasurementTable(FromHexBytes(t[0]), columns);
+        rlc::FitMeasurements m;
+        m.waveform = table.columns.kind == rlc::MeasurementKind::Waveform;
+        m.resistorVoltage = table.columns.quantity == rlc::MeasuredQuantity::ResistorVoltage;
+        m.x = table.x;
+        m.y = table.y;
+        m.uncertainty = table.uncertainty;
+        m.included.assign(m.x.size(), true);
+        if (t[6] != "-") {
+            std::stringstream out(t[6]);
+            for (std::string k; std::getline(out, k, ',');)
+                m.included.at(std::stoul(k)) = false;
+        }
+        rlc::FitSetup setup;
+        setup.free = *rlc::ParseFitParameters(t[2]);
+        setup.measuringResistor = std::stod(t[3]);
+        setup.probeFactor = std::stod(t[4]);
+        setup.reading = static_cast<rlc::ReadingKind>(std::stoi(t[5]));
+        const rlc::ParameterTexts texts{.E = t[7], .R = t[8], .C = t[9], .L = t[10], .f = t[11], .N = t[12], .NP = t[13]};
+        setup.circuit = rlc::ReadCircuitParameters(texts);
+        const rlc::FitResult r = rlc::FitCircuit(m, setup);
+        std::string values = "[";
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+            values += std::string(k ? "," : "") +
+                      (r.values[k] ? "[" + Hex(r.values[k]->value) + "," + Hex(r.values[k]->uncertainty) + "]" : "null");
+        std::string lines = "[";
+        const std::vector<std::string> described = rlc::DescribeFit(r, m);
+        for (std::size_t i = 0; i < described.size(); ++i)
+            lines += (i ? "," : "") + Json(described[i]);
+        std::cout << "{\"ok\":true,\"values\":" << values << "],\"shift\":"
+                  << (r.shift ? "[" + Hex(r.shift->value) + "," + Hex(r.shift->uncertainty) + "]" : "null")
+                  << ",\"chi2\":" << Hex(r.chi2) << ",\"fris\":[" << Hex(r.fris.value) << "," << Hex(r.fris.uncertainty)
+                  << "],\"Qris\":[" << Hex(r.Qris.value) << "," << Hex(r.Qris.uncertainty) << "],\"model\":"
+                  << HexList(r.model) << ",\"residuals\":" << HexList(r.residuals) << ",\"lines\":" << lines
+                  << "]}\n";
+    } catch (const std::exception& error) {
+        std::cout << "{\"ok\":false,\"message\":" << Json(error.what()) << "}\n";
+    }
+}
+
+
 } // namespace
 
 int main()
@@ -186,6 +297,12 @@ int main()
             Points(rest);
         else if (kind == "spectrum")
             SpectrumLines(rest);
+        else if (kind == "table")
+            Table(rest);
+        else if (kind == "fit")
+            Fit(rest);
+        else if (kind == "table-csv")
+            TableCsv(rest);
     }
     return 0;
 }

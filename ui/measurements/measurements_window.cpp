@@ -1,11 +1,14 @@
 #include "measurements/measurements_window.h"
 
+#include "files/read_file.h"
+
 #include "commands/parameter_form.h"
 #include "core/fault.h"
 #include "core/number_text.h"
 #include "files/whole_file.h"
 #include "plot/measured_overlay.h"
 #include "resonance/resonance_window.h"
+#include "view/measurement_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +37,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <new>
 
@@ -50,7 +52,6 @@ struct Tr {
 constexpr int kUseColumn = 0;
 constexpr int kRows = 20;          // the empty rows a new window offers for typing
 constexpr int kShowProgressMs = 300; // a fit shorter than this shows no progress
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 QPointer<MeasurementsWindow>& CurrentWindow()
 {
@@ -58,17 +59,7 @@ QPointer<MeasurementsWindow>& CurrentWindow()
     return window;
 }
 
-// The shortest text that reads back as the very number, without an exponent where a table reads better so: 40,
-// 0.0005, 1.5e-07.
-QString Shortest(double value)
-{
-    std::array<char, 400> buffer{};
-    const double magnitude = std::abs(value);
-    const bool fixed = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15);
-    const char* end = fixed ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr
-                            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-    return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(end - buffer.data()));
-}
+QString Shortest(double value) { return QString::fromStdString(MeasurementCellText(value)); }
 
 // The field of a value the fit may leave free.
 std::string ParameterTexts::*FieldOf(FitParameter parameter)
@@ -147,7 +138,7 @@ protected:
             painter.drawEllipse(p, 2.5, 2.5);
         }
         painter.setPen(Qt::darkGray);
-        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, Tr::tr("residui (misura − modello), ±%1").arg(QString::number(size, 'g', 2)));
+        painter.drawText(area, Qt::AlignTop | Qt::AlignLeft, QString::fromStdString(ResidualsPlotLabel(size)));
     }
 
 private:
@@ -477,10 +468,11 @@ void MeasurementsWindow::BuildTable()
 {
     const QSignalBlocker blocker(m_table);
     const MeasurementColumns c = Columns();
-    const bool current = c.quantity == MeasuredQuantity::Current;
-    m_table->setHorizontalHeaderLabels({Tr::tr("usa"), c.kind == MeasurementKind::Resonance ? QStringLiteral("f [Hz]") : QStringLiteral("t [s]"),
-                                        current ? QStringLiteral("I [A]") : QStringLiteral("VR [V]"),
-                                        current ? QStringLiteral("dI [A]") : QStringLiteral("dVR [V]")});
+    const std::array<std::string_view, 3> titles = MeasurementColumnTitles(c);
+    QStringList labels{Tr::tr("usa")};
+    for (const std::string_view title : titles)
+        labels << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    m_table->setHorizontalHeaderLabels(labels);
     for (int row = 0; row < m_table->rowCount(); ++row)
         if (!m_table->item(row, kUseColumn)) {
             auto* use = new QTableWidgetItem;
@@ -508,12 +500,8 @@ std::optional<MeasurementTable> MeasurementsWindow::Table(QString* why) const
         return ReadMeasurementTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                                     Columns());
     } catch (const MeasurementReadError& error) {
-        if (why) {
-            QString reason = QString::fromUtf8(error.what());
-            if (error.line() == 0 && reason.startsWith(QStringLiteral("nessuna misura")))
-                reason = Tr::tr("la tabella è vuota");
-            *why = reason;
-        }
+        if (why)
+            *why = QString::fromStdString(TableFaultReason(error));
     }
     return std::nullopt;
 }
@@ -555,7 +543,7 @@ bool MeasurementsWindow::LoadText(const QByteArray& text, bool reportFault)
     } catch (const MeasurementReadError& error) {
         if (reportFault)
             QMessageBox::warning(this, Tr::tr("Misure"),
-                                 Tr::tr("Le misure non si leggono: %1.").arg(QString::fromUtf8(error.what())));
+                                 QString::fromStdString(UnreadableMeasurementsText(error.what())));
     }
     return false;
 }
@@ -568,17 +556,18 @@ void MeasurementsWindow::OpenFile()
                                                       Tr::tr("File CSV (*.csv *.txt *.tsv);;Tutti i file (*)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, Tr::tr("Misure"),
-                             Tr::tr("Il file %1 non si apre: %2.").arg(name, file.errorString()));
+    QString why;
+    const std::optional<QByteArray> bytes =
+        ReadNamedFile(QFile::encodeName(name), kMeasurementMaxBytes, FileKind::Regular, why);
+    if (!bytes) {
+        QMessageBox::warning(this, Tr::tr("Misure"), Tr::tr("Il file %1 non si apre: %2.").arg(name, why));
         return;
     }
-    if (file.size() > kMaxFileBytes) {
-        QMessageBox::warning(this, Tr::tr("Misure"), Tr::tr("Il file %1 è troppo grande per una tabella di misure.").arg(name));
+    if (static_cast<std::uint64_t>(bytes->size()) > kMeasurementMaxBytes) {
+        QMessageBox::warning(this, Tr::tr("Misure"), QString::fromStdString(FileTooLargeText(name.toStdString())));
         return;
     }
-    LoadText(file.readAll());
+    LoadText(*bytes);
 }
 
 void MeasurementsWindow::SaveFile()
@@ -623,7 +612,7 @@ void MeasurementsWindow::StartFit()
     if (fitRunning() || !parameters)
         return;
     const auto refuse = [this](const QString& why) {
-        m_results->setText(Tr::tr("L'adattamento non riesce: %1.").arg(why));
+        m_results->setText(QString::fromStdString(FitFailedText(why.toStdString())));
         emit fitFinished(why);
     };
     QString why;
@@ -692,7 +681,7 @@ void MeasurementsWindow::FinishFit(std::optional<FitResult> result, const QStrin
     m_use->setEnabled(m_result.has_value());
     m_export->setEnabled(m_result.has_value());
     if (!m_result) {
-        m_results->setText(Tr::tr("L'adattamento non riesce: %1.").arg(error));
+        m_results->setText(QString::fromStdString(FitFailedText(error.toStdString())));
         m_residuals->Clear();
     } else {
         QStringList lines;
@@ -717,25 +706,7 @@ void MeasurementsWindow::UseFittedValues()
 
 QString MeasurementsWindow::ResidualsCsv() const
 {
-    if (!m_result)
-        return {};
-    const bool voltage = m_fitted.resistorVoltage;
-    const QString unit = voltage ? QStringLiteral("V") : QStringLiteral("A");
-    const QString y = voltage ? QStringLiteral("VR") : QStringLiteral("I");
-    QString csv = (m_fitted.waveform ? QStringLiteral("t [s],") : QStringLiteral("f [Hz],")) +
-                  QStringLiteral("%1 [%2],").arg(y, unit) +
-                  (m_fitted.uncertainty.empty() ? QString() : QStringLiteral("d%1 [%2],").arg(y, unit)) +
-                  Tr::tr("modello [%1],residuo [%1],usato\r\n").arg(unit);
-    for (std::size_t i = 0; i < m_fitted.x.size(); ++i) {
-        // A waveform's model is at t + the shift: the measured point's own t is what the file gives.
-        csv += Shortest(m_fitted.x[i]) + QLatin1Char(',') + Shortest(m_fitted.y[i]) + QLatin1Char(',');
-        if (!m_fitted.uncertainty.empty())
-            csv += Shortest(m_fitted.uncertainty[i]) + QLatin1Char(',');
-        const bool used = m_fitted.included.empty() || m_fitted.included[i];
-        csv += Shortest(m_result->model[i]) + QLatin1Char(',') + Shortest(m_result->residuals[i]) + QLatin1Char(',') +
-               (used ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral("\r\n");
-    }
-    return csv;
+    return m_result ? QString::fromStdString(rlc::ResidualsCsv(*m_result, m_fitted)) : QString();
 }
 
 void MeasurementsWindow::ExportResiduals()

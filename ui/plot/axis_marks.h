@@ -62,7 +62,9 @@ struct AxisMarksLayout {
 /// Lays `marks` out around `plot`, the drawing's rectangle, which `geometry` (its whole view) maps plot units onto, in
 /// `metrics`: each time under its tick, centred but never past either end of the drawing, each current left of the
 /// drawing, centred on its tick, both `frame` pixels outside the drawing, where the frame round it ends; with
-/// `timeTicks` or `currentTicks`, a short tick at each number of that axis, outside the frame.
+/// `timeTicks` or `currentTicks`, a short tick at each number of that axis, outside the frame. A time number that
+/// would run into the one before it is left out (the last wins over those before it, the first always stays); its
+/// tick stays.
 AxisMarksLayout LayOutAxisMarks(const QRect& plot, const PlotGeometry& geometry, const AxisMarks& marks,
                                 const QFontMetricsF& metrics, int frame, bool timeTicks, bool currentTicks);
 

@@ -100,12 +100,18 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
 {
     std::optional<ResonanceCurve> curve;
     run([&](const ProgressCallback& progress) {
-        const CircuitParameters parameters = ReadCircuitParameters(texts);
-        static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
-        const LogSpacedRange asked = range(ComputeResonance(parameters));
-        curve = AnalyseCurve(RunRefinedResonanceSweep(parameters, asked, kResonanceDrawnPoints, workers, progress));
+        curve = AnalyseCurve(SweepResonanceCurve(texts, range, workers, progress));
     });
     return curve;
+}
+
+ResonanceSweep SweepResonanceCurve(const ParameterTexts& texts, const ResonanceRange& range, unsigned workers,
+                                   const ProgressCallback& progress)
+{
+    const CircuitParameters parameters = ReadCircuitParameters(texts);
+    static_cast<void>(ComputeTimeStep(parameters)); // f = 0 and N = 0 fault here, as in every command
+    const LogSpacedRange asked = range(ComputeResonance(parameters));
+    return RunRefinedResonanceSweep(parameters, asked, kResonanceDrawnPoints, workers, progress);
 }
 
 ResonanceCurve AnalyseCurve(ResonanceSweep sweep)

@@ -52,6 +52,11 @@ std::optional<ResonanceCurve> ComputeResonanceCurve(const WorkRunner& run, const
                                                     const ResonanceRange& range,
                                                     unsigned workers = DefaultWorkerCount());
 
+/// The sweep of ComputeResonanceCurve, inside a run's work: `texts` read, the range `range` gives made and swept on
+/// `workers` threads through `progress`, its faults raised; not yet analysed.
+ResonanceSweep SweepResonanceCurve(const ParameterTexts& texts, const ResonanceRange& range, unsigned workers,
+                                   const ProgressCallback& progress);
+
 /// Returns the note on the points a curve misses ("Punti simulati mancanti: instabile con N = 1000 sotto 4 Hz."),
 /// or an empty text where none is missing.
 QString MissingPointsNote(const ResonanceCurve& curve);

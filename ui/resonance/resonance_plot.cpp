@@ -629,6 +629,12 @@ ResonancePlot::ResonancePlot(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
+ResonancePlot::~ResonancePlot()
+{
+    if (m_freeing.valid())
+        m_freeing.wait();
+}
+
 QSize ResonancePlot::sizeHint() const
 {
     const int border = 2 * frameWidth();
@@ -637,10 +643,23 @@ QSize ResonancePlot::sizeHint() const
 
 void ResonancePlot::SetCurve(ResonanceCurve curve)
 {
+    ResonanceChart chart(std::move(curve), kResonanceChartSize, m_axes);
+    QImage image = chart.Render(devicePixelRatioF());
+    SetChart(std::move(chart), std::move(image));
+}
+
+void ResonancePlot::SetChart(ResonanceChart chart, QImage image)
+{
     // NaN for no cursor: a plain double, which the compiler follows through the emplace below.
     const double cursorF = m_cursor && m_chart ? m_chart->curve().sweep.points[*m_cursor].f : std::nan("");
-    m_chart.emplace(std::move(curve), kResonanceChartSize, m_axes);
-    m_image = m_chart->Render(devicePixelRatioF());
+    if (m_chart) {
+        if (m_freeing.valid())
+            m_freeing.wait();
+        // Freed in the task's body: what the task holds is freed where its future is let go, in this thread.
+        m_freeing = std::async(std::launch::async, [gone = std::move(m_chart)]() mutable { gone.reset(); });
+    }
+    m_chart.emplace(std::move(chart));
+    m_image = std::move(image);
     m_cursor.reset();
     if (!std::isnan(cursorF))
         if (const std::optional<std::size_t> k = m_chart->NearestPoint(m_chart->mapping().ToPixel(cursorF, 0.0).x()))

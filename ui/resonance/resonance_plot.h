@@ -17,6 +17,7 @@
 #include <utility>
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <vector>
 #include <optional>
 
@@ -146,8 +147,15 @@ public:
     /// Draws `curve` into the retained image; the cursor is put back at the point nearest its frequency.
     void SetCurve(ResonanceCurve curve);
 
+    /// Shows `chart` with `image`, its Render at the plot's device pixel ratio, made elsewhere; the cursor is put back
+    /// as SetCurve puts it.
+    void SetChart(ResonanceChart chart, QImage image);
+
     /// Draws the curve again on `axes`.
     void SetAxes(ResonanceAxes axes);
+
+    /// Returns how the axes are scaled.
+    ResonanceAxes axes() const { return m_axes; }
 
     /// Returns the chart drawn, or null before the first curve.
     const ResonanceChart* chart() const { return m_chart ? &*m_chart : nullptr; }
@@ -169,6 +177,8 @@ public:
 
     QSize sizeHint() const override;
 
+    ~ResonancePlot() override;
+
 signals:
     /// Sent when the read-out cursor moves to another point.
     void cursorMoved(std::size_t k);
@@ -182,6 +192,7 @@ private:
     void DrawCursor(QPainter& painter) const;
 
     std::optional<ResonanceChart> m_chart;
+    std::future<void> m_freeing; // the chart shown before, freed aside: millions of points take a while to free
     ResonanceAxes m_axes;
     QImage m_image;
     std::optional<std::size_t> m_cursor;

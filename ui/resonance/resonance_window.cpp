@@ -319,7 +319,11 @@ ResonanceWindow* ResonanceWindow::Open(ParameterForm& form)
                                            : ParseNumber(saved.to, "a");
         return CheckLogSpacedRange(from, to, saved.points.empty() ? points : ParseCount(saved.points, "punti", 2));
     };
-    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(&form.formWindow()), texts, range);
+    // A new window's plot draws at its screen's ratio, which is the main window's until it is shown elsewhere.
+    const CurveLook look{.measured = ShownPeaks(),
+                         .axes = window ? window->m_plot->axes() : ResonanceAxes{},
+                         .ratio = window ? window->m_plot->devicePixelRatioF() : form.formWindow().devicePixelRatioF()};
+    std::optional<PreparedCurve> curve = PrepareResonanceCurve(ProgressRunner(&form.formWindow()), texts, range, look);
     if (!curve)
         return nullptr;
     if (!window) {
@@ -378,21 +382,23 @@ bool ResonanceWindow::Recompute()
     const ParameterTexts texts = followedForm() ? followedForm()->Texts() : m_texts;
     const std::string from = m_from->text().toStdString(), to = m_to->text().toStdString(),
                       points = m_points->text().toStdString();
-    std::optional<ResonanceCurve> curve = ComputeResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
+    const CurveLook look{.measured = ShownPeaks(), .axes = m_plot->axes(), .ratio = m_plot->devicePixelRatioF()};
+    std::optional<PreparedCurve> curve = PrepareResonanceCurve(ProgressRunner(this), texts, [&](const ResonanceFigures&) {
         const double f1 = ParseNumber(from, "da");
         const double f2 = ParseNumber(to, "a");
         // The count is read and its memory checked here; the range's frequencies are made where Annulla is heard.
         return CheckLogSpacedRange(f1, f2, ParseCount(points, "punti", 2));
-    });
+    }, look);
     if (!curve)
         return false;
     ShowCurve(std::move(*curve), texts);
     return true;
 }
 
-void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& texts)
+void ResonanceWindow::ShowCurve(PreparedCurve prepared, const ParameterTexts& texts)
 {
     m_texts = texts;
+    const ResonanceCurve& curve = prepared.chart.curve();
     const std::vector<SweepPoint>& points = curve.sweep.points;
     WriteFieldText(*m_from, FieldNumberText(points.front().f));
     WriteFieldText(*m_to, FieldNumberText(points.back().f));
@@ -406,8 +412,15 @@ void ResonanceWindow::ShowCurve(ResonanceCurve curve, const ParameterTexts& text
     m_peakNote->setText(peak);
     m_peakNote->setVisible(!peak.isEmpty());
     m_plot->setAccessibleDescription(PlotDescription(curve));
-    curve.measured = ShownPeaks();
-    m_plot->SetCurve(std::move(curve));
+    // Drawn again here only where the plot's screen or the measured peaks changed while it was prepared.
+    if (prepared.image.devicePixelRatio() == m_plot->devicePixelRatioF() &&
+        SameMeasuredPeaks(curve.measured, ShownPeaks()) && prepared.chart.mapping().axes() == m_plot->axes())
+        m_plot->SetChart(std::move(prepared.chart), std::move(prepared.image));
+    else {
+        ResonanceCurve drawn = prepared.chart.curve();
+        drawn.measured = ShownPeaks();
+        m_plot->SetCurve(std::move(drawn));
+    }
     m_use->setEnabled(m_plot->cursorPoint().has_value());
     m_readout->setText(m_plot->readout());
     m_staleResults->SetComputed(texts);

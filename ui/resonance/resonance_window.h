@@ -3,6 +3,7 @@
 // The resonance window, the peak current against f, and the entry that opens it from a parameter form.
 
 #include "core/circuit_parameters.h"
+#include "resonance/curve_preparation.h"
 #include "resonance/resonance_plot.h"
 #include "study/part_registration.h"
 #include "study/study_session.h"
@@ -80,8 +81,8 @@ private:
     // The form whose fields the curve follows, or null once its window is gone.
     ParameterForm* followedForm() const { return m_formWindow ? m_form : nullptr; }
 
-    // Shows a computed curve and the texts it was computed from.
-    void ShowCurve(ResonanceCurve curve, const ParameterTexts& texts);
+    // Shows a computed curve, laid out and drawn, and the texts it was computed from.
+    void ShowCurve(PreparedCurve prepared, const ParameterTexts& texts);
 
     // Says whether the main window's fields still hold the texts the curve was computed from.
     void UpdateStaleNote();

@@ -3,6 +3,7 @@
 
 #include "export/plot_export.h"
 #include "plot/figure.h"
+#include "files/read_file.h"
 #include "files/whole_file.h"
 #include "text/translations.h"
 #include "widgets/controls.h"
@@ -89,8 +90,10 @@ bool StudySession::IsChanged() const
 
 QString StudySession::Name() const
 {
+    // Shown as a message shows a file's name: a line break or a character that reorders the title is made visible.
     return m_fileName.isEmpty() ? QString()
-                                : QString::fromStdString(StudyNameOfFile(QFileInfo(m_fileName).fileName().toStdString()));
+                                : DisplayFileName(QByteArray::fromStdString(StudyNameOfFile(
+                                      QFile::encodeName(QFileInfo(m_fileName).fileName()).toStdString())));
 }
 
 QString StudySession::WindowTitle(const QString& caption) const
@@ -112,20 +115,16 @@ void StudySession::PartChanged() { emit Changed(); }
 
 bool StudySession::Open(const QString& fileName)
 {
-    QFile file(fileName);
     const QString shown = DisplayFileName(QFile::encodeName(fileName));
     StudyError error;
     std::optional<Study> study;
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error.message = file.errorString().toStdString();
-    } else if (static_cast<std::uint64_t>(file.size()) > kStudyMaxBytes) {
-        // Not read at all: a file that large is no study, and reading it could take the machine's memory.
-        ReadStudy(std::string(kStudyMaxBytes + 1, ' '), error);
-    } else {
-        bytes = file.readAll();
-        study = ReadStudy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
-    }
+    QString why;
+    // Read no further than a study can be, so that a huge file or a device is refused without taking the memory.
+    if (const std::optional<QByteArray> bytes =
+            ReadNamedFile(QFile::encodeName(fileName), kStudyMaxBytes, FileKind::Regular, why))
+        study = ReadStudy(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), error);
+    else
+        error.message = why.toStdString();
     if (!study) {
         ReportMessage(m_window, QString::fromStdString(StudyOpenRefusal(shown.toStdString(), error.message)));
         return false;
@@ -160,6 +159,10 @@ bool StudySession::WriteTo(const QString& fileName)
 {
     const std::string bytes = WriteStudy(Capture());
     const bool written = WriteWholeFile(m_window, fileName, [&](QIODevice& device, QString& reason) {
+        if (const std::string tooLarge = StudyTooLargeToSave(bytes); !tooLarge.empty()) {
+            reason = QString::fromStdString(tooLarge); // nothing is written: a file it would refuse helps no one
+            return false;
+        }
         if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
             return true;
         reason = device.errorString();

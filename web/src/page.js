@@ -4,6 +4,7 @@ import RlcEngine from "rlc-engine";
 import * as RlcPlot from "./plot.js";
 import * as RlcCommands from "./commands.js";
 import * as RlcResonance from "./resonance.js";
+import * as RlcMeasurements from "./measurements.js";
 import * as RlcTools from "./plot_tools.js";
 import { startSpectrum } from "./spectrum.js";
 import { StartStudy, TextBoxesPart } from "./study.js";
@@ -501,6 +502,10 @@ export function startPage() {
     if (shown) drawing.context.putImageData(shown, 0, 0);
     else if (view && zoomed) drawing.context.putImageData(zoomed.image, 0, 0);
     else drawing.show();
+    // A fitted waveform over the steady-state graph, painted over the drawing and never into it; a zoomed view leaves
+    // it out, as the window's does.
+    if (measurements && drawn && !drawn.description.transient && !view && drawn.slotPeaks.length)
+      measurements.paintWaveform(drawing.context, drawn.description.parameters, drawn.slotPeaks[0], drawing.geometry);
     paintCursors();
     tools.showOver($("view-layer"), drawing.context, drawing.width, drawing.height);
     if (!cursor) return;
@@ -757,7 +762,7 @@ export function startPage() {
       curve = { points: result.points, analysis: analysis, texts: t, f: f.ok ? f.value : NaN,
         workerMilliseconds: result.workerMilliseconds };
       fitSweepCanvas();
-      RlcResonance.Draw($("sweep-canvas"), curve, analysis, curve.f, withPrefix);
+      drawCurve();
       bringIntoView("sweep-canvas");
       $("sweep-summary").textContent = summary(curve);
       $("sweep-png").disabled = false;
@@ -773,6 +778,11 @@ export function startPage() {
       showFault(error && error.message ? error.message : String(error));
       return null;
     });
+  }
+  // The curve with the measured points of the "Misure" panel over it, as the resonance window draws them.
+  var measurements = null;
+  function drawCurve() {
+    if (curve) RlcResonance.Draw($("sweep-canvas"), curve, curve.analysis, curve.f, withPrefix, measurements ? measurements.peaks() : []);
   }
   // The chart drawn at the width it is shown, up to its own 1000 × 420, so that its texts stay 12 CSS pixels on a
   // narrow screen instead of being scaled down with the canvas.
@@ -878,6 +888,19 @@ export function startPage() {
     FIELDS = engine.fields().map(function (f) { return [f.name, f.objectName]; });
     CAPTIONS = engine.captions();
     listenToFields();
+    measurements = RlcMeasurements.Start({
+      engine: function () { return engine; },
+      texts: texts,
+      fieldText: function (name) { return texts()[name]; },
+      writeField: function (name, text) {
+        var field = $(FIELDS.filter(function (f) { return f[0] === name; })[0][1]);
+        field.value = text;
+        fieldChanged(field, false);
+      },
+      redrawCurve: drawCurve,
+      redrawPlot: function () { if (drawn) redrawCursor(); },
+      download: download
+    });
     study = startStudy();
     spectrum = startSpectrum({ engine: engine, texts: texts, fieldIds: FIELDS.map(function (f) { return f[1]; }),
       showFault: showFault, download: download, bringIntoView: bringIntoView });
@@ -948,6 +971,7 @@ export function startPage() {
     runSweep: runSweep,
     curve: function () { return curve; },
     curveCsv: curveCsv,
+    measurements: function () { return measurements; },
     study: function () { return study; },
     spectrum: function () { return spectrum; }
   };

@@ -1,6 +1,7 @@
 // The resonance curve: its points computed by Web Workers, each with an engine of its own, started from the page's
 // bundle; the curve and its marks, drawn with the numbers the engine writes.
 import { BUNDLE_URL } from "./bundle_url.js";
+import { MEASURED } from "./measurements.js";
 
 // Workers kept between curves, their engines instantiated and their code already optimised by the browser.
 var idle = [];
@@ -74,7 +75,10 @@ var MARGIN = { left: 70, right: 20, top: 30, bottom: 46 };
 // Draws the curve: the light grid and numbered axes, exact line, first harmonic dashed, simulated points in red,
 // and the marks fris, f, f1, f2 and the sub-resonances.
 // `withPrefix`(value, unit) writes the axes' numbers.
-function Draw(canvas, curve, analysis, f, withPrefix) {
+// `measured` holds the "Misure" panel's points as peak currents { f, i, di, included }: green squares with their error
+// bars, hollow when left out of the fit, with a legend line of their own.
+function Draw(canvas, curve, analysis, f, withPrefix, measured) {
+  measured = (measured || []).filter(function (m) { return m.f >= curve.points[0].f && m.f <= curve.points[curve.points.length - 1].f; });
   var g = canvas.getContext("2d");
   var W = canvas.width, H = canvas.height;
   var plotW = W - MARGIN.left - MARGIN.right, plotH = H - MARGIN.top - MARGIN.bottom;
@@ -86,6 +90,7 @@ function Draw(canvas, curve, analysis, f, withPrefix) {
   pts.forEach(function (p) {
     [p.simulated, p.exact, p.firstHarmonic].forEach(function (v) { if (v !== null && isFinite(v) && v > top) top = v; });
   });
+  measured.forEach(function (m) { if (isFinite(m.i + m.di) && m.i + m.di > top) top = m.i + m.di; });
   if (!(top > 0)) top = 1;
   top *= 1.1;
   var X = function (freq) { return MARGIN.left + (Math.log(freq / f0) / Math.log(f1 / f0)) * plotW; };
@@ -143,6 +148,16 @@ function Draw(canvas, curve, analysis, f, withPrefix) {
   pts.forEach(function (p) {
     if (p.simulated !== null) g.fillRect(Math.round(X(p.f)) - 1, Math.round(Y(p.simulated)) - 1, 3, 3);
   });
+  g.strokeStyle = g.fillStyle = MEASURED;
+  measured.forEach(function (m) {
+    var x = Math.round(X(m.f)) + 0.5, y = Math.round(Y(m.i)) + 0.5;
+    if (m.di > 0) {
+      g.beginPath(); g.moveTo(x, Y(m.i - m.di)); g.lineTo(x, Y(m.i + m.di)); g.stroke();
+      g.beginPath(); g.moveTo(x - 3, Y(m.i - m.di)); g.lineTo(x + 3, Y(m.i - m.di));
+      g.moveTo(x - 3, Y(m.i + m.di)); g.lineTo(x + 3, Y(m.i + m.di)); g.stroke();
+    }
+    if (m.included) g.fillRect(x - 3.5, y - 3.5, 7, 7); else g.strokeRect(x - 3, y - 3, 6, 6);
+  });
   // Marks.
   var mark = function (freq, label, color, row) {
     if (!(freq >= f0 && freq <= f1)) return;
@@ -165,7 +180,7 @@ function Draw(canvas, curve, analysis, f, withPrefix) {
   // Legend.
   var lx = MARGIN.left + plotW - 200, ly = MARGIN.top + 10;
   g.fillStyle = "rgba(255,255,255,0.9)";
-  g.fillRect(lx - 6, ly - 4, 200, 52);
+  g.fillRect(lx - 6, ly - 4, 200, measured.length ? 68 : 52);
   g.textAlign = "left";
   g.fillStyle = "#ff0000"; g.fillRect(lx, ly + 4, 3, 3);
   g.fillStyle = "#000"; g.fillText("simulata", lx + 30, ly + 10);
@@ -174,6 +189,10 @@ function Draw(canvas, curve, analysis, f, withPrefix) {
   g.strokeStyle = "#2a7d2a"; g.setLineDash([6, 4]);
   g.beginPath(); g.moveTo(lx, ly + 39.5); g.lineTo(lx + 24, ly + 39.5); g.stroke(); g.setLineDash([]);
   g.fillText("prima armonica", lx + 30, ly + 43);
+  if (measured.length) {
+    g.fillStyle = MEASURED; g.fillRect(lx + 8.5, ly + 52.5, 7, 7);
+    g.fillStyle = "#000"; g.fillText("misure, con la loro incertezza", lx + 30, ly + 59);
+  }
 }
 
 // The point of `curve` drawn nearest the abscissa `x` of the canvas, by the logarithm of f: its index.

@@ -1,7 +1,8 @@
 // Runs in each worker, from the same bundle as the page: one engine, and one job at a time, which is either a command
-// ("compute", "steady", "transient", "sample", "view", "tools", "spectrum", "csv") or a share of the resonance curve's
-// points.
+// ("compute", "steady", "transient", "sample", "view", "tools", "spectrum", "csv"), a share of the resonance curve's
+// points, or a measurements file to read or fit.
 import RlcEngine from "rlc-engine";
+import { runMeasurements } from "./measurements_fit.js";
 
 const POST_EVERY_MS = 50; // progress and transient periods are posted this often at most
 
@@ -78,7 +79,7 @@ function sweep(engine, job) {
 export function startWorker() {
   let engine = null;
   let waiting = [];
-  const run = (job) => (job.sweep ? sweep(engine, job) : command(engine, job));
+  const run = (job) => (job.fit || job.read ? runMeasurements(engine, job) : job.sweep ? sweep(engine, job) : command(engine, job));
   self.onmessage = function (event) {
     if (engine) return run(event.data);
     waiting.push(event.data);

@@ -106,6 +106,14 @@ TEST(StudyFile, KeepsTheKeysOfANewerMinorVersion)
     EXPECT_NE(written.find("\"versione\": \"1.0\""), std::string::npos);
 }
 
+TEST(StudyFile, RefusesToSaveWhatItWouldNotOpen)
+{
+    EXPECT_EQ(StudyTooLargeToSave(std::string(kStudyMaxBytes, ' ')), "");
+    EXPECT_EQ(StudyTooLargeToSave(std::string(kStudyMaxBytes + 1, ' ')),
+              "lo studio occuperebbe 11 MB, oltre i 10 MB che si possono riaprire: togliere righe dalla tabella delle "
+              "misure o accorciare le note");
+}
+
 // "A file above 10 MB is refused": a study of exactly 10 MiB is still read, one byte more is not.
 TEST(StudyFile, TenMebibytesAreReadAndNoMore)
 {
@@ -157,6 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "la voce «misure.righe[1][1]» non è un testo"},
         BadFileCase{"BadTrace", R"({"formato": "rlcstudio", "versione": "1.0", "vista": {"tracce": ["vR"]}})",
                     "la voce «vista.tracce» nomina «vR», che non è vC, vL o e"},
+        // Kept as an unknown key, a few million levels would be copied and written back by recursion.
+        BadFileCase{"NestedTooDeep",
+                    R"({"formato": "rlcstudio", "versione": "1.1",)" "\n" R"( "x": )" + std::string(3'000'000, '[') +
+                        std::string(3'000'000, ']') + "}",
+                    "riga 2, colonna 70: le voci sono annidate più di 64 livelli: non è uno studio"},
+        BadFileCase{"BracketsInTextsAreNoNesting",
+                    R"({"formato": "rlcstudio", "versione": "1.0", "titolo": ")" + std::string(100, '[') + R"(\"", )"
+                    R"("campi": {"R": 25}})",
+                    "la voce «campi.R» non è un testo"},
         BadFileCase{"TooLarge", std::string(kStudyMaxBytes + 1, ' '),
                     "il file supera i 10 MB: uno studio contiene testi e una tabella di misure, non campioni"}),
     [](const auto& param) { return std::string(param.param.name); });

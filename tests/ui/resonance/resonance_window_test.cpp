@@ -10,6 +10,7 @@
 #include "analysis/resonance_sweep.h"
 #include "simulation/exact_solution.h"
 #include "export/plot_export.h"
+#include "resonance/curve_preparation.h"
 #include "resonance/resonance_figure.h"
 #include "resonance/resonance_plot.h"
 #include "resonance/resonance_window.h"
@@ -437,6 +438,92 @@ private slots:
         form.autoUpdate().UpdateNow();
         QTRY_VERIFY(!form.autoUpdate().running());
         QVERIFY(parameters->text().contains(QStringLiteral("R = 50 ohm")));
+    }
+
+    // A curve analysed, laid out and drawn aside has the bits of the one made in the window's thread, on every look.
+    void preparedCurveIsTheOneDrawnInPlace_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("decibel");
+        QTest::addColumn<bool>("withPeaks");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("defaults") << 200 << false << false << qreal(1);
+        QTest::newRow("dB, measured peaks") << 200 << true << true << qreal(1);
+        QTest::newRow("20000 points, two device pixels") << 20000 << false << false << qreal(2);
+    }
+
+    void preparedCurveIsTheOneDrawnInPlace()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, decibel);
+        QFETCH(bool, withPeaks);
+        QFETCH(qreal, ratio);
+        const rlc::ParameterTexts texts = rlc::DefaultTexts();
+        const rlc::ResonanceRange range = [points](const rlc::ResonanceFigures& r) {
+            return rlc::CheckLogSpacedRange(r.fris / 10.0, r.fris * 10.0, points);
+        };
+        const rlc::WorkRunner direct = [](const rlc::CommandWork& work) {
+            return rlc::RunReporting(work, {}, [](const rlc::Fault&) {});
+        };
+        const std::vector<rlc::MeasuredPeak> peaks =
+            withPeaks ? std::vector<rlc::MeasuredPeak>{{150.0, 0.2, 0.01, true}, {170.0, 0.15, 0.0, false}}
+                      : std::vector<rlc::MeasuredPeak>{};
+        const rlc::ResonanceAxes axes{.logFrequency = true, .decibel = decibel};
+        std::optional<rlc::ResonanceCurve> curve = rlc::ComputeResonanceCurve(direct, texts, range);
+        QVERIFY(curve);
+        curve->measured = peaks;
+        const QImage inPlace = rlc::ResonanceChart(*curve, rlc::kResonanceChartSize, axes).Render(ratio);
+        const std::optional<rlc::PreparedCurve> prepared =
+            rlc::PrepareResonanceCurve(direct, texts, range, {.measured = peaks, .axes = axes, .ratio = ratio});
+        QVERIFY(prepared);
+        const rlc::ResonanceCurve& made = prepared->chart.curve();
+        QVERIFY(made.sweep.points == curve->sweep.points);
+        QVERIFY(made.sweep.addedPoints == curve->sweep.addedPoints);
+        QVERIFY(rlc::SameMeasuredPeaks(made.measured, peaks));
+        QCOMPARE(rlc::BandLine(made), rlc::BandLine(*curve));
+        QCOMPARE(rlc::SimulationPeakNote(made), rlc::SimulationPeakNote(*curve));
+        QCOMPARE(prepared->image.devicePixelRatio(), ratio);
+        QCOMPARE(prepared->image, inPlace);
+    }
+
+    // The window shows the image prepared aside, the one its chart draws at the plot's ratio.
+    void windowShowsTheChartsOwnImage()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ShowMeasuredPeaks({{160.0, 0.25, 0.02, true}});
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        const rlc::ResonancePlot& plot = *window->plot();
+        const std::size_t measured = plot.chart()->curve().measured.size();
+        const bool same = plot.image() == plot.chart()->Render(plot.devicePixelRatioF());
+        rlc::ShowMeasuredPeaks({});
+        QCOMPARE(measured, std::size_t(1));
+        QVERIFY(same);
+    }
+
+    // Annulla heard once every point is simulated, while the curve is analysed and drawn, leaves the curve shown.
+    void cancelWhileTheCurveIsPrepared()
+    {
+        rlc::SimulationState state;
+        rlc::MainWindow form(state);
+        rlc::ResonanceWindow* window = Open(form);
+        QVERIFY(window);
+        const QImage before = window->plot()->image();
+        Control<QLineEdit>(*window, "PointsField")->setText(QStringLiteral("300"));
+        bool askedAside = false;
+        const rlc::RunReporter reporter{.progress =
+                                            [&](double done, std::int64_t total) {
+                                                // The sweep counts its points; the work after it, all done of one.
+                                                askedAside = askedAside || (done == 1.0 && total == 1);
+                                                return !askedAside;
+                                            },
+                                        .fault = [](const rlc::Fault&) {}};
+        const rlc::ScopedRunReporter scoped(reporter);
+        QVERIFY(!window->Recompute());
+        QVERIFY(askedAside);
+        QCOMPARE(window->plot()->chart()->curve().sweep.points.size(), std::size_t(rlc::kDefaultResonancePoints));
+        QCOMPARE(window->plot()->image(), before);
     }
 
     void rangeFieldsRecompute_data()

@@ -13,6 +13,7 @@
 #include "windows/plot_window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using rlc::testing_support::Control;
 using rlc::testing_support::FaultRecorder;
@@ -90,6 +93,22 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie — lezione"));
     }
 
+    // Notes pasted past what a study may be: the save says why and writes nothing, the study stays unsaved.
+    void refusesToSaveAStudyItCouldNotOpenAgain()
+    {
+        m_window->study().SetTitleAndNotes("Grande", std::string(11 * 1024 * 1024, 'n'));
+        const QString fileName = Saved(QStringLiteral("grande.rlcstudio"));
+        const FaultRecorder faults;
+        Control<QAction>(*m_window, "SaveStudyAs")->trigger();
+        QCOMPARE(faults.messages().size(), 1);
+        QVERIFY2(faults.messages().constFirst().contains(
+                     QStringLiteral("lo studio occuperebbe 12 MB, oltre i 10 MB che si possono riaprire")),
+                 qPrintable(faults.messages().constFirst().left(300)));
+        QVERIFY(!QFile::exists(fileName));
+        QVERIFY(m_window->study().IsChanged());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Circuito RLC serie"));
+    }
+
     void opensAStudyComputingNothing()
     {
         rlc::Study study;
@@ -110,6 +129,31 @@ private slots:
         QVERIFY(!m_window->study().IsChanged());
         for (QWidget* box : m_window->ResultBoxes())
             QCOMPARE(static_cast<QLabel*>(box)->text(), QString());
+    }
+
+    // The file's name goes into the title as the messages show a name: a line break escaped, a character that
+    // would turn the title around named, so that the title says which file it is.
+    void theTitleShowsTheNameVisibly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "lezione 1.rlcstudio" << "Circuito RLC serie — lezione 1";
+        QTest::newRow("a line break") << "prima\nseconda.rlcstudio" << "Circuito RLC serie — prima\\x0aseconda";
+        QTest::newRow("a right-to-left override")
+            << QString::fromUtf8("\u202Eoiduts.rlcstudio") << "Circuito RLC serie — <U+202E>oiduts";
+    }
+
+    void theTitleShowsTheNameVisibly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        const QString fileName = m_dir.filePath(name);
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rlc::WriteStudy(rlc::Study{})));
+        file.close();
+        QVERIFY(m_window->study().Open(fileName));
+        QCOMPARE(m_window->windowTitle(), title);
     }
 
     void opensAStudyReadAlreadyWithoutReadingItAgain()
@@ -249,24 +293,41 @@ private slots:
 
     void aFileItCannotReadChangesNothing_data()
     {
+        QTest::addColumn<QString>("kind"); // "file" with the bytes, or a FIFO, a folder, a device given by name
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("damaged") << QByteArray("{\"formato\": \"rlcstudio\", \"versione\": \"1.0\", \"campi\": {")
+        QTest::newRow("damaged") << "file" << QByteArray("{\"formato\": \"rlcstudio\", \"versione\": \"1.0\", \"campi\": {")
                                  << "riga 1, colonna 55: il file non è JSON valido o è danneggiato";
-        QTest::newRow("newer") << QByteArray(R"({"formato": "rlcstudio", "versione": "2.1", "campi": {"R": "1"}})")
+        QTest::newRow("newer") << "file" << QByteArray(R"({"formato": "rlcstudio", "versione": "2.1", "campi": {"R": "1"}})")
                                << "lo studio è della versione 2.1, più recente di quella che questo programma legge "
                                   "(1.0): aggiornare il programma";
+        // Neither may hold the window: a FIFO without a writer, a device without an end.
+        QTest::newRow("a FIFO") << "fifo" << QByteArray()
+                                << "non è un file ma un canale (FIFO) fra programmi, che non si apre da qui";
+        QTest::newRow("a device") << "/dev/zero" << QByteArray()
+                                  << "non è un file ma un dispositivo, che non si apre da qui";
+        QTest::newRow("a folder") << "folder" << QByteArray() << "è una cartella, non un file";
+        QTest::newRow("no such file") << "none" << QByteArray() << "il file non esiste";
     }
 
     void aFileItCannotReadChangesNothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const QString fileName = m_dir.filePath(QStringLiteral("rotto.rlcstudio"));
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        QString fileName = m_dir.filePath(QStringLiteral("rotto-%1.rlcstudio").arg(kind));
+        if (kind == QLatin1String("file")) {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(fileName));
+        } else if (kind != QLatin1String("none")) {
+            fileName = kind;
+        }
         Control<QLineEdit>(*m_window, "Text2")->setText(QStringLiteral("33"));
         const FaultRecorder faults;
         QVERIFY(!m_window->study().Open(fileName));
