@@ -63,7 +63,8 @@ struct CommandLine {
     /// Tells whether one of the files is "-", standard output, which then carries that file alone.
     bool WritesStandardOutput() const
     {
-        for (const std::optional<QByteArray>* file : {&csvFile, &csvItFile, &pngFile, &svgFile, &pdfFile})
+        for (const std::optional<QByteArray>* file :
+             {&csvFile, &csvItFile, &pngFile, &svgFile, &pdfFile, &saveStudyFile})
             if (*file == "-")
                 return true;
         return false;

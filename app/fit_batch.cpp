@@ -92,11 +92,7 @@ int RunFitBatch(const CommandLine& commandLine)
         QString out;
         for (const std::string& line : DescribeFit(result, measurements))
             out += QString::fromStdString(line) + QLatin1Char('\n');
-        // A CSV on standard output is all it carries: the values go to standard error then.
-        if (commandLine.WritesStandardOutput())
-            PrintError(out);
-        else
-            PrintOut(out);
+        PrintResult(commandLine, out);
         // The window's "Esporta misure e residui...", byte for byte, in either of its save dialog's formats.
         const std::string csv = ResidualsCsv(result, measurements);
         for (const auto& [file, dialect] :

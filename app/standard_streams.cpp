@@ -1,5 +1,6 @@
 #include "standard_streams.h"
 
+#include "command_line.h"
 #include "files/whole_file.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,11 @@ void HoldStandardDescriptors()
 void PrintOut(const QString& text) { Write(stdout, text); }
 
 void PrintError(const QString& text) { Write(stderr, text); }
+
+void PrintResult(const CommandLine& commandLine, const QString& text)
+{
+    Write(commandLine.WritesStandardOutput() ? stderr : stdout, text);
+}
 
 int CloseStandardOutput(int status)
 {

@@ -53,31 +53,25 @@ private:
     FaultReporter m_previous;
 };
 
-// The three results; on standard error when standard output carries a file, so that the file is all it carries.
-void PrintResults(const SimulationState& state, bool onStandardError)
+// The three results.
+void PrintResults(const CommandLine& commandLine, const SimulationState& state)
 {
     const ResultTexts results = FormatResults(state);
     const QString lines =
         QCoreApplication::translate("rlc::CommandLine", "iserie di picco = %1 A\nfris = %2 Hz\nQris = %3\n")
             .arg(QString::fromStdString(results.iseriePicco), QString::fromStdString(results.fris),
                  QString::fromStdString(results.Qris));
-    if (onStandardError)
-        PrintError(lines);
-    else
-        PrintOut(lines);
+    PrintResult(commandLine, lines);
 }
 
 // Prints the circuit's exact steady-state peak under the results, in the fris format; a fault is reported instead.
-void PrintExactPeak(const SimulationState& state, bool onStandardError)
+void PrintExactPeak(const CommandLine& commandLine, const SimulationState& state)
 {
     try {
         const double peak = ExactSteadyStatePeak(state.parameters);
         const QString line = QCoreApplication::translate("rlc::CommandLine", "iserie di picco esatta = %1 A\n")
                                  .arg(QString::fromStdString(FormatNumber(peak, NumberFormat::Scientific4)));
-        if (onStandardError)
-            PrintError(line);
-        else
-            PrintOut(line);
+        PrintResult(commandLine, line);
     } catch (const Fault& fault) {
         ReportMessage(nullptr, QString::fromUtf8(fault.what()));
     }
@@ -95,18 +89,15 @@ QString EdgeText(const BandEdge& edge)
     return Tr::tr("non determinata");
 }
 
-// The four lines, on standard error when standard output carries a file, so that the file is all it carries.
-void PrintFigures(const ResonanceCurve& curve, bool onStandardError)
+// The four lines.
+void PrintFigures(const CommandLine& commandLine, const ResonanceCurve& curve)
 {
     const ResonanceAnalysis& a = curve.analysis;
     const QString q = a.measuredQ ? Scientific(*a.measuredQ, NumberFormat::Scientific2) : Tr::tr("non determinato");
     const QString lines = Tr::tr("fris = %1 Hz\nf1 = %2\nf2 = %3\nQ misurato = %4\n")
                               .arg(Scientific(curve.sweep.resonance.fris, NumberFormat::Scientific4), EdgeText(a.f1),
                                    EdgeText(a.f2), q);
-    if (onStandardError)
-        PrintError(lines);
-    else
-        PrintOut(lines);
+    PrintResult(commandLine, lines);
 }
 
 bool AnyFigure(const CommandLine& c) { return c.pngFile || c.svgFile || c.pdfFile; }
@@ -156,9 +147,9 @@ int RunComputeLine(const CommandLine& commandLine, const GraphFigure& figure)
     bool computed = false;
     if (commandLine.compute && ComputeValuesWith(CommandLineRunner(), state, commandLine.texts)) {
         computed = true;
-        PrintResults(state, commandLine.WritesStandardOutput());
+        PrintResults(commandLine, state);
         if (commandLine.exact)
-            PrintExactPeak(state, commandLine.WritesStandardOutput());
+            PrintExactPeak(commandLine, state);
         if (commandLine.csvFile || commandLine.csvItFile) {
             // Where there is no steady state the exact peak's fault has said so: the CSV goes without the column.
             const ExactCsvColumn exact =
@@ -195,7 +186,7 @@ int RunResonanceLine(const CommandLine& commandLine, const std::vector<MeasuredP
     bool unsimulated = false;
     if (curve) {
         curve->measured = measured;
-        PrintFigures(*curve, commandLine.WritesStandardOutput());
+        PrintFigures(commandLine, *curve);
         if (const QString note = MissingPointsNote(*curve); !note.isEmpty())
             PrintError(note + QLatin1Char('\n'));
         // The exact curve alone is no resonance curve of the simulation: a run with no point simulated has failed.
@@ -222,11 +213,9 @@ int RunSpectrumLine(const CommandLine& commandLine, const SpectrumFigures& figur
     });
     bool simulationFaulted = false;
     if (spectrum) {
-        // On standard error when standard output carries a file, so that the file is all it carries.
-        const auto print = commandLine.WritesStandardOutput() ? PrintError : PrintOut;
-        print(DistortionBlock(spectrum->exact, false));
+        PrintResult(commandLine, DistortionBlock(spectrum->exact, false));
         if (spectrum->simulated)
-            print(DistortionBlock(*spectrum->simulated, true));
+            PrintResult(commandLine, DistortionBlock(*spectrum->simulated, true));
         if (spectrum->simulationFault) {
             // The exact lines stand; the simulation's fault is told as every command tells one.
             PrintError(QString::fromStdString(*spectrum->simulationFault) + QLatin1Char('\n'));

@@ -1,5 +1,7 @@
 #include "view/slider_scale.h"
 
+#include "core/number_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +44,16 @@ int SliderScale::PositionOf(double value) const
         offset = offset > 0.0 ? m_maximum : -m_maximum;
     const double position = std::clamp(std::round(offset) + centre(), 0.0, static_cast<double>(m_maximum));
     return static_cast<int>(position);
+}
+
+std::string SliderShownText(double value, std::string_view unit)
+{
+    return FormatSi(value, SliderScale::kShownDigits, unit == "ohm" ? std::string_view("Ω") : unit);
+}
+
+std::string SliderValueText(double value, std::string_view unit)
+{
+    return FormatWithPrefix(value, SliderScale::kShownDigits) + " " + std::string(unit);
 }
 
 } // namespace rlc

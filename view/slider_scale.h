@@ -2,6 +2,9 @@
 
 // A slider's positions and the values of its field they stand for, as the windows' and the page's sliders step.
 
+#include <string>
+#include <string_view>
+
 namespace rlc {
 
 /// How a slider's positions 0 to maximum() stand for a field's values: logarithmic over decades either side of a
@@ -47,5 +50,13 @@ private:
     double m_step = 0.0;   // a linear scale's step between positions
     int m_maximum = 0;
 };
+
+/// Returns the value shown beside a slider: the field's value in up to SliderScale::kShownDigits digits with an SI
+/// prefix, a space and the unit's symbol, the field's "ohm" as "Ω" ("10 µF", "25 Ω", "100 mH").
+std::string SliderShownText(double value, std::string_view unit);
+
+/// Returns the value a slider gives a screen reader as its value: the field's notation, ASCII prefix and unit name
+/// ("10u F", "25 ohm"), as the fields themselves are read.
+std::string SliderValueText(double value, std::string_view unit);
 
 } // namespace rlc

@@ -666,11 +666,10 @@ std::string SliderText(bool logarithmic, double centre, int position)
 
 int SliderPosition(bool logarithmic, double centre, double value) { return ScaleFor(logarithmic, centre).PositionOf(value); }
 
-// The value shown beside a slider: the field's, in up to six digits with an SI prefix, and its unit.
-std::string SliderShownText(double value, const std::string& unit)
-{
-    return rlc::FormatWithPrefix(value, rlc::SliderScale::kShownDigits) + " " + unit;
-}
+// The value shown beside a slider ("10 µF"), and the one a screen reader is given as its value ("10u F"): the windows'.
+std::string SliderShownText(double value, const std::string& unit) { return rlc::SliderShownText(value, unit); }
+
+std::string SliderValueText(double value, const std::string& unit) { return rlc::SliderValueText(value, unit); }
 
 std::string SiText(double value, int digits, const std::string& unit) { return rlc::FormatSi(value, digits, unit); }
 
@@ -799,6 +798,7 @@ EMSCRIPTEN_BINDINGS(rlc_engine)
     emscripten::function("sliderText", &SliderText);
     emscripten::function("sliderPosition", &SliderPosition);
     emscripten::function("sliderShownText", &SliderShownText);
+    emscripten::function("sliderValueText", &SliderValueText);
     emscripten::function("siText", &SiText);
     emscripten::function("nearestSample", &NearestSample);
     emscripten::function("viewPolylines", &ViewPolylines);

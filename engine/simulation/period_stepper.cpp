@@ -24,7 +24,6 @@ namespace {
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 17; // about a millisecond of steps between progress calls
 constexpr std::int64_t kStepsPerPeriod = 4; // what the copies and the bookkeeping of a period cost, counted in steps
 constexpr std::int32_t kCopiesPerPoll = 1 << 10; // copied periods between progress calls, a power of two
-constexpr std::uint64_t kMaxCycleSampleBytes = std::uint64_t{32} << 20; // the most a cycle's samples may take kept
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 std::string IndexRange(std::size_t size)
@@ -360,6 +359,14 @@ std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters
                                              const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress,
                                              TransientSteps steps)
 {
+    return detail::RunTransientWithCopies(parameters, dt, buffers, onPeriod, progress, steps, kMaxCycleSampleBytes);
+}
+
+std::optional<double> detail::RunTransientWithCopies(const CircuitParameters& parameters, double dt,
+                                                     SampleBuffers& buffers, const PeriodSamplesCallback& onPeriod,
+                                                     const ProgressCallback& progress, TransientSteps steps,
+                                                     std::uint64_t maxKeptBytes)
+{
     buffers.Reallocate(parameters.N);
     const std::int32_t periods = std::max<std::int32_t>(parameters.NP, 0);
     // The buffers are calloc'ed and not yet touched, so the memory still shows them as available.
@@ -422,7 +429,7 @@ std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters
     const auto first = static_cast<std::int32_t>(cycle->start + 1);
     std::vector<SampleBuffers> kept;
     const std::uint64_t keptBytes = static_cast<std::uint64_t>(cycle->length) * 4 * buffers.size() * sizeof(double);
-    if (keptBytes <= kMaxCycleSampleBytes) {
+    if (keptBytes <= maxKeptBytes) {
         // Run again from rest's zeros, as the run did, so that even the elements no period writes match.
         SampleBuffers replay;
         replay.Reallocate(parameters.N);

@@ -50,10 +50,13 @@ using PeriodSamplesCallback =
 /// Whether a transient run stops stepping once its period-start state repeats: the full stepping is kept for comparison.
 enum class TransientSteps { UntilRepeat, Every };
 
+/// The most the samples of a cycle's periods may take kept once, for the copies to be given from them.
+inline constexpr std::uint64_t kMaxCycleSampleBytes = std::uint64_t{32} << 20;
+
 /// RunTransient that hands each period's samples to `onPeriod`: once the state at a period's start repeats an earlier
-/// one, the periods left are copies of the cycle's periods, given from samples kept of them where they fit in memory
-/// (run again otherwise), with `steps` = Every each period is stepped and is its own original; the buffers end as
-/// the last period left them.
+/// one, the periods left are copies of the cycle's periods, given from samples kept of them where they take at most
+/// kMaxCycleSampleBytes (run again otherwise), with `steps` = Every each period is stepped and is its own original;
+/// the buffers end as the last period left them.
 std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                                              const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress = {},
                                              TransientSteps steps = TransientSteps::UntilRepeat);
@@ -70,6 +73,12 @@ struct Element {
 /// alone, which finds it later and steps the remainder), for measuring it.
 double RunSteadyState(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
                       const ProgressCallback& progress, std::int64_t rememberedStates);
+
+/// RunTransientWithCopies with the cycle's samples kept only where they take at most `maxKeptBytes`, so that both
+/// ways of giving the copies can be run on a small circuit: run again, a copy's samples are `buffers` themselves.
+std::optional<double> RunTransientWithCopies(const CircuitParameters& parameters, double dt, SampleBuffers& buffers,
+                                             const PeriodSamplesCallback& onPeriod, const ProgressCallback& progress,
+                                             TransientSteps steps, std::uint64_t maxKeptBytes);
 
 /// Returns the elements a period of N samples reads before it writes them, or nothing where N leaves that unproven.
 std::optional<std::span<const Element>> PeriodReads(std::int32_t N) noexcept;

@@ -310,6 +310,11 @@ test("the address holds the fields, follows them, and computes on load with &cal
 
 test("the sliders write their fields and the automatic update recomputes after a quiet time", async () => {
   const page = await openPage();
+  // Beside each slider the windows' text, SI prefix and symbol; a screen reader gets the field's notation.
+  assert.deepEqual(await page.evaluate(() => ["E", "R", "C", "L", "f"].map((k) =>
+    [document.getElementById("slider-" + k + "-value").textContent,
+     document.getElementById("slider-" + k).getAttribute("aria-valuetext")])),
+  [["10 V", "10 V"], ["25 Ω", "25 ohm"], ["10 µF", "10u F"], ["100 mH", "100m H"], ["159 Hz", "159 Hz"]]);
   await page.click("#auto-update");
   await page.focus("#slider-R");
   for (let k = 0; k < 50; ++k) await page.keyboard.press("ArrowRight");
@@ -397,7 +402,7 @@ test("a pair of the address that does not decode is told in the page and skipped
     assert.equal(shown.R, R);
     const [native] = probe([circuitLine({ ...DEFAULTS, R })]);
     assert.equal(shown.result, native.texts[2], hash);
-    assert.equal(shown.slider, R + " ohm");
+    assert.equal(shown.slider, R + " Ω");
     assert.deepEqual(page.errors, []);
     await page.close();
   }

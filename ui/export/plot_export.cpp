@@ -14,6 +14,7 @@
 #include "plot/exact_overlay.h"
 #include "plot/graph_drawing.h"
 #include "plot/graph_samples.h"
+#include "plot/scope_view.h"
 #include "plot/view_drawing.h"
 
 #include <QCoreApplication>
@@ -346,12 +347,19 @@ FigureWidthChooser SetFigureWidthChooser(FigureWidthChooser chooser)
 }
 
 bool SaveFigureAtWidth(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
-                       int width)
+                       int width, bool scope)
 {
     // The width is the image's, in its pixels: on a scaled screen, the area's logical width times its ratio.
     const qreal ratio = area.image().devicePixelRatio();
     PlotArea sized(FigureAreaSize(qRound(width / ratio)));
     DrawAgain(graph, sized);
+    if (scope) {
+        // The scope view in place of the drawing, built over the sized plot as the window builds it over its own.
+        GraphSamples samples(graph);
+        const ScopeDrawing drawing = BuildScope(samples, graph, sized.plotGeometry().size);
+        const FigureExtras extras = ScopeFigureExtras(sized, drawing);
+        return SaveFigure(sized, graph, parent, fileName, FigureFormat::Png, &extras);
+    }
     const bool exact = area.overlayShown();
     if (exact)
         sized.SetOverlay(ExactPolylines(graph, sized.plotGeometry()));
@@ -363,7 +371,8 @@ bool SaveFigureAtWidth(const PlotArea& area, const DrawnGraph& graph, QWidget* p
     return SaveFigure(sized, graph, parent, fileName, FigureFormat::Png, &extras);
 }
 
-void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras)
+void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const FigureExtras* extras,
+                      bool scope)
 {
     AskAndWriteFigure(parent, Tr::tr("corrente.png"), [&](const QString& fileName, FigureFormat format) {
         if (format != FigureFormat::Png || !graph.keepsSamples)
@@ -374,7 +383,7 @@ void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* pa
             return false;
         if (*width == current)
             return SaveFigure(area, graph, parent, fileName, format, extras);
-        return SaveFigureAtWidth(area, graph, parent, fileName, *width);
+        return SaveFigureAtWidth(area, graph, parent, fileName, *width, scope);
     });
 }
 

@@ -43,10 +43,10 @@ using FigureWidthChooser = std::function<std::optional<int>(QWidget* parent, int
 FigureWidthChooser SetFigureWidthChooser(FigureWidthChooser chooser);
 
 /// Saves the figure of the graph shown in `area` as a PNG file `width` pixels wide (on a scaled screen, the nearest
-/// width its scale draws), the graph, the exact overlay and
-/// the view drawn again at that width rather than scaled; false, after one message over `parent`, when it could not.
+/// width its scale draws), the graph, the exact overlay and the view, or the scope view where `scope` says the window
+/// shows it, drawn again at that width rather than scaled; false, after one message over `parent`, when it could not.
 bool SaveFigureAtWidth(const PlotArea& area, const DrawnGraph& graph, QWidget* parent, const QString& fileName,
-                       int width);
+                       int width, bool scope = false);
 
 /// The save dialog's filters of the three kinds of file written.
 inline constexpr char kPngFilter[] = QT_TRANSLATE_NOOP("rlc::PlotExport", "Immagine PNG (*.png)");
@@ -124,9 +124,10 @@ using SizedFigureWriter = std::function<bool(const QString& fileName, FigureForm
 /// saves it through `write`.
 void AskAndWriteSizedFigure(QWidget* parent, const QString& name, int logicalWidth, const SizedFigureWriter& write);
 
-/// "Salva immagine...": asks for a PNG or SVG name over `parent`, and a PNG's width, and saves the figure there.
+/// "Salva immagine...": asks for a PNG or SVG name over `parent`, and a PNG's width, and saves the figure there, with
+/// `extras` at the window's width; at another, drawn again with the view, or the scope view where `scope` says so.
 void AskAndSaveFigure(const PlotArea& area, const DrawnGraph& graph, QWidget* parent,
-                      const FigureExtras* extras = nullptr);
+                      const FigureExtras* extras = nullptr, bool scope = false);
 
 /// "Esporta campioni...": asks for a CSV name over `parent` and writes the samples there, with the exact current where
 /// `exact` asks for it.

@@ -62,14 +62,13 @@ void AddMarks(FigureExtras& extras, const PlotDecoration& decoration, const Plot
 
 } // namespace
 
-FigureExtras ScopeFigureExtras(const PlotArea& area, const ScopeOverlay& scope)
+FigureExtras ScopeFigureExtras(const PlotArea& area, const ScopeDrawing& drawing)
 {
     FigureExtras extras;
-    const ScopeDrawing& drawing = scope.drawing();
     if (drawing.traces.empty())
         return extras;
-    extras.paintOver = [&scope](QPainter& painter, const QRectF& plot) {
-        PaintScope(painter, scope.drawing(), plot.size(), FigureFont(painter));
+    extras.paintOver = [&drawing](QPainter& painter, const QRectF& plot) {
+        PaintScope(painter, drawing, plot.size(), FigureFont(painter));
     };
     extras.replacesDrawing = true;
     const PlotGeometry geometry = area.plotGeometry();

@@ -78,13 +78,12 @@ void FieldSlider::SetShownValue(double value)
 
 QString FieldSlider::valueText() const
 {
-    return QString::fromStdString(FormatWithPrefix(m_value, kShownDigits)) + QLatin1Char(' ') + m_unit;
+    return QString::fromStdString(SliderValueText(m_value, m_unit.toStdString()));
 }
 
 QString FieldSlider::shownText() const
 {
-    const QString symbol = m_unit == QLatin1String("ohm") ? QStringLiteral("Ω") : m_unit;
-    return SiText(m_value, symbol, kShownDigits);
+    return QString::fromStdString(SliderShownText(m_value, m_unit.toStdString()));
 }
 
 void FieldSlider::RequestValue(double value)

@@ -197,9 +197,9 @@ void PlotWindow::AddExportActions()
     // Each figure shows the view as it is when its command runs.
     const auto extras = [this] {
         // The scope view, when it is what the window shows, is what the figure shows.
-        if (m_scopeAction && m_scopeAction->isChecked() && m_scope) {
+        if (ScopeShown()) {
             UpdateScope();
-            return ScopeFigureExtras(*m_picture1, *m_scope);
+            return ScopeFigureExtras(*m_picture1, m_scope->drawing());
         }
         return ViewFigureExtras(*m_picture1, m_drawing->drawn());
     };
@@ -212,7 +212,7 @@ void PlotWindow::AddExportActions()
         add("SaveFigure", tr("Salva immagine..."), QKeySequence::Save,
             [this, extras] {
                 const FigureExtras shown = extras();
-                AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this, &shown);
+                AskAndSaveFigure(*m_picture1, m_drawing->drawn(), this, &shown, ScopeShown());
             }),
         add("ExportSamples", tr("Esporta campioni..."), QKeySequence::UnknownKey,
             [this] { AskAndExportSamples(m_drawing->drawn(), this, m_exact->isChecked()); }),
@@ -601,6 +601,11 @@ void PlotWindow::AddScopeAction()
     m_viewActions.append(scope);
 }
 
+bool PlotWindow::ScopeShown() const
+{
+    return m_scopeAction && m_scopeAction->isChecked() && m_scope;
+}
+
 void PlotWindow::UpdateScope()
 {
     if (!m_scope || !m_scope->isVisible())
@@ -669,7 +674,7 @@ void PlotWindow::SaveInto(Study& study) const
                   .exactSolution = m_exact->isChecked(),
                   .commonScale = m_commonScale->isChecked(),
                   .numberedAxes = m_numberedAxes->isChecked(),
-                  .scope = m_scopeAction && m_scopeAction->isChecked()};
+                  .scope = ScopeShown()};
 }
 
 void PlotWindow::LoadFrom(const Study& study)

@@ -110,6 +110,9 @@ private:
     // Builds the scope view again for the graph shown, while it is shown.
     void UpdateScope();
 
+    // Whether the scope view is what the window shows over the drawing.
+    bool ScopeShown() const;
+
     // Docks the main window's "Regolazioni" panel beside the client area while "Regolazioni nel grafico" is checked
     // and a graph command has named the main window, or gives the panel its own window back.
     void UpdateDockedAdjustments();

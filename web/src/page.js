@@ -664,9 +664,8 @@ export function startPage() {
   // field's value and linear for E from 0 to twice its value (from twice a negative value to 0).
   var sliders = Array.prototype.slice.call(document.querySelectorAll("input[type=range]"));
   function showSliderValue(slider, value) {
-    var text = engine.sliderShownText(value, slider.dataset.unit);
-    $(slider.id + "-value").textContent = text;
-    slider.setAttribute("aria-valuetext", text);
+    $(slider.id + "-value").textContent = engine.sliderShownText(value, slider.dataset.unit);
+    slider.setAttribute("aria-valuetext", engine.sliderValueText(value, slider.dataset.unit));
   }
   function centre(slider) {
     var field = $(slider.dataset.field);

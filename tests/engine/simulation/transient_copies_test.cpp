@@ -8,7 +8,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,77 @@ TEST(TransientCopies, WriteTheFullSteppingsCsv)
     EXPECT_EQ(texts[0], texts[1]);
     EXPECT_FALSE(texts[0].empty());
 }
+
+// What a run handed its callback, with the cycle's samples kept under a limit, and whether each copy's samples were
+// the run's own buffers, stepped again, rather than kept ones.
+struct LimitedRun {
+    std::vector<std::uint64_t> samples;
+    std::vector<std::uint64_t> peaks;
+    std::set<std::int32_t> originals; // of the copies: the cycle's periods
+    std::int32_t copies = 0;
+    std::int32_t steppedAgain = 0;
+    std::uint64_t last = 0;
+};
+
+LimitedRun RunKeeping(const CircuitParameters& p, TransientSteps steps, std::uint64_t maxKeptBytes)
+{
+    LimitedRun run;
+    SampleBuffers buffers;
+    rlc::detail::RunTransientWithCopies(
+        p, rlc::ComputeTimeStep(p), buffers,
+        [&](std::int32_t k, std::int32_t original, const SampleBuffers& samples, double peak) {
+            if (original != k) {
+                ++run.copies;
+                run.originals.insert(original);
+                run.steppedAgain += &samples == &buffers ? 1 : 0;
+            }
+            run.samples.push_back(Fingerprint(samples));
+            run.peaks.push_back(std::bit_cast<std::uint64_t>(peak));
+        },
+        {}, steps, maxKeptBytes);
+    run.last = Fingerprint(buffers);
+    return run;
+}
+
+class CycleSampleLimit : public ::testing::TestWithParam<CopiesCase> {};
+
+// A cycle whose samples take up to the limit is kept once and its copies given from there; one byte over it, every
+// copy is stepped again from the state it starts from. Both ways give the full stepping's samples bit for bit.
+TEST_P(CycleSampleLimit, KeptOrSteppedAgainTheCopiesAreTheFullSteppings)
+{
+    const CircuitParameters p = Circuit(GetParam());
+    const LimitedRun full = RunKeeping(p, TransientSteps::Every, std::numeric_limits<std::uint64_t>::max());
+    const LimitedRun program = RunKeeping(p, TransientSteps::UntilRepeat, rlc::kMaxCycleSampleBytes);
+    ASSERT_GT(program.copies, 0);
+    const std::uint64_t cycleBytes = program.originals.size() * SampleBuffers::BytesFor(p.N);
+    ASSERT_LE(cycleBytes, rlc::kMaxCycleSampleBytes); // the small circuits here fit within the program's limit
+    EXPECT_EQ(rlc::kMaxCycleSampleBytes, std::uint64_t{32} * 1024 * 1024);
+    struct Limit {
+        std::uint64_t bytes;
+        bool kept;
+    };
+    for (const Limit limit : {Limit{rlc::kMaxCycleSampleBytes, true}, Limit{cycleBytes, true},
+                              Limit{cycleBytes - 1, false}, Limit{0, false}}) {
+        const LimitedRun run = limit.bytes == rlc::kMaxCycleSampleBytes
+                                   ? program
+                                   : RunKeeping(p, TransientSteps::UntilRepeat, limit.bytes);
+        SCOPED_TRACE("limit " + std::to_string(limit.bytes) + " of a cycle of " + std::to_string(cycleBytes) + " bytes");
+        EXPECT_EQ(run.copies, program.copies);
+        EXPECT_EQ(run.steppedAgain, limit.kept ? 0 : run.copies);
+        ASSERT_EQ(run.samples.size(), full.samples.size());
+        for (std::size_t k = 0; k < full.samples.size(); ++k) {
+            ASSERT_EQ(run.samples[k], full.samples[k]) << "period " << k + 1;
+            ASSERT_EQ(run.peaks[k], full.peaks[k]) << "period " << k + 1;
+        }
+        EXPECT_EQ(run.last, full.last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, CycleSampleLimit,
+                         ::testing::Values(CopiesCase{"defaults", 1000, 2000, 0.0, true},
+                                           CopiesCase{"OddN", 333, 30000, 2.0, true},
+                                           CopiesCase{"NOne", 1, 1000, 5.0, true}),
+                         [](const ::testing::TestParamInfo<CopiesCase>& row) { return std::string(row.param.name); });
 
 // A log refuses a copy that does not continue the cycle, and a period of its own after the copies.
 TEST(TransientCopies, LogRefusesCopiesOutOfTheCycle)

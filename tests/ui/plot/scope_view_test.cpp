@@ -2,6 +2,11 @@
 
 #include "plot/scope_view.h"
 #include "export/plot_export.h"
+#include "commands/commands.h"
+#include "export/view_figure.h"
+#include "plot/figure.h"
+#include "plot/graph_drawing.h"
+#include "plot/graph_samples.h"
 #include "simulation/simulation_state.h"
 #include "windows/plot_window.h"
 #include "plot/plot_area.h"
@@ -14,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 class ScopeViewTest : public QObject {
     Q_OBJECT
@@ -123,6 +130,92 @@ private slots:
         // Off again, the figure is the drawing's once more.
         ScopeAction()->setChecked(false);
         QVERIFY(!saved(QStringLiteral("di-nuovo.svg")).contains(QStringLiteral("Vista oscilloscopio")));
+    }
+
+    void thePngShowsTheScopeViewAtAnyWidth_data()
+    {
+        QTest::addColumn<int>("width"); // 0: the window's own
+        QTest::addColumn<bool>("scope");
+        for (const int width : {0, 1600, 400})
+            for (const bool scope : {false, true})
+                QTest::addRow("%s, scope %s", width ? qPrintable(QString::number(width)) : "window's width",
+                              scope ? "on" : "off")
+                    << width << scope;
+    }
+
+    // A PNG at any width shows what the window shows: the scope view, drawn again across that width, or the drawing.
+    void thePngShowsTheScopeViewAtAnyWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, scope);
+        rlc::PlotSteadyState(m_state, rlc::DefaultTexts(), nullptr);
+        QCoreApplication::processEvents();
+        ScopeAction()->setChecked(scope);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("figura.png"));
+        rlc::SetSaveNameChooser([fileName](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            return fileName;
+        });
+        int shown = 0;
+        rlc::SetFigureWidthChooser([&](QWidget*, int current) {
+            shown = current;
+            return std::optional<int>(width ? width : current);
+        });
+        rlc::PlotWindow::Instance()->findChild<QAction*>(QStringLiteral("SaveFigure"))->trigger();
+        rlc::SetSaveNameChooser({});
+        rlc::SetFigureWidthChooser({});
+        QImage saved(fileName, "PNG");
+        QVERIFY(!saved.isNull());
+        const int pixels = width ? width : shown;
+        QCOMPARE(saved.width(), pixels);
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+
+        // The same graph drawn afresh at that width, with the scope view built across it, as the reference.
+        const qreal ratio = rlc::PlotWindow::Instance()->plotArea()->image().devicePixelRatio();
+        rlc::PlotArea area(rlc::FigureAreaSize(width ? std::optional<int>(qRound(width / ratio)) : std::nullopt));
+        rlc::GraphDrawing drawing(area, nullptr, rlc::DrawingKeeps::PngFigure, true);
+        rlc::SimulationState state;
+        rlc::PlotSteadyState(drawing, state, rlc::DefaultTexts(), nullptr);
+        const QRect logical = rlc::FigurePlotRect(area);
+        const QRect plot(logical.topLeft() * ratio, logical.size() * ratio);
+
+        // Each of the scope's division lines, grey across the plot, at its tenths of the width and eighths of the
+        // height (dotted, and crossed by the traces: e(t) lies on the lines of ±10 V half the time); the drawing has
+        // none of them.
+        const auto grey = [](QRgb c) { return c == qRgb(200, 200, 200) || c == qRgb(140, 140, 140); };
+        const auto column = [&](int x) {
+            int n = 0;
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                n += grey(saved.pixel(x, y));
+            return n;
+        };
+        const auto row = [&](int y) {
+            int n = 0;
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                n += grey(saved.pixel(x, y));
+            return n;
+        };
+        // A line at a fractional pixel lands on the pixel either side of it.
+        const auto near = [](const auto& count, double at) {
+            return std::max(count(int(std::floor(at))), count(int(std::ceil(at))));
+        };
+        int divisions = 0;
+        for (int d = 1; d < rlc::kScopeHorizontalDivisions; ++d)
+            divisions += near(column, plot.left() + plot.width() * d / double(rlc::kScopeHorizontalDivisions)) >
+                         plot.height() / 16;
+        for (int d = 1; d < rlc::kScopeVerticalDivisions; ++d)
+            divisions += near(row, plot.top() + plot.height() * d / double(rlc::kScopeVerticalDivisions)) >
+                         plot.width() / 16;
+        QCOMPARE(divisions, scope ? rlc::kScopeHorizontalDivisions + rlc::kScopeVerticalDivisions - 2 : 0);
+
+        // The whole figure, its legend of the scope's scales included, is the reference's pixel for pixel.
+        rlc::GraphSamples samples(drawing.drawn());
+        const rlc::ScopeDrawing view = rlc::BuildScope(samples, drawing.drawn(), area.plotGeometry().size);
+        const rlc::FigureExtras extras = scope ? rlc::ScopeFigureExtras(area, view) : rlc::ViewFigureExtras(area, drawing.drawn());
+        QImage fresh = rlc::FigureImage(area, drawing.drawn(), &extras);
+        fresh.setDevicePixelRatio(1.0);
+        QCOMPARE(saved.size(), fresh.size());
+        QCOMPARE(saved, fresh.convertToFormat(QImage::Format_RGB32));
     }
 
     void readoutInVoltsAndAmperes()
