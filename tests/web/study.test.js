@@ -174,6 +174,65 @@ test("the desktop's files open on the page to the same fields, title, notes and 
   await page.close();
 });
 
+// The plot's toggles on the page, each with the study's key of its view.
+const TOGGLES = [["vC", "traceVC"], ["vL", "traceVL"], ["e", "traceE"], ["exact", "exactSolution"],
+  ["commonScale", "commonScale"], ["numbered", "numberedAxes"]];
+// A desktop's study of `view` (the file's words: tracce, soluzione_esatta, ...), written by the command line.
+function desktopViewBytes(vista) {
+  const json = path.join(TMP, "view.json");
+  fs.writeFileSync(json, JSON.stringify({ ...FULL, vista }));
+  const file = path.join(TMP, "view-desktop.rlcstudio");
+  execFileSync(process.env.RLC_CIRCUIT, ["--studio", json, "--salva-studio", file]);
+  return fs.readFileSync(file);
+}
+function shownToggles(page) {
+  return page.evaluate((names) => names.map((n) => document.querySelector(`#view-tools input[data-tool="${n}"]`).checked),
+    TOGGLES.map((t) => t[0]));
+}
+
+test("a study's view opens on the page's Visualizza toggles; changed there and saved, it is the desktop's file for the new view", async () => {
+  const views = [
+    { name: "none", vista: {}, shown: [false, false, false, false, false, false] },
+    { name: "every one, and the oscilloscope",
+      vista: { tracce: ["vC", "vL", "e"], soluzione_esatta: true, scala_comune: true, assi_numerati: true, vista_oscilloscopio: true },
+      shown: [true, true, true, true, true, true] },
+    { name: "some", vista: { tracce: ["vL"], assi_numerati: true }, shown: [false, true, false, false, false, true] }
+  ];
+  const page = await openPage();
+  const downloads = await downloadsOf(page);
+  for (const v of views) {
+    await page.goto(PAGE);
+    await page.evaluate(() => window.rlcPage.ready.then(() => true));
+    const bytes = desktopViewBytes(v.vista);
+    const file = path.join(TMP, "vista.rlcstudio");
+    fs.writeFileSync(file, bytes);
+    await openFile(page, file);
+    assert.deepEqual(await shownToggles(page), v.shown, v.name);
+    const options = await page.evaluate(() => window.rlcPage.tools.options);
+    assert.deepEqual([options.traces.vC, options.traces.vL, options.traces.e, options.exact, options.commonScale,
+      options.numbered], v.shown, v.name);
+    assert.equal(await page.$eval("#Label12", (e) => e.textContent), "", v.name);
+    // Each toggle turned over: the title gains its " *", and the file saved is the desktop's for the turned view.
+    await page.evaluate(() => {
+      for (const box of document.querySelectorAll("#view-tools input[data-tool]")) box.click();
+    });
+    await page.waitForFunction(() => document.title.endsWith(" *"));
+    const saved = await downloads.next(() => page.click("#study-save"));
+    const turned = v.shown.map((on) => !on);
+    const vista = { tracce: ["vC", "vL", "e"].filter((t, k) => turned[k]), soluzione_esatta: turned[3],
+      scala_comune: turned[4], assi_numerati: turned[5], vista_oscilloscopio: !!v.vista.vista_oscilloscopio };
+    const expected = desktopViewBytes(vista);
+    assert.ok(saved.bytes.equals(expected), v.name + ":\n" + saved.bytes.toString("utf8").slice(0, 900));
+    // The desktop side opens the page's file and writes it back byte for byte.
+    const fromPage = path.join(TMP, "vista-pagina.rlcstudio");
+    fs.writeFileSync(fromPage, saved.bytes);
+    const again = path.join(TMP, "vista-di-nuovo.rlcstudio");
+    execFileSync(process.env.RLC_CIRCUIT, ["--studio", fromPage, "--salva-studio", again]);
+    assert.ok(fs.readFileSync(again).equals(saved.bytes), v.name);
+  }
+  await page.close();
+});
+
 test("the page's file opened by the command line gives the results the page computes for it", async () => {
   const page = await openPage();
   const downloads = await downloadsOf(page);
