@@ -132,4 +132,26 @@ std::string ResidualsCsv(const FitResult& result, const FitMeasurements& m)
     return csv;
 }
 
+std::string_view StudyMeasurementKindName(bool waveform) noexcept
+{
+    return waveform ? "forma d'onda" : "risonanza";
+}
+
+namespace {
+constexpr std::string_view kReadingNames[] = {"picco", "picco-picco", "efficace"};
+} // namespace
+
+std::string_view StudyReadingName(int index) noexcept
+{
+    return index >= 1 && index <= 2 ? kReadingNames[index] : kReadingNames[0];
+}
+
+int StudyReadingIndex(std::string_view name) noexcept
+{
+    for (int k = 1; k <= 2; ++k)
+        if (name == kReadingNames[k])
+            return k;
+    return 0;
+}
+
 } // namespace rlc

@@ -55,4 +55,14 @@ std::string MeasuredWaveformLegendText(double shift);
 /// the table has one), the model there, its residual and 1 or 0 for fitted or left out, in CSV with CRLF line ends.
 std::string ResidualsCsv(const FitResult& result, const FitMeasurements& measurements);
 
+/// Returns how a study's file names the kind of measurements: "forma d'onda" for a waveform, else "risonanza".
+std::string_view StudyMeasurementKindName(bool waveform) noexcept;
+
+/// Returns how a study's file names the instrument's reading of index `index` in the window's "Lettura" list (0 di
+/// picco, 1 picco-picco, 2 efficace): "picco", "picco-picco", "efficace"; an index out of the list reads "picco".
+std::string_view StudyReadingName(int index) noexcept;
+
+/// Returns the index in the "Lettura" list of a study's reading `name`, 0 (di picco) for a name it does not know.
+int StudyReadingIndex(std::string_view name) noexcept;
+
 } // namespace rlc

@@ -233,6 +233,78 @@ test("a study's view opens on the page's Visualizza toggles; changed there and s
   await page.close();
 });
 
+// The Misure panel as a person sees it: the choices, the free values, the head, the rows with their "usa" boxes and
+// the result's text.
+function shownPanel(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    return {
+      kind: $("meas-kind").value, quantity: $("meas-quantity").value, resistor: $("meas-resistor").value,
+      probe: $("meas-probe").value, reading: $("meas-reading").value,
+      free: ["E", "R", "L", "C"].map((p) => $("meas-free-" + p).checked),
+      head: Array.from($("meas-table").tHead.rows[0].cells).slice(1).map((c) => c.textContent),
+      rows: Array.from($("meas-table").tBodies[0].rows, (r) => Array.from(r.cells).slice(1).map((c) => c.textContent)),
+      used: Array.from($("meas-table").tBodies[0].rows, (r) => r.cells[0].firstChild.checked),
+      results: $("meas-results").textContent
+    };
+  });
+}
+function desktopStudyBytes(study, name) {
+  const json = path.join(TMP, name + ".json");
+  fs.writeFileSync(json, JSON.stringify(study));
+  const file = path.join(TMP, name + ".rlcstudio");
+  execFileSync(process.env.RLC_CIRCUIT, ["--studio", json, "--salva-studio", file]);
+  return fs.readFileSync(file);
+}
+
+test("a desktop's study with measurements and a fit opens on the Misure panel, computing nothing; changed there and saved, the command line reads it back", async () => {
+  const cases = [
+    { name: "a resonance in VR, a row left out", study: FULL,
+      shown: { kind: "f", quantity: "VR", resistor: "10", probe: "10", reading: "0", free: [false, true, true, false],
+        head: ["f [Hz]", "VR [V]", "dVR [V]"], rows: FULL.misure.righe, used: [true, false, true],
+        results: FULL.adattamento.risultato.join("\n") } },
+    { name: "a waveform in I, read RMS, no fit",
+      study: { ...FULL, misure: { tipo: "forma d'onda", colonne: ["t [s]", "I [A]", "dI [A]"],
+        righe: [["0", "0,01"], ["1e-4", "0,02"]], escluse: [], r_misura: "1", lettura: "efficace", sonda: 1 },
+      adattamento: undefined },
+      shown: { kind: "t", quantity: "I", resistor: "1", probe: "1", reading: "2", free: [false, true, false, false],
+        head: ["t [s]", "I [A]", "dI [A]"], rows: [["0", "0,01", ""], ["1e-4", "0,02", ""]], used: [true, true],
+        results: "" } }
+  ];
+  const page = await openPage();
+  const downloads = await downloadsOf(page);
+  for (const c of cases) {
+    await page.goto(PAGE);
+    await page.evaluate(() => window.rlcPage.ready.then(() => true));
+    const bytes = desktopStudyBytes(c.study, "misure");
+    const file = path.join(TMP, "misure.rlcstudio");
+    fs.writeFileSync(file, bytes);
+    await openFile(page, file);
+    assert.deepEqual(await shownPanel(page), c.shown, c.name);
+    assert.equal(await page.$eval("#Label12", (e) => e.textContent), "", c.name);
+    assert.equal(await page.evaluate(() => window.rlcPage.running()), false, c.name);
+    const unchanged = await downloads.next(() => page.click("#study-save"));
+    assert.ok(unchanged.bytes.equals(bytes), c.name + ":\n" + unchanged.bytes.toString("utf8").slice(0, 900));
+
+    // The first row's "usa" box turned over and E made free: the file is the desktop's for that panel.
+    await page.click("#meas-table tbody tr:first-child input");
+    await page.click("#meas-free-E");
+    await page.waitForFunction(() => document.title.endsWith(" *"));
+    const saved = await downloads.next(() => page.click("#study-save"));
+    const excluded = c.shown.used.map((on, i) => (i === 0 ? on : !on)).flatMap((out, i) => (out ? [i] : []));
+    const liberi = ["E", "R", "L", "C"].filter((p, k) => (k === 0 ? !c.shown.free[k] : c.shown.free[k]));
+    const changed = { ...c.study, misure: { ...c.study.misure, escluse: excluded },
+      adattamento: { liberi, risultato: c.study.adattamento ? c.study.adattamento.risultato : [] } };
+    assert.ok(saved.bytes.equals(desktopStudyBytes(changed, "misure-cambiate")), c.name + ":\n" + saved.bytes.toString("utf8").slice(0, 900));
+    const fromPage = path.join(TMP, "misure-pagina.rlcstudio");
+    fs.writeFileSync(fromPage, saved.bytes);
+    const again = path.join(TMP, "misure-di-nuovo.rlcstudio");
+    execFileSync(process.env.RLC_CIRCUIT, ["--studio", fromPage, "--salva-studio", again]);
+    assert.ok(fs.readFileSync(again).equals(saved.bytes), c.name);
+  }
+  await page.close();
+});
+
 test("the page's file opened by the command line gives the results the page computes for it", async () => {
   const page = await openPage();
   const downloads = await downloadsOf(page);

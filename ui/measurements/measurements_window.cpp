@@ -321,7 +321,7 @@ void MeasurementsWindow::SaveInto(Study& study) const
 {
     StudyMeasurements& m = study.measurements;
     m = {};
-    m.kind = m_kind->currentIndex() == 1 ? "forma d'onda" : "risonanza";
+    m.kind = std::string(StudyMeasurementKindName(m_kind->currentIndex() == 1));
     for (int column = 1; column < m_table->columnCount(); ++column)
         m.columns.push_back(m_table->horizontalHeaderItem(column)->text().toStdString());
     for (int row = 0; row < m_table->rowCount(); ++row) {
@@ -338,7 +338,7 @@ void MeasurementsWindow::SaveInto(Study& study) const
         m.excluded.push_back(m_table->item(row, kUseColumn)->checkState() != Qt::Checked);
     }
     m.measuringResistor = m_resistor->text().toStdString();
-    m.reading = std::array{"picco", "picco-picco", "efficace"}[static_cast<std::size_t>(std::max(0, m_reading->currentIndex()))];
+    m.reading = std::string(StudyReadingName(m_reading->currentIndex()));
     m.probeFactor = m_probe->currentIndex() == 1 ? 10 : 1;
     study.fit = {};
     for (const FitParameter p : kFitParameters)
@@ -361,7 +361,7 @@ void MeasurementsWindow::LoadFrom(const Study& study)
         return;
     }
     const bool voltage = m.columns.size() > 1 && QString::fromStdString(m.columns[1]).startsWith(QStringLiteral("VR"));
-    SetKind({m.kind == "forma d'onda" ? MeasurementKind::Waveform : MeasurementKind::Resonance,
+    SetKind({m.kind == StudyMeasurementKindName(true) ? MeasurementKind::Waveform : MeasurementKind::Resonance,
              voltage ? MeasuredQuantity::ResistorVoltage : MeasuredQuantity::Current});
     {
         const QSignalBlocker blocker(m_table);
@@ -378,7 +378,7 @@ void MeasurementsWindow::LoadFrom(const Study& study)
     }
     m_resistor->setText(QString::fromStdString(m.measuringResistor));
     m_probe->setCurrentIndex(m.probeFactor == 10 ? 1 : 0);
-    m_reading->setCurrentIndex(m.reading == "picco-picco" ? 1 : m.reading == "efficace" ? 2 : 0);
+    m_reading->setCurrentIndex(StudyReadingIndex(m.reading));
     if (!study.fit.freeValues.empty())
         for (const FitParameter p : kFitParameters)
             m_free[static_cast<std::size_t>(p)]->setChecked(

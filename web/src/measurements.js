@@ -87,6 +87,40 @@ export function Start(hooks) {
       return true;
     });
   }
+  /// Shows a study's table as the window does on opening it: `kind` "f" or "t", `quantity` "I" or "VR", its rows of
+  /// text cells as they were written (read by the engine for the points), `excluded` the rows not fitted, and the
+  /// result's `lines` as a text; computes nothing. Rows that cannot be read leave the table empty, with the message.
+  function showStudy(kind, quantity, rows, excluded, lines) {
+    if (running) cancel();
+    setColumnsChosen(kind + "," + quantity);
+    forgetResult();
+    table = null;
+    $("meas-table").tBodies[0].innerHTML = "";
+    buildHead(engine().measurementColumnTitles(columns()));
+    $("meas-save").disabled = true;
+    say("");
+    if (rows.length > 0) {
+      const read = engine().readMeasurements(new TextEncoder().encode(rows.map((r) => r.join("\t")).join("\n") + "\n"), columns());
+      if (read.ok && read.x.length === rows.length) {
+        table = read;
+        fill({ cells: rows.map((r) => r.join("\t")).join("\n") + "\n" });
+        excluded.forEach((e, i) => {
+          if (!e || i >= use.length) return;
+          use[i] = 0;
+          $("meas-table").tBodies[0].rows[i].cells[0].firstChild.checked = false;
+        });
+        $("meas-save").disabled = false;
+      } else if (!read.ok) say(read.message);
+    }
+    $("meas-results").textContent = lines;
+    pointsChanged();
+  }
+  /// The rows shown, each its cells' texts, and whether each is left out of the fit.
+  function shownRows() {
+    return Array.from($("meas-table").tBodies[0].rows, (row) => ({
+      cells: Array.from(row.cells).slice(1).map((c) => c.textContent), excluded: !row.cells[0].firstChild.checked
+    }));
+  }
   function loadFile(file) {
     return file.arrayBuffer().then((buffer) => loadBytes(new Uint8Array(buffer), file.name));
   }
@@ -288,7 +322,7 @@ export function Start(hooks) {
   buildHead(engine().measurementColumnTitles(columns()));
   drawResiduals();
 
-  return { loadBytes, loadFile, pasteText, tableCsv: () => (table ? engine().measurementsCsv(job()) : ""), fit, cancel, useValues, residualsCsv, peaks, paintWaveform, waveform: () => waveform,
+  return { loadBytes, loadFile, showStudy, shownRows, pasteText, tableCsv: () => (table ? engine().measurementsCsv(job()) : ""), fit, cancel, useValues, residualsCsv, peaks, paintWaveform, waveform: () => waveform,
     result: () => result,
     table: () => table, running: () => running !== null };
 }

@@ -8,6 +8,7 @@ import * as RlcMeasurements from "./measurements.js";
 import * as RlcTools from "./plot_tools.js";
 import { startSpectrum } from "./spectrum.js";
 import { StartStudy, TextBoxesPart } from "./study.js";
+import { MeasurementsPart } from "./study_measurements.js";
 import { ViewTogglesPart } from "./study_view.js";
 
 /// Runs the page: binds its controls, starts its engine and its first worker, and reads the address.
@@ -910,6 +911,7 @@ export function startPage() {
     });
     study = startStudy();
     study.addPart(ViewTogglesPart(tools, $("view-tools"), function () { study.edited(); }));
+    study.addPart(MeasurementsPart(measurements, engine, function () { study.edited(); }));
     spectrum = startSpectrum({ engine: engine, texts: texts, fieldIds: FIELDS.map(function (f) { return f[1]; }),
       showFault: showFault, download: download, bringIntoView: bringIntoView });
     var wanted = readAddress();
