@@ -101,5 +101,32 @@ TEST(MeasurementTexts, SayWhatTheWindowSays)
     EXPECT_EQ(titles[2], "dVR [V]");
 }
 
+struct ReadingRow {
+    int index;
+    const char* name;
+};
+
+class StudyReadingNameTest : public testing::TestWithParam<ReadingRow> {};
+
+// The file's words are what other versions read: each reading goes there and back under its own name.
+TEST_P(StudyReadingNameTest, NamesEachReadingAndReadsTheNameBack)
+{
+    EXPECT_EQ(StudyReadingName(GetParam().index), GetParam().name);
+    EXPECT_EQ(StudyReadingIndex(GetParam().name), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, StudyReadingNameTest,
+                         testing::Values(ReadingRow{0, "picco"}, ReadingRow{1, "picco-picco"}, ReadingRow{2, "efficace"}));
+
+TEST(StudyMeasurementNamesTest, ReadsWhatItDoesNotKnowAsAPeakAndNamesTheKinds)
+{
+    EXPECT_EQ(StudyReadingName(-1), "picco");
+    EXPECT_EQ(StudyReadingName(3), "picco");
+    EXPECT_EQ(StudyReadingIndex(""), 0);
+    EXPECT_EQ(StudyReadingIndex("Efficace"), 0);
+    EXPECT_EQ(StudyMeasurementKindName(true), "forma d'onda");
+    EXPECT_EQ(StudyMeasurementKindName(false), "risonanza");
+}
+
 } // namespace
 } // namespace rlc
