@@ -117,7 +117,7 @@ TEST_P(StudyReadingNameTest, NamesEachReadingAndReadsTheNameBack)
 
 INSTANTIATE_TEST_SUITE_P(Readings, StudyReadingNameTest,
                          testing::Values(ReadingRow{0, "picco"}, ReadingRow{1, "picco-picco"}, ReadingRow{2, "efficace"}),
-                         [](const testing::TestParamInfo<ReadingRow>& info) { return "Index" + std::to_string(info.param.index); });
+                         [](const testing::TestParamInfo<ReadingRow>& row) { return "Index" + std::to_string(row.param.index); });
 
 TEST(StudyMeasurementNamesTest, ReadsWhatItDoesNotKnowAsAPeakAndNamesTheKinds)
 {
