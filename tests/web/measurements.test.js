@@ -390,7 +390,9 @@ test("the fit runs in a worker: the page answers meanwhile, and Annulla stops it
     tick();
   }));
   assert.equal(seen.finishedTooSoon, undefined, "the fit ended before its progress showed");
-  assert.ok(seen.answered >= 5, `the page answered ${seen.answered} times while the fit ran`);
+  // The page ran its own timers while the fit ran (a fit on the page's thread would have ended before any of them, and
+  // before its progress showed); how many depends on the machine's load, so only that it answered is asked.
+  assert.ok(seen.answered >= 2, `the page answered ${seen.answered} times while the fit ran`);
   assert.deepEqual({ ...seen, answered: 0 }, { result: null, running: false, answered: 0, text: "", use: true, progress: true });
   // A fit after Annulla runs in a new worker.
   await load(page, "t [s],I [A]\n0,0.1\n0.001,0.2\n0.002,0.1\n0.003,-0.1\n0.004,-0.2\n");

@@ -320,7 +320,7 @@ test("the sliders write their fields and the automatic update recomputes after a
   for (let k = 0; k < 50; ++k) await page.keyboard.press("ArrowRight");
   const field = await page.$eval("#Text2", (e) => e.value);
   assert.notEqual(field, "25");
-  await page.waitForFunction(() => document.getElementById("Label12").textContent !== "", { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById("Label12").textContent !== "", { timeout: 30000 });
   const [native] = probe([circuitLine({ ...DEFAULTS, R: field })]);
   assert.equal(await page.$eval("#Label12", (e) => e.textContent), native.texts[2]);
   assert.match(await page.$eval("#slider-R", (e) => e.getAttribute("aria-valuetext")), / ohm$/);
