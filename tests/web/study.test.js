@@ -423,14 +423,18 @@ test("a study dropped on the page opens as one chosen with Apri studio, the titl
   assert.equal(saved.name, "Lezione 3.rlcstudio");
   assert.equal(JSON.parse(saved.bytes.toString("utf8")).risonanza.punti, "51");
   await page.waitForFunction((t) => document.title === t, {}, CAPTION + " — Lezione 3");
-  // Ctrl+O opens the file chooser "Apri studio..." opens.
-  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
-    await page.keyboard.down("Control");
-    await page.keyboard.press("o");
-    await page.keyboard.up("Control");
-  })()]);
-  assert.equal(chooser.isMultiple(), false);
-  await chooser.cancel();
+  // Ctrl+O opens the file chooser "Apri studio..." opens: its file input, one file at a time. (The input's click is
+  // watched rather than the browser's chooser, which a loaded machine's headless browser may not raise in time.)
+  await page.evaluate(() => {
+    const input = document.getElementById("study-file");
+    window.studyFileClicks = 0;
+    input.click = () => { window.studyFileClicks += 1; };
+  });
+  await page.keyboard.down("Control");
+  await page.keyboard.press("o");
+  await page.keyboard.up("Control");
+  await page.waitForFunction(() => window.studyFileClicks === 1);
+  assert.equal(await page.$eval("#study-file", (e) => e.multiple), false);
   await page.close();
 });
 

@@ -347,6 +347,8 @@ void MeasurementsWindow::SaveInto(Study& study) const
     if (m_result)
         for (const QString& line : m_results->text().split(QLatin1Char('\n')))
             study.fit.result.push_back(line.toStdString());
+    else
+        study.fit.result = m_studyResult; // an opened study's result, while it is what the window shows
 }
 
 void MeasurementsWindow::LoadFrom(const Study& study)
@@ -357,6 +359,7 @@ void MeasurementsWindow::LoadFrom(const Study& study)
         m_table->clearContents();
         BuildTable();
         m_results->clear();
+        m_studyResult.clear();
         ShowOnCurve();
         return;
     }
@@ -388,6 +391,7 @@ void MeasurementsWindow::LoadFrom(const Study& study)
     for (const std::string& line : study.fit.result)
         lines << QString::fromStdString(line);
     m_results->setText(lines.join(QLatin1Char('\n')));
+    m_studyResult = study.fit.result;
     ShowOnCurve();
 }
 
@@ -613,6 +617,7 @@ void MeasurementsWindow::StartFit()
         return;
     const auto refuse = [this](const QString& why) {
         m_results->setText(QString::fromStdString(FitFailedText(why.toStdString())));
+        m_studyResult.clear();
         emit fitFinished(why);
     };
     QString why;
@@ -641,6 +646,7 @@ void MeasurementsWindow::StartFit()
     m_fit->setEnabled(false);
     m_progress->setValue(0);
     m_results->setText(Tr::tr("Adattamento in corso..."));
+    m_studyResult.clear();
     QTimer::singleShot(kShowProgressMs, this, [this] {
         if (fitRunning()) {
             m_progress->show();

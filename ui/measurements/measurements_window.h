@@ -14,6 +14,8 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -115,6 +117,7 @@ private:
     std::atomic<bool> m_cancelRequested{false};
     std::atomic<bool> m_done{true};
     std::optional<FitResult> m_result;
+    std::vector<std::string> m_studyResult; // the result lines of the study opened, until a fit replaces them
     FitMeasurements m_fitted; // the measurements the result is for
     FitSetup m_fittedSetup;   // and what was fixed
     // Last, so that it goes first: the study takes the window's part while the members it reads are there.

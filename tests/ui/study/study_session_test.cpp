@@ -184,6 +184,7 @@ private slots:
                               .reading = "picco-picco",
                               .probeFactor = 10};
         study.fit.freeValues = {"R", "C"};
+        study.fit.result = {"R = 2.5000E+01 ± 1.0E-01 ohm", "C = 1.0000E-05 ± 2.0E-08 F"};
         const QString fileName = m_dir.filePath(QStringLiteral("misure.rlcstudio"));
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -203,6 +204,10 @@ private slots:
         rlc::Study captured = m_window->study().Capture();
         QCOMPARE(captured.measurements, study.measurements);
         QCOMPARE(captured.fit.freeValues, study.fit.freeValues);
+        // The fit's result the study holds is shown, and kept by a save while it is shown.
+        QCOMPARE(Control<QLabel>(*measurements, "FitResults")->text(),
+                 QStringLiteral("R = 2.5000E+01 ± 1.0E-01 ohm\nC = 1.0000E-05 ± 2.0E-08 F"));
+        QCOMPARE(captured.fit.result, study.fit.result);
         // Closed, the window leaves its table in the study for the next save.
         table->setItem(2, 2, new QTableWidgetItem(QStringLiteral("0,11")));
         measurements->close();
