@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const { SHOTS, DEFAULTS, ORDER, FIELD_IDS, ulps, probe, openPage, setFields, runCommand } = require("./support.js");
+const { SHOTS, DEFAULTS, ORDER, FIELD_IDS, ulps, probe, openPage, setFields, runCommand, SCREENS } = require("./support.js");
 
 const RESONANCE_CURRENT = "f,I", RESONANCE_VOLTAGE = "f,VR", WAVEFORM_CURRENT = "t,I";
 
@@ -474,12 +474,6 @@ test("after a waveform's fit its samples are drawn over the steady-state graph, 
   assert.equal(await green(), 0);
   await page.close();
 });
-
-const SCREENS = [
-  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "laptop", width: 1366, height: 768, deviceScaleFactor: 1 }
-];
 
 test("with a table and a fit, the panel fits a phone, a tablet and a laptop, touch-sized, and the audit finds nothing serious", async () => {
   for (const screen of SCREENS) {

@@ -11,7 +11,7 @@ const http = require("node:http");
 
 const {
   SHOTS, DEFAULTS, ORDER, FIELD_IDS, MAX_ULPS,
-  ulps, probe, circuitLine, openPage, setFields, runCommand, currentBrowser
+  ulps, probe, circuitLine, openPage, setFields, runCommand, currentBrowser, SCREENS
 } = require("./support.js");
 
 // Circuits that settle, that fault in each way the fields and the stepping can, and that need no simulation.
@@ -446,13 +446,6 @@ test("the sliders step as the desktop's: 800 positions on R, and E from twice a 
   assert.deepEqual(e, { max: "200", low: "-6", high: "0", shown: "0 V" });
   await page.close();
 });
-
-// The phone, the tablet and the laptop, the first two by touch.
-const SCREENS = [
-  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
-];
 
 test("on a phone, a tablet and a laptop the page never scrolls sideways, its controls are touch-sized, the chart's texts keep their size and the audit finds nothing serious", async () => {
   for (const screen of SCREENS) {

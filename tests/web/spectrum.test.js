@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const { SHOTS, DEFAULTS, ORDER, MAX_ULPS, ulps, probe, openPage, setFields } = require("./support.js");
+const { SHOTS, DEFAULTS, ORDER, MAX_ULPS, ulps, probe, openPage, setFields, SCREENS } = require("./support.js");
 
 // Circuits of low, medium and very high Q, over- and underdamped, a negative E, a short period, and the faults of
 // the fields, of K and of a circuit with no steady state.
@@ -313,13 +313,6 @@ test("the figure is the chart with the window's legend under it, as PNG and SVG"
   if (SHOTS) fs.writeFileSync(path.join(SHOTS, "spectrum-figure.svg"), figure.svg);
   await page.close();
 });
-
-// The phone, the tablet and the laptop, the first two by touch.
-const SCREENS = [
-  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
-];
 
 test("on a phone, a tablet and a laptop the panel fits the screen, its controls are touch-sized, a tap reads a harmonic out and the audit finds nothing serious", async () => {
   for (const screen of SCREENS) {

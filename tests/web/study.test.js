@@ -10,7 +10,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 
-const { PAGE, SHOTS, DEFAULTS, ORDER, FIELD_IDS, openPage, setFields, runCommand } = require("./support.js");
+const { PAGE, SHOTS, DEFAULTS, ORDER, FIELD_IDS, openPage, setFields, runCommand, SCREENS } = require("./support.js");
 
 const CAPTION = "Circuito RLC serie";
 const TMP = fs.mkdtempSync(path.join(os.tmpdir(), "rlc-study-"));
@@ -547,7 +547,7 @@ test("a #studio= that does not open is told in a line at the top of the page, an
 });
 
 test("the study's controls and its dialog are touch-sized on a phone, and the audit finds nothing serious in the dialog", async () => {
-  const page = await openPage("", { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  const page = await openPage("", SCREENS[0]);
   await page.click("#study-link");
   await page.waitForFunction(() => !document.getElementById("study-link-line").hidden);
   await page.click("#study-title-notes");

@@ -81,8 +81,14 @@ after(async () => {
   if (browser) await browser.close();
 });
 
+/// The phone, the tablet and the laptop the page is tried on, the first two by touch.
+const SCREENS = [
+  { name: "phone", width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "tablet", width: 820, height: 1180, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  { name: "laptop", width: 1366, height: 768, isMobile: false, hasTouch: false, deviceScaleFactor: 1 }
+];
 
 module.exports = {
   PAGE, SHOTS, DEFAULTS, ORDER, FIELD_IDS, MAX_ULPS,
-  ulps, probe, circuitLine, openPage, setFields, runCommand, currentBrowser
+  ulps, probe, circuitLine, openPage, setFields, runCommand, currentBrowser, SCREENS
 };
